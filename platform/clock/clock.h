@@ -1,0 +1,55 @@
+// Time for the MIDI layer and the ports: GetTickCount, Sleep, and a wait that
+// a notification can end early. Everything goes through one clock, which a
+// test can replace by a virtual clock, so that waits of seconds run in
+// microseconds and in the same order every time.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/midi/mmsystem.h"
+
+namespace kelvara::platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Milliseconds since an arbitrary start; wraps to 0 after 2^32.
+    virtual std::uint32_t tickCount() = 0;
+
+    // Suspends the calling thread for about ms milliseconds.
+    virtual void sleep(std::uint32_t ms) = 0;
+
+    // Called with `lock` held; returns with it held. Waits until `ready()` is
+    // true (checked under the lock, re-checked after every notify of `cv`) or
+    // ms milliseconds have passed, whichever comes first.
+    virtual void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                         std::uint32_t ms, const std::function<bool()>& ready) = 0;
+
+    // Runs `action` once, delayMs from now, on a context of the clock's own
+    // (the real clock: a timer thread; the virtual clock: the thread whose
+    // sleep or wait moves time past the due moment). Actions due at the same
+    // moment run in the order they were scheduled. The returned value
+    // cancels the action when it has not yet run (see cancel()).
+    using TimerId = std::uint64_t;
+    virtual TimerId schedule(std::uint32_t delayMs, std::function<void()> action) = 0;
+
+    // Cancels a scheduled action; waits for it to finish if it is running
+    // on another thread. Unknown or finished ids are ignored.
+    virtual void cancel(TimerId id) = 0;
+};
+
+// The current clock: the system's steady clock unless a test installed one.
+Clock& clock();
+
+// Replaces the current clock; null restores the system clock.
+void installClock(std::shared_ptr<Clock> clock);
+
+}  // namespace kelvara::platform
+
+DWORD GetTickCount();
+void Sleep(DWORD ms);

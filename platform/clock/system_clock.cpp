@@ -1,0 +1,2 @@
+// Placeholder; the clock arrives with the MIDI layer.
+#include "platform/clock/clock.h"

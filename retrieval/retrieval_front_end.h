@@ -1,0 +1,52 @@
+// What a retrieval run needs of whoever started it: the dialog's members and
+// data exchange, its status line, its buttons, its message boxes and its
+// message pump. The dialog and the command line each implement it, so both
+// drive one and the same run (retrieval_run.h) and the run knows no toolkit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CFileException;
+
+namespace kelvara::retrieval {
+
+class RetrievalFrontEnd {
+public:
+    virtual ~RetrievalFrontEnd() = default;
+
+    // Data exchange. store() moves the fields into the members and judges
+    // them; after the first rejected field it has shown that field's prompt
+    // and returns false. show() writes every member back, the status among
+    // them.
+    virtual bool store() = 0;
+    virtual void show() = 0;
+
+    // The members, read as they stand at the moment of the call.
+    virtual std::uint32_t startProgram() const = 0;
+    virtual std::uint32_t endProgram() const = 0;
+    virtual std::uint32_t saveAsProgram() const = 0;
+    virtual std::string destDir() const = 0;
+
+    // Sets the status member; the run always follows it with show().
+    virtual void setStatus(const std::string& text) = 0;
+
+    // A message box captioned "Error" with the stop-sign icon and one OK
+    // button, modal to the front end; returns when dismissed.
+    virtual void errorBox(const std::string& text) = 0;
+
+    virtual void enableGo(bool enable) = 0;
+    virtual void enableStop(bool enable) = 0;
+
+    // Handles whatever input is waiting (Stop, painting, About, Exit),
+    // without waiting for more; runs once after each program.
+    virtual void pump() = 0;
+
+    // The framework's reports of an exception that ended the run, shown
+    // after the run has released everything: a file error in the file
+    // class's words, and an allocation failure as "Out of memory.".
+    virtual void reportFileException(const CFileException& error) = 0;
+    virtual void reportOutOfMemory() = 0;
+};
+
+}  // namespace kelvara::retrieval

@@ -1,0 +1,3 @@
+#include "retrieval/stop_flag.h"
+
+unsigned char g_stopRequested = 0;
