@@ -1,0 +1,12 @@
+// Program names come from the device in the Windows ANSI code page
+// (Windows-1252); names on this platform's file systems are UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every byte as its Windows-1252 character in UTF-8. The five bytes the code
+// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control
+// characters of the same value, as the original platform converts them, so
+// every input gives valid UTF-8.
+std::string ansiToUtf8(std::string_view ansi);

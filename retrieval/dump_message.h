@@ -1,0 +1,48 @@
+// The device's program dump messages: the 10-byte request for one program,
+// and the reading of a received block as a program dump.
+//
+// Only a block's recorded bytes are ever read (never more than its buffer
+// holds). A block too short for a byte is judged on what it has: one that
+// ends before the dump marker is not a program dump, a missing algorithm
+// byte asks for no user-algorithm packet, and a missing bank or number byte
+// reads as 0x00.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/midi/mmsystem.h"
+
+namespace kelvara::retrieval {
+
+// Offsets in a program dump.
+inline constexpr DWORD kDumpMarkerOffset = 6;
+inline constexpr DWORD kBankByteOffset = 7;
+inline constexpr DWORD kNumberByteOffset = 8;
+inline constexpr DWORD kAlgorithmByteOffset = 10;
+inline constexpr DWORD kNameOffset = 12;
+
+inline constexpr unsigned char kDumpMarker = 0x42;
+// Algorithm bytes below this one are followed by a user-algorithm packet.
+inline constexpr unsigned char kFirstBuiltInAlgorithm = 0x40;
+
+// The request for program n. Only the low eight bits of n - 1 reach the
+// wire, so 0 asks for program 256 and 257 for program 1.
+std::array<unsigned char, 10> makeDumpRequest(std::uint16_t program);
+
+// True when the block holds the dump marker at offset 6; nothing else is
+// looked at.
+bool isProgramDump(const MIDIHDR& block);
+
+// True when the dump's algorithm byte, read unsigned, is below 0x40.
+bool needsAlgorithmPacket(const MIDIHDR& dump);
+
+// The program number the dump gives back: number byte + 1, plus 128 when
+// the bank byte is not 0x00 (all eight bits of the number byte count).
+std::uint16_t dumpProgramNumber(const MIDIHDR& dump);
+
+// How many bytes of the block may be read: its recorded bytes, bounded by
+// its buffer; none without data.
+DWORD readableBytes(const MIDIHDR& block);
+
+}  // namespace kelvara::retrieval

@@ -1,0 +1,97 @@
+// Arbitrary received blocks through the reading of program dumps and the
+// building of program file names. The block's buffer is exactly as large as
+// its recorded bytes, while its header may claim a larger buffer or more
+// recorded bytes than it holds, so any read past what was received lands
+// in AddressSanitizer's guard zone. Every result is checked against the
+// rules it must keep.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "retrieval/dump_message.h"
+#include "retrieval/program_file.h"
+
+namespace {
+
+using namespace kelvara::retrieval;
+
+void check(bool rule) {
+    if (!rule) {
+        __builtin_trap();
+    }
+}
+
+bool isValidUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC2 ? 2
+                                                  : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const std::uint8_t shape = input[0];
+    const std::uint32_t saveAs = input[1] + 1u;  // 1 to 256
+    const std::vector<char> received(input + 2, input + size);
+    const auto length = static_cast<DWORD>(received.size());
+
+    std::vector<char> buffer = received;  // exactly the received bytes
+    MIDIHDR block{};
+    block.lpData = buffer.empty() ? nullptr : buffer.data();
+    block.dwBufferLength = (shape & 1) != 0 ? 65536 : length;
+    block.dwBytesRecorded = (shape & 2) != 0 ? 65536 : length;
+    if ((shape & 3) == 3) {
+        block.dwBufferLength = length;  // one of the two must tell the truth
+    }
+    const auto at = [&](std::size_t offset) {
+        return static_cast<unsigned char>(received[offset]);
+    };
+
+    check(isProgramDump(block) == (length > 6 && at(6) == 0x42));
+    check(needsAlgorithmPacket(block) == (length > 10 && at(10) < 0x40));
+    const std::uint16_t number = dumpProgramNumber(block);
+    check(number >= 1 && number <= 384);
+
+    const std::string name = dumpProgramName(block);
+    check(name.find('\0') == std::string::npos && name.find('\r') == std::string::npos);
+    check(length <= 12 ? name.empty() : name.size() <= (length - 12 + 1) / 2);
+
+    const std::string directory = "d\\";
+    const std::string fileName = programFileName(directory, name, number);
+    const std::string ending = "(" + std::to_string(number) + ").gsp-2101";
+    check(fileName.size() >= directory.size() + ending.size());
+    check(fileName.compare(0, directory.size(), directory) == 0);
+    check(fileName.compare(fileName.size() - ending.size(), ending.size(), ending) == 0);
+    const std::string component =
+        fileName.substr(directory.size(), fileName.size() - directory.size() - ending.size());
+    check(isValidUtf8(component));
+    check(component.find_first_of("\\/:") == std::string::npos);
+
+    renumberDump(block, saveAs);
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        check(i == 7 || i == 8 || buffer[i] == received[i]);
+    }
+    if (length > 8) {
+        check(dumpProgramNumber(block) == saveAs);
+    }
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "retrieval/dump_message.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "tests/retrieval/test_block.h"
+
+namespace kelvara::retrieval {
+namespace {
+
+using test::TestBlock;
+
+struct RequestCase {
+    std::uint16_t program;
+    unsigned char bank;
+    unsigned char number;
+};
+
+TEST(DumpRequest, AddressesTheLowEightBitsOfTheZeroBasedIndex) {
+    const RequestCase cases[] = {
+        {1, 0x00, 0x00},   {128, 0x00, 0x7F}, {129, 0x01, 0x00}, {200, 0x01, 0x47},
+        {256, 0x01, 0x7F}, {0, 0x01, 0x7F},   {257, 0x00, 0x00}, {65535, 0x01, 0x7E},
+    };
+    for (const auto& c : cases) {
+        const std::array<unsigned char, 10> expected = {0xF0, 0x00, 0x00,   0x10,     0x00,
+                                                        0x41, 0x01, c.bank, c.number, 0xF7};
+        EXPECT_EQ(makeDumpRequest(c.program), expected) << "program " << c.program;
+    }
+}
+
+TEST(ProgramDump, IsJudgedByTheMarkerAlone) {
+    TestBlock dump{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x42};  // no F0, no F7, 7 bytes
+    EXPECT_TRUE(isProgramDump(dump.header()));
+
+    for (const unsigned char other : {0x41, 0x43, 0x00, 0xC2}) {
+        TestBlock block(TestBlock::dumpBytes(40));
+        block.header().lpData[kDumpMarkerOffset] = static_cast<char>(other);
+        EXPECT_FALSE(isProgramDump(block.header())) << int{other};
+    }
+}
+
+TEST(ProgramDump, NeverReadsPastTheRecordedBytes) {
+    TestBlock block(TestBlock::dumpBytes(40, 0x01, 0x47, 0x00));
+    block.recorded(6);  // the marker lies in the buffer, not in what was received
+    EXPECT_FALSE(isProgramDump(block.header()));
+    block.header().dwBytesRecorded = 40;
+    block.header().dwBufferLength = 6;  // nor past the buffer itself
+    EXPECT_FALSE(isProgramDump(block.header()));
+
+    MIDIHDR empty{};
+    empty.dwBytesRecorded = 100;  // no data at all
+    EXPECT_FALSE(isProgramDump(empty));
+    EXPECT_FALSE(needsAlgorithmPacket(empty));
+    EXPECT_EQ(dumpProgramNumber(empty), 1);
+}
+
+TEST(ProgramDump, AlgorithmBytesBelow0x40AskForAPacket) {
+    const std::pair<unsigned char, bool> cases[] = {
+        {0x00, true}, {0x3F, true}, {0x40, false}, {0x7F, false}, {0x80, false}, {0xFF, false},
+    };
+    for (const auto& [algorithm, packet] : cases) {
+        TestBlock dump(TestBlock::dumpBytes(40, 0, 0, algorithm));
+        EXPECT_EQ(needsAlgorithmPacket(dump.header()), packet) << int{algorithm};
+    }
+    // A dump that ends before its algorithm byte asks for nothing more.
+    TestBlock shortDump(TestBlock::dumpBytes(40, 0, 0, 0x00));
+    shortDump.recorded(10);
+    EXPECT_FALSE(needsAlgorithmPacket(shortDump.header()));
+}
+
+TEST(ProgramDump, NumberTestsTheBankForZeroAndTakesTheNumberWhole) {
+    struct Case {
+        unsigned char bank, number;
+        std::uint16_t program;
+    };
+    const Case cases[] = {
+        {0x00, 0x00, 1},   {0x00, 0x7F, 128}, {0x01, 0x00, 129}, {0x01, 0x47, 200},
+        {0x05, 0x00, 129}, {0x00, 0x90, 145}, {0xFF, 0xFF, 384},
+    };
+    for (const auto& c : cases) {
+        TestBlock dump(TestBlock::dumpBytes(40, c.bank, c.number));
+        EXPECT_EQ(dumpProgramNumber(dump.header()), c.program)
+            << int{c.bank} << "/" << int{c.number};
+    }
+    // Missing bytes read as 0x00.
+    TestBlock shortDump(TestBlock::dumpBytes(40, 0x01, 0x47));
+    EXPECT_EQ(dumpProgramNumber(shortDump.recorded(8).header()), 129);
+    EXPECT_EQ(dumpProgramNumber(shortDump.recorded(7).header()), 1);
+}
+
+TEST(ProgramDump, NumberUndoesTheRequestForPrograms1To256) {
+    for (unsigned program = 1; program <= 256; ++program) {
+        const auto request = makeDumpRequest(static_cast<std::uint16_t>(program));
+        TestBlock dump(TestBlock::dumpBytes(40, request[7], request[8]));
+        ASSERT_EQ(dumpProgramNumber(dump.header()), program);
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::retrieval

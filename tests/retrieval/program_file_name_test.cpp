@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "retrieval/dump_message.h"
+#include "retrieval/program_file.h"
+#include "tests/retrieval/test_block.h"
+
+namespace kelvara::retrieval {
+namespace {
+
+using test::TestBlock;
+
+TEST(RenumberDump, WritesTheRequestEncodingAndNothingElse) {
+    const std::pair<std::uint32_t, std::pair<unsigned char, unsigned char>> cases[] = {
+        {1, {0x00, 0x00}},   {128, {0x00, 0x7F}}, {129, {0x01, 0x00}},
+        {200, {0x01, 0x47}}, {256, {0x01, 0x7F}},
+    };
+    for (const auto& [saveAs, bytes] : cases) {
+        TestBlock original(TestBlock::dumpBytes(40, 0x01, 0x47));
+        TestBlock dump(TestBlock::dumpBytes(40, 0x01, 0x47));
+        renumberDump(dump.header(), saveAs);
+        EXPECT_EQ(dump.at(7), bytes.first) << saveAs;
+        EXPECT_EQ(dump.at(8), bytes.second) << saveAs;
+        EXPECT_EQ(dumpProgramNumber(dump.header()), saveAs);
+        for (std::size_t i = 0; i < 40; ++i) {
+            if (i != 7 && i != 8) {
+                ASSERT_EQ(dump.at(i), original.at(i)) << "offset " << i;
+            }
+        }
+    }
+}
+
+TEST(RenumberDump, LeavesBytesBeyondTheRecordedOnesAlone) {
+    TestBlock dump(TestBlock::dumpBytes(40, 0x00, 0x00));
+    dump.recorded(8);  // the bank byte is in, the number byte is not
+    renumberDump(dump.header(), 200);
+    EXPECT_EQ(dump.at(7), 0x01);
+    EXPECT_EQ(dump.at(8), 0x00);
+}
+
+// The name field from offset 12: `field` gives the bytes at 12, 13, 14 ...
+std::string nameOf(std::vector<unsigned char> field, DWORD recorded = 0) {
+    std::vector<unsigned char> bytes = {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41,
+                                        0x42, 0x00, 0x00, 0x00, 0x40, 0x00};
+    bytes.insert(bytes.end(), field.begin(), field.end());
+    TestBlock dump(bytes);
+    if (recorded != 0) {
+        dump.recorded(recorded);
+    }
+    return dumpProgramName(dump.header());
+}
+
+TEST(DumpProgramName, ReadsEvenOffsetsUpToTheEnd) {
+    EXPECT_EQ(nameOf({'A', 0x0D, 'B', 0x00, 'C', 0x7F, 0x0D, 0x0D}), "ABC");  // odd 0x0D skipped
+    EXPECT_EQ(nameOf({0x0D, 'A', 'B'}), "");
+    EXPECT_EQ(nameOf({'A', 0, 'B', 0, 0x00, 0, 'D', 0, 0x0D, 0}), "AB");
+    EXPECT_EQ(nameOf({'A', 0, 'B', 0, 'C'}), "ABC");  // ended by the recorded length
+    EXPECT_EQ(nameOf({'A', 0, 'B', 0, 'C', 0, 0x0D}, 16), "AB");
+    EXPECT_EQ(nameOf({}), "");
+    EXPECT_EQ(nameOf({0xE9, 0, 0x80, 0, 0x0D}), "\xE9\x80");  // bytes as stored
+}
+
+TEST(ProgramFileName, UsesTheDirectoryAsTyped) {
+    EXPECT_EQ(programFileName("\\tmp\\", "ABC", 12), "\\tmp\\ABC(12).gsp-2101");
+    EXPECT_EQ(programFileName("D:\\dumps", "ABC", 12), "D:\\dumpsABC(12).gsp-2101");
+    EXPECT_EQ(programFileName("", "ABC", 12), "ABC(12).gsp-2101");
+    EXPECT_EQ(programFileName("\\tmp\\", "", 12), "\\tmp\\(12).gsp-2101");
+    EXPECT_EQ(programFileName(" x ", "ABC", 65535), " x ABC(65535).gsp-2101");
+}
+
+TEST(ProgramFileName, KeepsTheNameOneFileNameInUtf8) {
+    EXPECT_EQ(programFileName("\\tmp\\", "a/b\\c:d..", 1), "\\tmp\\a_b_c_d..(1).gsp-2101");
+    EXPECT_EQ(programFileName("", "..\\..\\etc/x", 2), ".._.._etc_x(2).gsp-2101");
+    EXPECT_EQ(programFileName("", "Caf\xE9", 3), "Caf\xC3\xA9(3).gsp-2101");
+    EXPECT_EQ(programFileName("", "\x80\x9F\xFF", 4), "\xE2\x82\xAC\xC5\xB8\xC3\xBF(4).gsp-2101");
+    EXPECT_EQ(programFileName("", "?*", 5), "?*(5).gsp-2101");  // the file system judges these
+}
+
+}  // namespace
+}  // namespace kelvara::retrieval
