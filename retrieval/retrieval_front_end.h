@@ -42,6 +42,14 @@ public:
     // without waiting for more; runs once after each program.
     virtual void pump() = 0;
 
+    // How far the run is through its range: `done` of `total` programs
+    // handled, 0 before the first. Front ends without a progress display
+    // ignore it.
+    virtual void progress(unsigned done, unsigned total) {
+        (void)done;
+        (void)total;
+    }
+
     // The framework's reports of an exception that ended the run, shown
     // after the run has released everything: a file error in the file
     // class's words, and an allocation failure as "Out of memory.".

@@ -1,0 +1,53 @@
+# Kelvara: the two commands of the README, and the builds CI runs.
+#   make run    build, then open the dialog on the built-in simulated device
+#   make test   install what is missing, build, run every test
+SHELL := /bin/bash
+comma := ,
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ifneq ($(shell command -v ccache),)
+CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+endif
+
+.PHONY: all deps build test test-asan test-tsan run bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+# $(1): build directory, $(2): extra CMake flags
+define configure
+	@if [ ! -f $(1)/build.ninja ]; then cmake -S . -B $(1) $(CMAKE_FLAGS) $(2); fi
+endef
+
+build: deps
+	$(call configure,build,)
+	cmake --build build -j $(JOBS)
+
+test: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	$(call configure,build-asan,-DKELVARA_SANITIZE=address$(comma)undefined)
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+test-tsan: deps
+	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread)
+	cmake --build build-tsan -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+
+run: build
+	@scripts/run-demo
+
+bench: build
+	@scripts/bench
+
+fuzz: deps
+	@scripts/fuzz
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,240 @@
+#include "retrieval/retrieval_run.h"
+
+#include <array>
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "midi/win_midi_in.h"
+#include "midi/win_midi_out.h"
+#include "platform/file/cfile.h"
+#include "platform/file/file_exception.h"
+#include "retrieval/dump_message.h"
+#include "retrieval/program_file.h"
+#include "retrieval/stop_flag.h"
+
+namespace kelvara::retrieval {
+namespace {
+
+constexpr std::uint32_t kFlushTimeoutMs = 1000;
+constexpr std::uint32_t kReplyTimeoutMs = 5000;
+
+// A block taken from the input port, given back to it however the program's
+// step is left, a file error included.
+class HeldBlock {
+public:
+    explicit HeldBlock(WinMIDIIn& port) : port_(port) {}
+    HeldBlock(const HeldBlock&) = delete;
+    HeldBlock& operator=(const HeldBlock&) = delete;
+    ~HeldBlock() { release(); }
+
+    void take(midihdr_tag* block) { block_ = block; }
+    midihdr_tag* get() const { return block_; }
+    explicit operator bool() const { return block_ != nullptr; }
+    void release() {
+        if (block_ != nullptr) {
+            port_.freeHeaderPacket(block_);
+            block_ = nullptr;
+        }
+    }
+
+private:
+    WinMIDIIn& port_;
+    midihdr_tag* block_ = nullptr;
+};
+
+// The run's own objects, created in this order and released in reverse:
+// the input port, the output port, the request, the file object, the
+// program name and the file name. Constructing the ports already tries to
+// open both devices, the input device first.
+class RetrievalRun {
+public:
+    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome)
+        : frontEnd_(frontEnd), outcome_(outcome) {}
+
+    void execute();
+
+private:
+    enum class ProgramEnd { Next, NoResponse };
+
+    void status(const std::string& text) {
+        frontEnd_.setStatus(text);
+        frontEnd_.show();
+    }
+    void flushInput();
+    ProgramEnd retrieveProgram(std::uint16_t program);
+    bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
+
+    RetrievalFrontEnd& frontEnd_;
+    RunOutcome& outcome_;
+
+    WinMIDIIn in_{1};
+    WinMIDIOut out_{1};
+    std::array<unsigned char, 10> request_ = makeDumpRequest(1);
+    CFile file_;
+    std::string programName_;
+    std::string fileName_;
+};
+
+void RetrievalRun::execute() {
+    using Ending = RunOutcome::Ending;
+
+    if (!frontEnd_.store()) {
+        outcome_.ending = Ending::StoreRejected;
+        return;
+    }
+    if (frontEnd_.startProgram() > frontEnd_.endProgram()) {
+        frontEnd_.errorBox("Start program number must be less than end program number");
+        status("Ready.");
+        outcome_.ending = Ending::RangeRejected;
+        return;
+    }
+    if (out_.initMIDIOut() == MIDI_ERROR) {
+        frontEnd_.errorBox("Unable to initialize MIDI output driver.  Can't proceed");
+        outcome_.ending = Ending::OutputOpenFailed;
+        return;
+    }
+    if (in_.initMIDIIn() == MIDI_ERROR) {
+        frontEnd_.errorBox("Unable to initialize MIDI input driver.  Can't proceed");
+        outcome_.ending = Ending::InputOpenFailed;
+        return;
+    }
+    if (!frontEnd_.store()) {
+        outcome_.ending = Ending::StoreRejected;
+        return;
+    }
+
+    status("Flushing input buffer...");
+    flushInput();
+
+    g_stopRequested = 0;
+    frontEnd_.enableGo(false);
+    frontEnd_.enableStop(true);
+
+    // Go and Stop come back as they were before the run however the loop is
+    // left; an exception is reported by the front end only after that.
+    struct ButtonsRestored {
+        RetrievalFrontEnd& frontEnd;
+        ~ButtonsRestored() {
+            frontEnd.enableGo(true);
+            frontEnd.enableStop(false);
+        }
+    } buttonsRestored{frontEnd_};
+
+    outcome_.ending = Ending::Completed;
+    const auto start = static_cast<std::uint16_t>(frontEnd_.startProgram());
+    const auto rangeSize = [&] { return frontEnd_.endProgram() - start + 1; };
+    frontEnd_.progress(0, rangeSize());
+    // The counter is 16 bits wide and compared with the end as it stands at
+    // every test: Exit may store new fields while the run pumps messages.
+    for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
+        if (retrieveProgram(program) == ProgramEnd::NoResponse) {
+            outcome_.ending = Ending::NoResponse;
+            return;
+        }
+        frontEnd_.progress(program - start + 1u, rangeSize());
+        frontEnd_.pump();
+        if (g_stopRequested != 0) {
+            status("Processing aborted by user at program#" + std::to_string(program));
+            outcome_.ending = Ending::Stopped;
+            return;
+        }
+    }
+}
+
+// Discards whatever is waiting, until nothing has arrived for a second.
+void RetrievalRun::flushInput() {
+    while (char* data = in_.getSysExPacket(kFlushTimeoutMs)) {
+        in_.freeSysExPacket(data);
+    }
+}
+
+RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
+    status("Retrieving data for program #" + std::to_string(program));
+
+    const auto addressed = makeDumpRequest(program);
+    request_[7] = addressed[7];
+    request_[8] = addressed[8];
+    out_.sendRaw(request_.data(), static_cast<std::uint16_t>(request_.size()));
+
+    // The device's first answer to a request is not the dump: drop it
+    // unexamined (nothing to give back when nothing came).
+    in_.freeSysExPacket(in_.getSysExPacket(kReplyTimeoutMs));
+
+    HeldBlock reply(in_);
+    reply.take(in_.getHeaderPacket(kReplyTimeoutMs));
+    if (!reply) {
+        status("No response from MIDI device");
+        return ProgramEnd::NoResponse;
+    }
+
+    HeldBlock packet(in_);
+    if (!isProgramDump(*reply.get())) {
+        status("Invalid data received.");
+        ++outcome_.programsNotSaved;
+    } else {
+        status("Data returned from MIDI device!");
+        bool complete = true;
+        if (needsAlgorithmPacket(*reply.get())) {
+            status("Waiting for user algorithm data packet...");
+            packet.take(in_.getHeaderPacket(kReplyTimeoutMs));
+            if (!packet) {
+                frontEnd_.errorBox("User alogrithm data not received.");
+                ++outcome_.programsNotSaved;
+                complete = false;
+            }
+        }
+        if (complete) {
+            if (saveProgram(*reply.get(), packet.get())) {
+                ++outcome_.programsSaved;
+            } else {
+                ++outcome_.programsNotSaved;
+            }
+        }
+    }
+    // The packet goes back first, then the reply.
+    packet.release();
+    reply.release();
+    return ProgramEnd::Next;
+}
+
+bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
+    std::uint16_t fileNumber = 0;
+    if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
+        renumberDump(dump, saveAs);
+        fileNumber = static_cast<std::uint16_t>(saveAs);
+    } else {
+        fileNumber = dumpProgramNumber(dump);
+    }
+    programName_ = dumpProgramName(dump);
+    fileName_ = programFileName(frontEnd_.destDir(), programName_, fileNumber);
+
+    status("Writing program data to file: " + fileName_);
+    if (!writeProgramFile(file_, fileName_, dump, packet)) {
+        frontEnd_.errorBox("Unable to open output file");
+        return false;
+    }
+    status("Program data saved to " + fileName_);
+    return true;
+}
+
+}  // namespace
+
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
+    RunOutcome outcome;
+    try {
+        RetrievalRun run(frontEnd, outcome);
+        run.execute();
+    } catch (const CFileException& error) {
+        // The run's objects are gone by now: the file is closed, both ports
+        // are closed and every block is back.
+        outcome.ending = RunOutcome::Ending::FileError;
+        frontEnd.reportFileException(error);
+    } catch (const std::bad_alloc&) {
+        outcome.ending = RunOutcome::Ending::OutOfMemory;
+        frontEnd.reportOutOfMemory();
+    }
+    return outcome;
+}
+
+}  // namespace kelvara::retrieval

@@ -1,0 +1,35 @@
+// The Go command: retrieves a range of programs from the device and writes
+// one file per program, reporting each step through its front end.
+#pragma once
+
+#include "retrieval/retrieval_front_end.h"
+
+namespace kelvara::retrieval {
+
+// How a run ended, for front ends that give it a meaning (the command line's
+// exit status). The dialog ignores it.
+struct RunOutcome {
+    enum class Ending {
+        StoreRejected,     // a field was rejected; its prompt has been shown
+        RangeRejected,     // start greater than end
+        OutputOpenFailed,  // "Unable to initialize MIDI output driver..."
+        InputOpenFailed,   // "Unable to initialize MIDI input driver..."
+        Completed,         // the counter passed the end of the range
+        NoResponse,        // no reply within the time-out
+        Stopped,           // Stop after a program
+        FileError,         // a write or close failed; reported by the front end
+        OutOfMemory,       // an allocation failed; reported by the front end
+    };
+    Ending ending = Ending::Completed;
+    unsigned programsSaved = 0;
+    // Programs the loop handled without saving them: an invalid reply, a
+    // missing user-algorithm packet, a file that could not be opened.
+    unsigned programsNotSaved = 0;
+};
+
+// Runs on the caller's thread from start to end. A file error or an
+// allocation failure ends the run after everything it created has been
+// released; the front end then reports it, and the run returns normally.
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd);
+
+}  // namespace kelvara::retrieval
