@@ -1,0 +1,20 @@
+#include "app/retrieval_app.h"
+
+#include "ui/retrieval_dlg.h"
+
+// The one application object; AfxGetApp() returns it everywhere.
+CRetrievalApp theApp;
+
+CRetrievalApp::CRetrievalApp() : CWinApp(nullptr) {}
+
+CRetrievalApp::~CRetrievalApp() = default;
+
+bool CRetrievalApp::InitInstance() {
+    // Qt draws its controls in 3-D by itself: nothing to switch on here.
+    CRetrievalDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    // DoModal has destroyed the window: the application has no main window.
+    m_pMainWnd = nullptr;
+    return false;
+}

@@ -1,0 +1,24 @@
+// Command, message-box and menu values as the dialogs and their callers use
+// them; the numbers are the ones the resources and tests refer to.
+#pragma once
+
+namespace kelvara::framework {
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+inline constexpr unsigned ID_HELP = 0xE146;   // F1
+inline constexpr unsigned SC_CLOSE = 0xF060;  // the window menu's Close
+
+// Message box types: one OK button, and an icon in bits 4 to 7.
+inline constexpr unsigned MB_OK = 0x00;
+inline constexpr unsigned MB_ICONSTOP = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_ICONMASK = 0xF0;
+
+inline constexpr unsigned MF_STRING = 0x0000;
+inline constexpr unsigned MF_SEPARATOR = 0x0800;
+
+}  // namespace kelvara::framework

@@ -1,0 +1,282 @@
+#include "platform/framework/cdialog.h"
+
+#include "platform/framework/cwinapp.h"
+#include "platform/framework/data_exchange.h"
+#include "platform/framework/data_exchange_failure.h"
+#include "platform/framework/dialog_font.h"
+#include "platform/framework/dialog_units.h"
+#include "platform/framework/dialog_window.h"
+#include "platform/framework/exception_report.h"
+#include "platform/framework/help_location.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
+
+namespace kelvara::framework {
+namespace {
+
+// Dialogs whose DoModal is running, innermost last.
+std::vector<CDialog*>& modalDialogs() {
+    static std::vector<CDialog*> dialogs;
+    return dialogs;
+}
+
+QRect toQRect(const DialogRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+std::unique_ptr<QWidget> makeControl(const ControlTemplate& control, QWidget* parent) {
+    const QString text =
+        QString::fromUtf8(control.text.data(), static_cast<qsizetype>(control.text.size()));
+    switch (control.kind) {
+        case ControlKind::PushButton:
+        case ControlKind::DefaultPushButton: {
+            auto button = std::make_unique<QPushButton>(text, parent);
+            button->setAutoDefault(true);
+            button->setDefault(control.kind == ControlKind::DefaultPushButton);
+            return button;
+        }
+        case ControlKind::Edit: {
+            auto edit = std::make_unique<QLineEdit>(parent);
+            edit->setMaxLength(32767);
+            return edit;
+        }
+        case ControlKind::Static: {
+            auto label = std::make_unique<QLabel>(text, parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(control.wordWrap);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::StaticIcon: {
+            auto label = std::make_unique<QLabel>(parent);
+            label->setPixmap(loadIcon(control.iconId).pixmap(32, 32));
+            return label;
+        }
+        case ControlKind::GroupBox: {
+            auto group = std::make_unique<QGroupBox>(text, parent);
+            group->setFocusPolicy(Qt::NoFocus);
+            // The frame's top edge runs through the middle of the title, so
+            // that controls placed inside it in dialog units clear the line.
+            group->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: "
+                "0.5em; }"
+                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                " left: 6px; padding: 0 2px; background-color: palette(window); }"));
+            return group;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate, CWnd* parent)
+    : m_template(dialogTemplate), m_parent(parent) {}
+
+CDialog::~CDialog() = default;
+
+CDialog* CDialog::activeModalDialog() {
+    return modalDialogs().empty() ? nullptr : modalDialogs().back();
+}
+
+QWidget* CDialog::ownerWidget() const {
+    if (m_parent)
+        return m_parent->GetSafeHwnd();
+    // With no parent given, a dialog is owned by the application's main
+    // window, unless it is the main window itself.
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd && app->m_pMainWnd != this)
+        return app->m_pMainWnd->GetSafeHwnd();
+    return nullptr;
+}
+
+void CDialog::createWindow(QWidget* owner) {
+    m_window = std::make_unique<DialogWindow>(*this, owner);
+    QDialog& window = *m_window;
+    Qt::WindowFlags flags = m_template.applicationWindow ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    window.setWindowFlags(flags);
+    window.setWindowTitle(QString::fromUtf8(m_template.caption.data(),
+                                            static_cast<qsizetype>(m_template.caption.size())));
+    window.setFont(dialogFont());
+    if (owner)
+        window.setWindowModality(Qt::ApplicationModal);
+
+    const DialogBaseUnits base = dialogBaseUnits(window.font());
+    const DialogRect client = dialogToPixels({0, 0, m_template.width, m_template.height}, base);
+    window.setFixedSize(client.width, client.height);
+
+    // Template order is the tab order (creation order in Qt) and the
+    // stacking order, the first control on top.
+    for (const ControlTemplate& control : m_template.controls) {
+        std::unique_ptr<QWidget> widget = makeControl(control, &window);
+        widget->setGeometry(toQRect(dialogToPixels(control.rect, base)));
+        if (control.kind == ControlKind::StaticIcon)
+            widget->resize(widget->sizeHint());
+        if (control.id != kNoControlId)
+            m_controls[control.id] = widget.get();
+        if (auto* button = qobject_cast<QPushButton*>(widget.get())) {
+            const auto id = static_cast<unsigned>(control.id);
+            QObject::connect(button, &QPushButton::clicked, button,
+                             [this, id] { SendCommand(id); });
+        }
+        m_window->controls.push_back(std::move(widget));
+    }
+    for (auto& widget : m_window->controls) widget->lower();
+
+    m_systemMenu.clear();
+    m_systemMenu.AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    Attach(m_window.get());
+}
+
+void CDialog::destroyWindow() {
+    m_controls.clear();
+    m_window.reset();
+}
+
+std::intptr_t CDialog::DoModal() {
+    createWindow(ownerWidget());
+    m_ended = false;
+    m_result = -1;
+    modalDialogs().push_back(this);
+
+    const bool focusFirst = OnInitDialog();
+    if (!m_ended) {
+        m_window->show();
+        if (focusFirst)
+            focusFirstTabStop();
+        QEventLoop loop;
+        m_loop = &loop;
+        // Ends on EndDialog, or on a quit request for the application.
+        loop.exec(QEventLoop::DialogExec);
+        m_loop = nullptr;
+    }
+
+    modalDialogs().erase(std::find(modalDialogs().begin(), modalDialogs().end(), this));
+    destroyWindow();
+    return m_result;
+}
+
+void CDialog::EndDialog(int result) {
+    m_result = result;
+    m_ended = true;
+    if (m_window)
+        m_window->hide();
+    if (m_loop)
+        m_loop->exit(result);
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+    CDataExchange exchange(this, saveAndValidate);
+    try {
+        DoDataExchange(&exchange);
+    } catch (const DataExchangeFailure&) {
+        return false;
+    }
+    return true;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(true))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::OnSysCommand(unsigned id, long) {
+    if ((id & 0xFFF0) == SC_CLOSE)
+        SendCommand(IDCANCEL);
+}
+
+bool CDialog::OnCommand(unsigned id) {
+    switch (id) {
+        case IDOK:
+            OnOK();
+            return true;
+        case IDCANCEL:
+            OnCancel();
+            return true;
+        case ID_HELP:
+            if (CWinApp* app = AfxGetApp())
+                app->OnHelp();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CDialog::SendCommand(unsigned id) {
+    runGuarded([this, id] { OnCommand(id); });
+}
+
+void CDialog::SendSysCommand(unsigned id) {
+    runGuarded([this, id] { OnSysCommand(id, 0); });
+}
+
+CMenu* CDialog::GetSystemMenu(bool revert) {
+    if (revert) {
+        m_systemMenu.clear();
+        m_systemMenu.AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    }
+    return &m_systemMenu;
+}
+
+QWidget* CDialog::GetDlgItem(int id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+void CDialog::SetIcon(const QIcon& icon, bool) {
+    // One icon serves as both the large and the small one.
+    if (m_window)
+        m_window->setWindowIcon(icon);
+}
+
+unsigned CDialog::helpContext() const {
+    return kHelpDialogBase + m_template.id;
+}
+
+void CDialog::focusFirstTabStop() {
+    for (auto& widget : m_window->controls) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void CDialog::showSystemMenu(const QPoint& globalPos) {
+    if (!m_window)
+        return;
+    QMenu menu(m_window.get());
+    for (const CMenu::Item& item : m_systemMenu.items()) {
+        if (item.separator)
+            menu.addSeparator();
+        else
+            menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+    }
+    if (QAction* chosen = menu.exec(globalPos))
+        SendSysCommand(chosen->data().toUInt());
+}
+
+}  // namespace kelvara::framework

@@ -1,0 +1,104 @@
+#include "platform/framework/cwinapp.h"
+
+#include "platform/framework/afx_constants.h"
+#include "platform/framework/application_title.h"
+#include "platform/framework/cdialog.h"
+#include "platform/framework/framework_strings.h"
+#include "platform/framework/help_location.h"
+#include "platform/framework/message_box.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace kelvara::framework {
+namespace {
+
+CWinApp* g_app = nullptr;
+
+HelpLauncher& helpLauncher() {
+    static HelpLauncher launcher;
+    return launcher;
+}
+
+}  // namespace
+
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : applicationTitle()) {
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+bool CWinApp::InitApplication() {
+    return true;
+}
+
+bool CWinApp::InitInstance() {
+    return true;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+void CWinApp::OnHelp() {
+    CDialog* active = CDialog::activeModalDialog();
+    WinHelp(active ? active->helpContext() : 0);
+}
+
+void CWinApp::WinHelp(unsigned context) {
+    for (const std::string& candidate : helpFileCandidates(executablePath())) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(candidate, error))
+            continue;
+        QUrl url = QUrl::fromLocalFile(QString::fromStdString(candidate));
+        if (const std::string anchor = helpAnchor(context); !anchor.empty())
+            url.setFragment(QString::fromStdString(anchor));
+        const HelpLauncher& launch = helpLauncher();
+        if (launch ? launch(url) : QDesktopServices::openUrl(url))
+            return;
+        break;
+    }
+    AfxMessageBox(kFailedToLaunchHelp, MB_ICONEXCLAMATION);
+}
+
+QIcon CWinApp::LoadIcon(unsigned id) const {
+    return loadIcon(id);
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+int AfxWinMain() {
+    // The dialogs end the program, not the closing of its last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 0;
+    if (app->InitApplication())
+        static_cast<void>(app->InitInstance());
+    app->ExitInstance();
+    return 0;
+}
+
+QIcon loadIcon(unsigned id) {
+    QIcon icon;
+    for (const QString& file :
+         {QStringLiteral(":/icons/%1.png").arg(id), QStringLiteral(":/icons/%1-16.png").arg(id)})
+        if (QFile::exists(file))
+            icon.addFile(file);
+    return icon;
+}
+
+HelpLauncher setHelpLauncher(HelpLauncher launcher) {
+    return std::exchange(helpLauncher(), std::move(launcher));
+}
+
+}  // namespace kelvara::framework

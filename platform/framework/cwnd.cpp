@@ -1,0 +1,82 @@
+#include "platform/framework/cwnd.h"
+
+#include "platform/framework/message_box.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace kelvara::framework {
+
+std::string controlText(const QWidget* widget) {
+    if (!widget)
+        return {};
+    QString text;
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        text = edit->text();
+    else if (auto* label = qobject_cast<const QLabel*>(widget))
+        text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text = button->text();
+    else if (auto* group = qobject_cast<const QGroupBox*>(widget))
+        text = group->title();
+    else
+        text = widget->windowTitle();
+    return text.toStdString();
+}
+
+void setControlText(QWidget* widget, const std::string& text) {
+    if (!widget)
+        return;
+    const QString value = QString::fromStdString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(value);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(value);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(value);
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        group->setTitle(value);
+    else
+        widget->setWindowTitle(value);
+}
+
+void CWnd::EnableWindow(bool enable) {
+    if (m_hWnd)
+        m_hWnd->setEnabled(enable);
+}
+
+bool CWnd::IsWindowEnabled() const {
+    return m_hWnd && m_hWnd->isEnabled();
+}
+
+bool CWnd::IsWindowVisible() const {
+    return m_hWnd && m_hWnd->isVisible();
+}
+
+void CWnd::SetFocus() {
+    if (m_hWnd)
+        m_hWnd->setFocus(Qt::OtherFocusReason);
+}
+
+void CWnd::SetWindowText(const std::string& text) {
+    setControlText(m_hWnd, text);
+}
+
+std::string CWnd::GetWindowText() const {
+    return controlText(m_hWnd);
+}
+
+void CWnd::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+    showMessageBox({m_hWnd ? m_hWnd->window() : nullptr, caption, text, iconFromType(type), 0});
+}
+
+void CMenu::AppendMenu(unsigned flags, unsigned id, std::string_view text) {
+    if (flags & MF_SEPARATOR)
+        m_items.push_back({0, {}, true});
+    else
+        m_items.push_back({id, std::string(text), false});
+}
+
+}  // namespace kelvara::framework

@@ -1,0 +1,67 @@
+// Thin wrappers over Qt widgets in the shape the dialogs are written in:
+// a window that may or may not be attached, buttons, and the window menu.
+#pragma once
+
+#include "platform/framework/afx_constants.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvara::framework {
+
+// Text of any control the templates create (labels, edits, buttons, group
+// boxes) or the caption of a window; UTF-8 on our side.
+std::string controlText(const QWidget* widget);
+void setControlText(QWidget* widget, const std::string& text);
+
+class CWnd {
+  public:
+    CWnd() = default;
+    virtual ~CWnd() = default;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    // The widget, or null when not attached or already destroyed.
+    QWidget* GetSafeHwnd() const { return m_hWnd.data(); }
+    bool IsAttached() const { return !m_hWnd.isNull(); }
+    void Attach(QWidget* widget) { m_hWnd = widget; }
+
+    void EnableWindow(bool enable = true);
+    bool IsWindowEnabled() const;
+    bool IsWindowVisible() const;
+    void SetFocus();
+    void SetWindowText(const std::string& text);
+    std::string GetWindowText() const;
+
+    // A box modal to this window: one OK button, the icon from the type.
+    void MessageBox(const std::string& text, const std::string& caption, unsigned type = MB_OK);
+
+  protected:
+    // Guarded: Qt clears it when the widget goes away with its window.
+    QPointer<QWidget> m_hWnd;
+};
+
+class CButton : public CWnd {};
+
+// The window menu's entries; the dialog shows them as its context menu.
+class CMenu {
+  public:
+    struct Item {
+        unsigned id = 0;
+        std::string text;
+        bool separator = false;
+    };
+
+    void AppendMenu(unsigned flags, unsigned id = 0, std::string_view text = {});
+    const std::vector<Item>& items() const { return m_items; }
+    void clear() { m_items.clear(); }
+
+  private:
+    std::vector<Item> m_items;
+};
+
+}  // namespace kelvara::framework

@@ -1,0 +1,49 @@
+// A dialog template as data: the window's size and caption and its controls
+// in template order, all in dialog units. The framework builds the window
+// from it; the order of the controls is their tab and stacking order.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kelvara::framework {
+
+struct DialogRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const DialogRect&, const DialogRect&) = default;
+};
+
+enum class ControlKind {
+    PushButton,
+    DefaultPushButton,
+    Edit,
+    Static,      // text label
+    StaticIcon,  // shows an icon resource at its own size
+    GroupBox,
+};
+
+inline constexpr int kNoControlId = -1;
+
+struct ControlTemplate {
+    int id = kNoControlId;
+    ControlKind kind = ControlKind::Static;
+    std::string_view text;  // what the control shows; a '&' in a button's text marks its access key
+    DialogRect rect;
+    bool wordWrap = false;  // multi-line static text
+    unsigned iconId = 0;    // StaticIcon only
+};
+
+struct DialogTemplate {
+    unsigned id = 0;
+    int width = 0;  // client area, dialog units
+    int height = 0;
+    std::string_view caption;
+    bool applicationWindow = false;  // a top-level window of its own (taskbar entry)
+    std::span<const ControlTemplate> controls;
+};
+
+}  // namespace kelvara::framework

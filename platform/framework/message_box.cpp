@@ -1,0 +1,105 @@
+#include "platform/framework/message_box.h"
+
+#include "platform/framework/afx_constants.h"
+#include "platform/framework/application_title.h"
+#include "platform/framework/cdialog.h"
+#include "platform/framework/cwinapp.h"
+#include "platform/framework/help_location.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace kelvara::framework {
+namespace {
+
+MessageBoxHandler& handler() {
+    static MessageBoxHandler current;
+    return current;
+}
+
+// F1 while the box is up asks for help on the box's subject.
+class HelpfulMessageBox final : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+    unsigned helpContext = 0;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+            if (CWinApp* app = AfxGetApp())
+                helpContext ? app->WinHelp(helpContext) : app->OnHelp();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+QMessageBox::Icon toQt(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Stop:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void showModalBox(const MessageBoxRequest& request) {
+    HelpfulMessageBox box(toQt(request.icon), QString::fromStdString(request.caption),
+                          QString::fromStdString(request.text), QMessageBox::Ok, request.owner);
+    // Texts carry file names: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.helpContext = request.helpContext;
+    box.exec();
+}
+
+}  // namespace
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler next) {
+    return std::exchange(handler(), std::move(next));
+}
+
+void showMessageBox(const MessageBoxRequest& request) {
+    if (const MessageBoxHandler& current = handler())
+        current(request);
+    else
+        showModalBox(request);
+}
+
+MessageIcon iconFromType(unsigned type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONSTOP:
+            return MessageIcon::Stop;
+        case MB_ICONQUESTION:
+            return MessageIcon::Question;
+        case MB_ICONEXCLAMATION:
+            return MessageIcon::Exclamation;
+        case MB_ICONINFORMATION:
+            return MessageIcon::Information;
+        default:
+            return MessageIcon::None;
+    }
+}
+
+void AfxMessageBox(const std::string& text, unsigned type, unsigned helpId) {
+    QWidget* owner = nullptr;
+    if (CDialog* active = CDialog::activeModalDialog())
+        owner = active->GetSafeHwnd();
+    else if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
+        owner = app->m_pMainWnd->GetSafeHwnd();
+    MessageIcon icon = iconFromType(type);
+    if (icon == MessageIcon::None)
+        icon = MessageIcon::Exclamation;
+    const CWinApp* app = AfxGetApp();
+    const unsigned context = helpId ? kHelpPromptBase + helpId : 0;
+    showMessageBox({owner, app ? app->m_pszAppName : applicationTitle(), text, icon, context});
+}
+
+}  // namespace kelvara::framework

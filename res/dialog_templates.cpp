@@ -1,0 +1,61 @@
+#include "res/dialog_templates.h"
+
+#include "platform/framework/afx_constants.h"
+#include "res/resource.h"
+#include "res/version.h"
+
+#include <array>
+
+namespace kelvara::res {
+namespace {
+
+using framework::ControlKind;
+using framework::ControlTemplate;
+using framework::DialogTemplate;
+using framework::IDOK;
+using framework::kNoControlId;
+
+// Template order is the tab order: Exit, Start Program, End Program, Go,
+// Save as Program Number, Stop, Destination dir, About.
+constexpr std::array<ControlTemplate, 14> kRetrievalControls{{
+    {IDOK, ControlKind::DefaultPushButton, "E&xit", {224, 7, 50, 14}},
+    {IDC_START_PROGRAM, ControlKind::Edit, "", {54, 14, 40, 14}},
+    {kNoControlId, ControlKind::Static, "Start Program:", {7, 15, 46, 8}},
+    {IDC_END_PROGRAM, ControlKind::Edit, "", {54, 32, 40, 14}},
+    {kNoControlId, ControlKind::Static, "End Program:", {7, 33, 44, 8}},
+    {IDC_STATUS, ControlKind::Static, "", {19, 97, 241, 25}, true},
+    {IDC_GO, ControlKind::PushButton, "&Go", {103, 14, 50, 14}},
+    {IDC_SAVE_AS_PROGRAM, ControlKind::Edit, "", {94, 53, 40, 14}},
+    {kNoControlId, ControlKind::Static, "Save as Program Number:", {7, 55, 84, 8}},
+    {IDC_STOP, ControlKind::PushButton, "&Stop", {103, 31, 50, 14}},
+    {IDC_DEST_DIR, ControlKind::Edit, "", {125, 71, 40, 14}},
+    {kNoControlId,
+     ControlKind::Static,
+     "Destination dir (must have '\\' at end):",
+     {7, 73, 117, 8}},
+    {kNoControlId, ControlKind::GroupBox, "Status", {7, 88, 267, 40}},
+    {IDC_ABOUT, ControlKind::PushButton, "&About", {224, 26, 50, 14}},
+}};
+
+constexpr std::array<ControlTemplate, 4> kAboutControls{{
+    {kNoControlId, ControlKind::StaticIcon, "", {16, 14, 21, 20}, false, IDI_APP_ICON},
+    {kNoControlId, ControlKind::Static, KELVARA_ABOUT_VERSION_LINE, {49, 17, 119, 8}},
+    {IDOK, ControlKind::DefaultPushButton, "OK", {178, 7, 32, 14}},
+    {kNoControlId, ControlKind::Static, kAboutDescription, {49, 29, 100, 8}},
+}};
+
+}  // namespace
+
+const DialogTemplate& retrievalDialogTemplate() {
+    static const DialogTemplate dialog{IDD_RETRIEVAL_DIALOG, 281, 135, "Kelvara", true,
+                                       kRetrievalControls};
+    return dialog;
+}
+
+const DialogTemplate& aboutDialogTemplate() {
+    static const DialogTemplate dialog{IDD_ABOUTBOX,    217,   134,
+                                       "About Kelvara", false, kAboutControls};
+    return dialog;
+}
+
+}  // namespace kelvara::res

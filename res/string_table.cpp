@@ -1,0 +1,20 @@
+#include "res/string_table.h"
+
+#include "res/resource.h"
+
+namespace kelvara::res {
+
+std::map<unsigned, std::string>& stringTable() {
+    static std::map<unsigned, std::string> table{
+        {IDS_ABOUTBOX, "&About Kelvara..."},
+    };
+    return table;
+}
+
+std::string loadString(unsigned id) {
+    const auto& table = stringTable();
+    const auto found = table.find(id);
+    return found == table.end() ? std::string() : found->second;
+}
+
+}  // namespace kelvara::res

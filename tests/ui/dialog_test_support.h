@@ -1,0 +1,88 @@
+// Helpers for driving the real dialogs on the offscreen platform: message
+// boxes are recorded instead of shown, modal boxes that do open (About) are
+// closed by a key as soon as they are up, and a dialog runs modally while a
+// script acts on it from inside its loop.
+#pragma once
+
+#include "app/retrieval_app.h"
+#include "platform/framework/cdialog.h"
+#include "platform/framework/message_box.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvara::testing {
+
+class MessageBoxRecorder {
+  public:
+    MessageBoxRecorder()
+        : m_previous(framework::setMessageBoxHandler(
+              [this](const framework::MessageBoxRequest& request) { boxes.push_back(request); })) {}
+    ~MessageBoxRecorder() { framework::setMessageBoxHandler(std::move(m_previous)); }
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> result;
+        for (const auto& box : boxes) result.push_back(box.text);
+        return result;
+    }
+
+    std::vector<framework::MessageBoxRequest> boxes;
+
+  private:
+    framework::MessageBoxHandler m_previous;
+};
+
+// Closes every modal dialog that comes up, by a key, after `inspect` has had
+// a look at it.
+class ModalCloser {
+  public:
+    explicit ModalCloser(Qt::Key key = Qt::Key_Return) : m_key(key) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+
+    std::function<void(QWidget&)> inspect;
+    std::vector<std::string> titles;
+
+  private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        titles.push_back(modal->windowTitle().toStdString());
+        if (inspect)
+            inspect(*modal);
+        QTest::keyClick(modal, m_key);
+    }
+
+    Qt::Key m_key;
+    QTimer m_timer;
+};
+
+// Runs the dialog modally as the application's main window; `script` runs
+// once the loop is going. A dialog still open after `script` and a grace
+// period is cancelled, so that a fault cannot hang the test.
+inline std::intptr_t runModal(framework::CDialog& dialog, const std::function<void()>& script,
+                              int graceMs = 5000) {
+    theApp.m_pMainWnd = &dialog;
+    QTimer::singleShot(0, [&] {
+        script();
+        // Tied to the window: the timer goes when the window does.
+        if (QWidget* window = dialog.GetSafeHwnd(); window && dialog.isModalLoopRunning())
+            QTimer::singleShot(graceMs, window, [&] { dialog.EndDialog(-99); });
+    });
+    const auto result = dialog.DoModal();
+    theApp.m_pMainWnd = nullptr;
+    return result;
+}
+
+}  // namespace kelvara::testing

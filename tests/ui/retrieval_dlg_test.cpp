@@ -1,0 +1,400 @@
+// The main dialog on real widgets: its start, its fields and their
+// validation, the ways it ends, its window menu and the About box.
+#include "ui/retrieval_dlg.h"
+#include "platform/framework/afx_constants.h"
+#include "platform/framework/application_title.h"
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "retrieval/stop_flag.h"
+#include "tests/ui/dialog_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kelvara::framework;
+using kelvara::testing::MessageBoxRecorder;
+using kelvara::testing::ModalCloser;
+using kelvara::testing::runModal;
+
+namespace {
+
+QLineEdit* edit(CDialog& dialog, int id) {
+    return qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
+}
+
+int controlId(CDialog& dialog, const QWidget* widget) {
+    for (int id : {IDOK, IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_STATUS, IDC_GO,
+                   IDC_SAVE_AS_PROGRAM, IDC_STOP, IDC_DEST_DIR, IDC_ABOUT})
+        if (dialog.GetDlgItem(id) == widget)
+            return id;
+    return 0;
+}
+
+// The dialog with members unlike the defaults, so that a member left alone
+// by a rejected store can be told from one that was written.
+struct SeededDialog {
+    SeededDialog() {
+        dlg.m_startProgram = 3;
+        dlg.m_endProgram = 4;
+        dlg.m_saveAsProgram = 5;
+    }
+    CRetrievalDlg dlg;
+};
+
+}  // namespace
+
+class RetrievalDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void startsIdleAndEnterEndsIt() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        QStringList fields;
+        QString status, title;
+        bool goEnabled = false, stopEnabled = true, fixedSize = false, noMinMax = false,
+             hasIcon = false;
+        int focused = 0;
+        const auto result = runModal(dlg, [&] {
+            QWidget* window = dlg.GetSafeHwnd();
+            for (int id : {IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_SAVE_AS_PROGRAM, IDC_DEST_DIR})
+                fields << edit(dlg, id)->text();
+            status = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_STATUS))->text();
+            title = window->windowTitle();
+            goEnabled = dlg.GetDlgItem(IDC_GO)->isEnabled();
+            stopEnabled = dlg.GetDlgItem(IDC_STOP)->isEnabled();
+            fixedSize = window->minimumSize() == window->maximumSize();
+            noMinMax = !(window->windowFlags() &
+                         (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+            hasIcon = !window->windowIcon().isNull();
+            focused = controlId(dlg, window->focusWidget());
+            QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(fields, QStringList({"1", "1", "0", "\\tmp\\"}));
+        QCOMPARE(status, QString("Ready."));
+        QCOMPARE(title, QString("Kelvara"));
+        QVERIFY(goEnabled);
+        QVERIFY(!stopEnabled);
+        QVERIFY(fixedSize);
+        QVERIFY(noMinMax);
+        QVERIFY(hasIcon);
+        QCOMPARE(focused, IDOK);
+        QCOMPARE(result, std::intptr_t{IDOK});  // the initial values pass
+        QVERIFY(boxes.boxes.empty());
+    }
+
+    void tabFollowsTemplateOrder() {
+        CRetrievalDlg dlg;
+        std::vector<int> order;
+        runModal(dlg, [&] {
+            QWidget* window = dlg.GetSafeHwnd();
+            for (int i = 0; i < 7; ++i) {
+                QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+                order.push_back(controlId(dlg, window->focusWidget()));
+            }
+            dlg.EndDialog(IDCANCEL);
+        });
+        // Stop is disabled while idle, so Tab passes over it.
+        const std::vector<int> expected{
+            IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_GO, IDC_SAVE_AS_PROGRAM,
+            IDC_DEST_DIR,      IDC_ABOUT,       IDOK};
+        QCOMPARE(order, expected);
+    }
+
+    void numberFields_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("prompt");  // empty: accepted
+        QTest::addColumn<uint>("member");
+
+        const QString positive = "Please enter a positive integer.";
+        const QString range1 = "Please enter an integer between 1 and 200.";
+        const QString range0 = "Please enter an integer between 0 and 200.";
+        QTest::newRow("blanks and tabs") << IDC_START_PROGRAM << " \t12\t "
+                                         << "" << 12u;
+        QTest::newRow("leading zeros") << IDC_START_PROGRAM << "007"
+                                       << "" << 7u;
+        QTest::newRow("plus sign") << IDC_END_PROGRAM << "+7"
+                                   << "" << 7u;
+        QTest::newRow("only 31 characters count")
+            << IDC_START_PROGRAM << "7" + QString(30, ' ') + "x"
+            << "" << 7u;
+        QTest::newRow("trailing letter") << IDC_START_PROGRAM << "12a" << positive << 3u;
+        QTest::newRow("leading letter") << IDC_START_PROGRAM << "a12" << positive << 3u;
+        QTest::newRow("minus") << IDC_END_PROGRAM << "-1" << positive << 4u;
+        QTest::newRow("plus zero") << IDC_START_PROGRAM << "+0" << positive << 3u;
+        QTest::newRow("empty") << IDC_SAVE_AS_PROGRAM << "" << positive << 5u;
+        QTest::newRow("blanks") << IDC_START_PROGRAM << "   " << positive << 3u;
+        QTest::newRow("too large for 32 bits")
+            << IDC_START_PROGRAM << "4294967296" << range1 << 4294967295u;
+        QTest::newRow("start 0") << IDC_START_PROGRAM << "0" << range1 << 0u;
+        QTest::newRow("start 201") << IDC_START_PROGRAM << "201" << range1 << 201u;
+        QTest::newRow("end 201") << IDC_END_PROGRAM << "201" << range1 << 201u;
+        QTest::newRow("save-as 0") << IDC_SAVE_AS_PROGRAM << "0"
+                                   << "" << 0u;
+        QTest::newRow("save-as 201") << IDC_SAVE_AS_PROGRAM << "201" << range0 << 201u;
+    }
+
+    void numberFields() {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, prompt);
+        QFETCH(uint, member);
+
+        MessageBoxRecorder boxes;
+        SeededDialog seeded;
+        CRetrievalDlg& dlg = seeded.dlg;
+        bool stored = false, focusOnField = false;
+        QString selected;
+        runModal(dlg, [&] {
+            edit(dlg, field)->setText(text);
+            stored = dlg.UpdateData(true);
+            focusOnField = dlg.GetSafeHwnd()->focusWidget() == edit(dlg, field);
+            selected = edit(dlg, field)->selectedText();
+            dlg.EndDialog(IDCANCEL);
+        });
+
+        const std::uint32_t values[] = {dlg.m_startProgram, dlg.m_endProgram, dlg.m_saveAsProgram};
+        const std::uint32_t value = values[field == IDC_START_PROGRAM ? 0
+                                           : field == IDC_END_PROGRAM ? 1
+                                                                      : 2];
+        QCOMPARE(value, std::uint32_t{member});
+        QCOMPARE(stored, prompt.isEmpty());
+        if (prompt.isEmpty()) {
+            QVERIFY(boxes.boxes.empty());
+            return;
+        }
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        const MessageBoxRequest& box = boxes.boxes.front();
+        QCOMPARE(QString::fromStdString(box.text), prompt);
+        // The framework's prompts carry the executable's own name.
+        QCOMPARE(box.caption, applicationTitle());
+        QCOMPARE(box.caption, std::string("kelvara_ui_dialog_test"));
+        QVERIFY(box.icon == MessageIcon::Exclamation);
+        QVERIFY(focusOnField);
+        QCOMPARE(selected, text);
+    }
+
+    void onlyTheFirstRejectedFieldIsReported() {
+        MessageBoxRecorder boxes;
+        SeededDialog bothBad;
+        runModal(bothBad.dlg, [&] {
+            edit(bothBad.dlg, IDC_START_PROGRAM)->setText("x");
+            edit(bothBad.dlg, IDC_END_PROGRAM)->setText("y");
+            edit(bothBad.dlg, IDC_DEST_DIR)->setText("later/");
+            bothBad.dlg.UpdateData(true);
+            bothBad.dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(boxes.texts(), std::vector<std::string>{"Please enter a positive integer."});
+        QCOMPARE(bothBad.dlg.m_endProgram, 4u);
+        QCOMPARE(bothBad.dlg.m_destDir, std::string("\\tmp\\"));  // later fields untouched
+
+        // Fields before the rejected one keep what was just stored.
+        boxes.boxes.clear();
+        SeededDialog secondBad;
+        runModal(secondBad.dlg, [&] {
+            edit(secondBad.dlg, IDC_START_PROGRAM)->setText("9");
+            edit(secondBad.dlg, IDC_END_PROGRAM)->setText("300");
+            secondBad.dlg.UpdateData(true);
+            secondBad.dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(boxes.texts(),
+                 std::vector<std::string>{"Please enter an integer between 1 and 200."});
+        QCOMPARE(secondBad.dlg.m_startProgram, 9u);
+        QCOMPARE(secondBad.dlg.m_endProgram, 300u);
+    }
+
+    void destinationStoredAsTyped() {
+        for (const std::string typed : {"", "no/slash", "  blanks  ", "\\tmp"}) {
+            CRetrievalDlg dlg;
+            bool stored = false;
+            runModal(dlg, [&] {
+                edit(dlg, IDC_DEST_DIR)->setText(QString::fromStdString(typed));
+                stored = dlg.UpdateData(true);
+                dlg.EndDialog(IDCANCEL);
+            });
+            QVERIFY(stored);
+            QCOMPARE(dlg.m_destDir, typed);
+        }
+    }
+
+    void showWritesEveryMemberBack() {
+        CRetrievalDlg shown;
+        QString start, end, status;
+        runModal(shown, [&] {
+            edit(shown, IDC_START_PROGRAM)->setText("typed");
+            shown.m_endProgram = 42;
+            shown.m_status = "Retrieving data for program #7";
+            shown.UpdateData(false);
+            start = edit(shown, IDC_START_PROGRAM)->text();
+            end = edit(shown, IDC_END_PROGRAM)->text();
+            status = qobject_cast<QLabel*>(shown.GetDlgItem(IDC_STATUS))->text();
+            shown.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(start, QString("1"));
+        QCOMPARE(end, QString("42"));
+        QCOMPARE(status, QString("Retrieving data for program #7"));
+    }
+
+    void exitWithRejectedFieldStaysOpen_data() {
+        QTest::addColumn<bool>("viaCloseBox");
+        QTest::newRow("then Escape") << false;
+        QTest::newRow("then the close box") << true;
+    }
+
+    void exitWithRejectedFieldStaysOpen() {
+        QFETCH(bool, viaCloseBox);
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        bool openAfterExit = false;
+        QString selected;
+        std::size_t promptsBeforeCancel = 0;
+        const auto result = runModal(dlg, [&] {
+            QWidget* window = dlg.GetSafeHwnd();
+            edit(dlg, IDC_END_PROGRAM)->setText("250");
+            qobject_cast<QPushButton*>(dlg.GetDlgItem(IDOK))->click();
+            openAfterExit = window->isVisible() && dlg.isModalLoopRunning();
+            selected = edit(dlg, IDC_END_PROGRAM)->selectedText();
+            promptsBeforeCancel = boxes.boxes.size();
+            if (viaCloseBox)
+                window->close();
+            else
+                QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+        });
+        QVERIFY(openAfterExit);
+        QCOMPARE(selected, QString("250"));
+        QCOMPARE(promptsBeforeCancel, std::size_t{1});
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});  // cancelling validates nothing
+        QCOMPARE(result, std::intptr_t{IDCANCEL});
+    }
+
+    void aboutBoxFromButtonAndWindowMenu_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<int>("closeKey");
+        QTest::newRow("button, Enter") << false << int(Qt::Key_Return);
+        QTest::newRow("button, Escape") << false << int(Qt::Key_Escape);
+        QTest::newRow("window menu, Enter") << true << int(Qt::Key_Return);
+    }
+
+    void aboutBoxFromButtonAndWindowMenu() {
+        QFETCH(bool, fromMenu);
+        QFETCH(int, closeKey);
+        CRetrievalDlg dlg;
+        ModalCloser closer(static_cast<Qt::Key>(closeKey));
+        QStringList aboutTexts;
+        bool okHasFocus = false, iconShown = false, mainBlocked = false;
+        closer.inspect = [&](QWidget& box) {
+            for (auto* label : box.findChildren<QLabel*>()) {
+                if (!label->text().isEmpty())
+                    aboutTexts << label->text();
+                iconShown = iconShown || !label->pixmap().isNull();
+            }
+            auto* ok = box.findChild<QPushButton*>();
+            okHasFocus = ok && box.focusWidget() == ok && ok->text() == "OK";
+            mainBlocked = box.windowModality() == Qt::ApplicationModal;
+        };
+        QString statusAfter;
+        runModal(dlg, [&] {
+            QWidget* window = dlg.GetSafeHwnd();
+            if (fromMenu) {
+                // The right-click menu is the window menu: pick its last entry.
+                QTimer::singleShot(0, [] {
+                    QWidget* menu = QApplication::activePopupWidget();
+                    if (!menu)
+                        return;
+                    QTest::keyClick(menu, Qt::Key_Up);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                });
+                dlg.showSystemMenu(window->mapToGlobal(QPoint(5, 5)));
+            } else {
+                qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_ABOUT))->click();
+            }
+            statusAfter = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_STATUS))->text();
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(closer.titles, std::vector<std::string>{"About Kelvara"});
+        aboutTexts.sort();
+        QCOMPARE(aboutTexts, QStringList({"Backs up GSP-2101 programs", "Kelvara Version 1.0"}));
+        QVERIFY(okHasFocus);
+        QVERIFY(iconShown);
+        QVERIFY(mainBlocked);
+        QCOMPARE(statusAfter, QString("Ready."));
+    }
+
+    void windowMenuEndsWithAboutEntry() {
+        CRetrievalDlg dlg;
+        std::vector<CMenu::Item> items;
+        runModal(dlg, [&] {
+            items = dlg.GetSystemMenu(false)->items();
+            dlg.EndDialog(IDCANCEL);
+        });
+        QVERIFY(items.size() >= 2);
+        QVERIFY(items[items.size() - 2].separator);
+        QCOMPARE(items.back().text, std::string("&About Kelvara..."));
+        QCOMPARE(items.back().id, IDM_ABOUTBOX);
+
+        // Without the string there is neither the entry nor its separator.
+        auto& table = kelvara::res::stringTable();
+        const std::string saved = table[IDS_ABOUTBOX];
+        table[IDS_ABOUTBOX] = "";
+        CRetrievalDlg bare;
+        std::vector<CMenu::Item> bareItems;
+        runModal(bare, [&] {
+            bareItems = bare.GetSystemMenu(false)->items();
+            bare.EndDialog(IDCANCEL);
+        });
+        table[IDS_ABOUTBOX] = saved;
+        QCOMPARE(bareItems.size(), items.size() - 2);
+        for (const auto& item : bareItems) QVERIFY(!item.separator && item.id != IDM_ABOUTBOX);
+    }
+
+    void systemCommandsMaskTheLowFourBits() {
+        CRetrievalDlg dlg;
+        ModalCloser closer;
+        bool openAfter0x20 = false;
+        const auto result = runModal(dlg, [&] {
+            for (unsigned value = 0x0010; value <= 0x001F; ++value) dlg.SendSysCommand(value);
+            dlg.SendSysCommand(0x0020);
+            openAfter0x20 = dlg.isModalLoopRunning();
+            dlg.SendSysCommand(SC_CLOSE);
+        });
+        QCOMPARE(closer.titles.size(), std::size_t{16});
+        QVERIFY(openAfter0x20);
+        QCOMPARE(result, std::intptr_t{IDCANCEL});  // Close arrives as IDCANCEL
+    }
+
+    void stopSetsTheFlag() {
+        CRetrievalDlg dlg;
+        g_stopRequested = 0;
+        runModal(dlg, [&] {
+            auto* stop = qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_STOP));
+            stop->click();  // disabled while idle: nothing happens
+            QCOMPARE(g_stopRequested, static_cast<unsigned char>(0));
+            dlg.m_stopButton.EnableWindow(true);
+            stop->click();
+            stop->click();
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(g_stopRequested, static_cast<unsigned char>(1));
+        g_stopRequested = 0;
+    }
+
+    void windowIconIsTheFourTriangles() {
+        CRetrievalDlg dlg;
+        const QImage image = dlg.m_hIcon.pixmap(32, 32).toImage();
+        QCOMPARE(image.size(), QSize(32, 32));
+        QCOMPARE(image.pixelColor(16, 3), QColor(Qt::yellow));
+        QCOMPARE(image.pixelColor(16, 28), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(3, 16), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(28, 16), QColor(Qt::blue));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(10, 10), QPoint(21, 10)})
+            QVERIFY(image.pixelColor(corner).lightness() < 64);  // the diagonals
+    }
+};
+
+QTEST_MAIN(RetrievalDialogTest)
+#include "retrieval_dlg_test.moc"

@@ -1,0 +1,276 @@
+// The dialog as the retrieval run drives it (nested handlers during a run,
+// reports of errors that end it), the application object, and F1.
+#include "platform/file/file_exception.h"
+#include "platform/framework/afx_constants.h"
+#include "platform/framework/application_title.h"
+#include "platform/framework/cwinapp.h"
+#include "res/resource.h"
+#include "retrieval/stop_flag.h"
+#include "tests/ui/dialog_test_support.h"
+#include "ui/dialog_front_end.h"
+#include "ui/go_command.h"
+#include "ui/retrieval_dlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <cerrno>
+#include <new>
+
+using namespace kelvara::framework;
+using kelvara::testing::MessageBoxRecorder;
+using kelvara::testing::ModalCloser;
+using kelvara::testing::runModal;
+
+namespace {
+
+// Installs a Go command for one test.
+class GoCommandScope {
+  public:
+    explicit GoCommandScope(kelvara::ui::GoCommand command)
+        : m_previous(kelvara::ui::setGoCommand(std::move(command))) {}
+    ~GoCommandScope() { kelvara::ui::setGoCommand(std::move(m_previous)); }
+
+  private:
+    kelvara::ui::GoCommand m_previous;
+};
+
+class HelpLauncherScope {
+  public:
+    explicit HelpLauncherScope(bool launches)
+        : m_previous(setHelpLauncher([this, launches](const QUrl& url) {
+              urls.push_back(url);
+              return launches;
+          })) {}
+    ~HelpLauncherScope() { setHelpLauncher(std::move(m_previous)); }
+    std::vector<QUrl> urls;
+
+  private:
+    HelpLauncher m_previous;
+};
+
+void later(QWidget* context, std::function<void()> action) {
+    QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+}
+
+QPushButton* button(CDialog& dialog, int id) {
+    return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
+}
+
+void clickGo(CRetrievalDlg& dlg) {
+    button(dlg, IDC_GO)->click();
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    // Stop, About and Escape queued during a run are handled by the run's
+    // pump, nested in Go; the dialog ends only after Go has returned.
+    void handlersRunNestedInTheRunsPump() {
+        std::vector<std::string> events;
+        ModalCloser closer;
+        closer.inspect = [&](QWidget&) { events.push_back("about shown"); };
+        CRetrievalDlg dlg;
+        g_stopRequested = 0;
+        GoCommandScope go([&](DialogFrontEnd& run) {
+            QWidget* window = dlg.GetSafeHwnd();
+            run.enableGo(false);
+            run.enableStop(true);
+            later(window, [&] { button(dlg, IDC_STOP)->click(); });
+            run.pump();
+            events.push_back(g_stopRequested ? "stopped" : "not stopped");
+
+            later(window, [&] { button(dlg, IDC_ABOUT)->click(); });
+            run.pump();
+            events.push_back("pump after about");
+
+            later(window, [window] { QTest::keyClick(window, Qt::Key_Escape); });
+            run.pump();
+            events.push_back(window->isVisible() ? "visible" : "hidden");
+            run.setStatus("Processing aborted by user at program#1");
+            run.show();  // a run that goes on without a window
+            run.enableGo(true);
+            run.enableStop(false);
+            events.push_back("run returns");
+        });
+        const auto result = runModal(dlg, [&] { clickGo(dlg); });
+        events.push_back("DoModal returned");
+
+        const std::vector<std::string> expected{"stopped", "about shown", "pump after about",
+                                                "hidden",  "run returns", "DoModal returned"};
+        QCOMPARE(events, expected);
+        QCOMPARE(result, std::intptr_t{IDCANCEL});
+        QCOMPARE(dlg.m_status, std::string("Processing aborted by user at program#1"));
+        g_stopRequested = 0;
+    }
+
+    // Enter presses the push button that has the focus, else Exit.
+    void enterPressesTheFocusedButtonElseExit() {
+        CRetrievalDlg dlg;
+        int goRuns = 0;
+        bool openAfterGo = false;
+        GoCommandScope go([&](DialogFrontEnd&) { ++goRuns; });
+        const auto result = runModal(dlg, [&] {
+            button(dlg, IDC_GO)->setFocus();
+            QTest::keyClick(button(dlg, IDC_GO), Qt::Key_Return);
+            openAfterGo = dlg.isModalLoopRunning();
+            QWidget* start = dlg.GetDlgItem(IDC_START_PROGRAM);
+            start->setFocus();
+            QTest::keyClick(start, Qt::Key_Return);
+        });
+        QCOMPARE(goRuns, 1);
+        QVERIFY(openAfterGo);
+        QCOMPARE(result, std::intptr_t{IDOK});
+    }
+
+    void exitDuringARunStoresTheFields() {
+        CRetrievalDlg dlg;
+        std::uint32_t endSeenByRun = 0;
+        GoCommandScope go([&](DialogFrontEnd& run) {
+            run.store();
+            qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_END_PROGRAM))->setText("9");
+            later(dlg.GetSafeHwnd(), [&] { button(dlg, IDOK)->click(); });
+            run.pump();
+            endSeenByRun = run.endProgram();
+        });
+        const auto result = runModal(dlg, [&] { clickGo(dlg); });
+        QCOMPARE(endSeenByRun, 9u);
+        QCOMPARE(result, std::intptr_t{IDOK});
+    }
+
+    void frontEndBoxes() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        GoCommandScope go([&](DialogFrontEnd& run) {
+            run.errorBox("Unable to open output file");
+            run.reportOutOfMemory();
+            run.reportFileException(
+                CFileException(CFileException::diskFull, ENOSPC, "/tmp/x(1).gsp-2101"));
+        });
+        QWidget* window = nullptr;
+        runModal(dlg, [&] {
+            window = dlg.GetSafeHwnd();
+            clickGo(dlg);
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(boxes.boxes.size(), std::size_t{3});
+        QCOMPARE(boxes.boxes[0].caption, std::string("Error"));
+        QVERIFY(boxes.boxes[0].icon == MessageIcon::Stop);
+        QCOMPARE(boxes.boxes[1].text, std::string("Out of memory."));
+        QVERIFY(boxes.boxes[1].icon == MessageIcon::Exclamation);
+        QCOMPARE(boxes.boxes[1].caption, applicationTitle());
+        const CFileException error(CFileException::diskFull, ENOSPC, "/tmp/x(1).gsp-2101");
+        QCOMPARE(boxes.boxes[2].text, error.reportText());
+        QVERIFY(boxes.boxes[2].icon == MessageIcon::Stop);
+        QCOMPARE(boxes.boxes[2].caption, applicationTitle());
+        for (const auto& box : boxes.boxes) QCOMPARE(box.owner, window);  // modal to the dialog
+    }
+
+    // An error that escapes Go is reported by the framework and the dialog
+    // stays open and usable.
+    void exceptionsLeavingGoAreReported() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        int calls = 0;
+        GoCommandScope go([&](DialogFrontEnd&) {
+            if (++calls == 1)
+                throw CFileException(CFileException::accessDenied, EACCES, "/x");
+            throw std::bad_alloc();
+        });
+        bool openAfter = false;
+        runModal(dlg, [&] {
+            clickGo(dlg);
+            clickGo(dlg);
+            openAfter = dlg.isModalLoopRunning() && dlg.GetSafeHwnd()->isVisible();
+            dlg.EndDialog(IDCANCEL);
+        });
+        QVERIFY(openAfter);
+        QCOMPARE(boxes.boxes.size(), std::size_t{2});
+        QCOMPARE(boxes.boxes[0].text,
+                 CFileException(CFileException::accessDenied, EACCES, "/x").reportText());
+        QVERIFY(boxes.boxes[0].icon == MessageIcon::Stop);
+        QCOMPARE(boxes.boxes[1].text, std::string("Out of memory."));
+        QVERIFY(boxes.boxes[1].icon == MessageIcon::Exclamation);
+    }
+
+    void initInstanceRunsTheMainDialog() {
+        bool mainDialogRan = false, wasMainWindow = false;
+        QTimer::singleShot(0, [&] {
+            CDialog* running = CDialog::activeModalDialog();
+            mainDialogRan = dynamic_cast<CRetrievalDlg*>(running) != nullptr;
+            wasMainWindow = running && theApp.m_pMainWnd == running;
+            if (running)
+                QTest::keyClick(running->GetSafeHwnd(), Qt::Key_Escape);
+        });
+        const bool result = theApp.InitInstance();
+        QVERIFY(!result);
+        QVERIFY(mainDialogRan);
+        QVERIFY(wasMainWindow);
+        QVERIFY(theApp.m_pMainWnd == nullptr);
+    }
+
+    void f1OpensTheSectionForTheActiveDialog() {
+        HelpLauncherScope launcher(true);
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        ModalCloser closer;
+        closer.inspect = [](QWidget& about) { QTest::keyClick(about.focusWidget(), Qt::Key_F1); };
+        runModal(dlg, [&] {
+            QTest::keyClick(dlg.GetSafeHwnd()->focusWidget(), Qt::Key_F1);
+            button(dlg, IDC_ABOUT)->click();
+            dlg.EndDialog(IDCANCEL);
+        });
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(launcher.urls.size(), std::size_t{2});
+        // The page is named like the executable and lies beside it.
+        const QString page = QString::fromStdString(applicationTitle()) + ".html";
+        QCOMPARE(QFileInfo(launcher.urls[0].toLocalFile()).fileName(), page);
+        QVERIFY(QFileInfo::exists(launcher.urls[0].toLocalFile()));
+        QCOMPARE(launcher.urls[0].fragment(), QString("dialog-102"));
+        QCOMPARE(launcher.urls[1].fragment(), QString("dialog-100"));
+    }
+
+    void helpThatCannotBeLaunched() {
+        HelpLauncherScope launcher(false);
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        bool openAfter = false;
+        runModal(dlg, [&] {
+            dlg.SendCommand(ID_HELP);
+            openAfter = dlg.isModalLoopRunning();
+            dlg.EndDialog(IDCANCEL);
+        });
+        QVERIFY(openAfter);
+        QCOMPARE(boxes.texts(), std::vector<std::string>{"Failed to launch help."});
+        QVERIFY(boxes.boxes[0].icon == MessageIcon::Exclamation);
+        QCOMPARE(boxes.boxes[0].caption, applicationTitle());
+    }
+
+    // Last: once a quit request has been handled, Qt ends every event loop
+    // started after it at once, as it should in a program that is quitting.
+    void quitRequestWaitsForTheRun() {
+        CRetrievalDlg dlg;
+        bool visibleAfterPump = false, loopAfterPump = false;
+        GoCommandScope go([&](DialogFrontEnd& run) {
+            later(dlg.GetSafeHwnd(), [] { QCoreApplication::exit(0); });
+            run.pump();
+            visibleAfterPump = dlg.GetSafeHwnd()->isVisible();
+            loopAfterPump = dlg.isModalLoopRunning();
+        });
+        const auto result = runModal(dlg, [&] { clickGo(dlg); });
+        QVERIFY(visibleAfterPump);
+        QVERIFY(loopAfterPump);
+        QCOMPARE(result, std::intptr_t{-1});  // ended by the quit, after the run
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"

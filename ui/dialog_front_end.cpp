@@ -1,0 +1,65 @@
+#include "ui/dialog_front_end.h"
+
+#include "platform/framework/afx_constants.h"
+#include "platform/framework/exception_report.h"
+#include "ui/retrieval_dlg.h"
+
+#include <QCoreApplication>
+
+using namespace kelvara::framework;
+
+bool DialogFrontEnd::store() {
+    return m_dialog.UpdateData(true);
+}
+
+void DialogFrontEnd::show() {
+    m_dialog.UpdateData(false);
+}
+
+std::uint32_t DialogFrontEnd::startProgram() const {
+    return m_dialog.m_startProgram;
+}
+
+std::uint32_t DialogFrontEnd::endProgram() const {
+    return m_dialog.m_endProgram;
+}
+
+std::uint32_t DialogFrontEnd::saveAsProgram() const {
+    return m_dialog.m_saveAsProgram;
+}
+
+std::string DialogFrontEnd::destDir() const {
+    return m_dialog.m_destDir;
+}
+
+void DialogFrontEnd::setStatus(const std::string& text) {
+    m_dialog.m_status = text;
+}
+
+void DialogFrontEnd::errorBox(const std::string& text) {
+    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK);
+}
+
+void DialogFrontEnd::enableGo(bool enable) {
+    m_dialog.m_goButton.EnableWindow(enable);
+}
+
+void DialogFrontEnd::enableStop(bool enable) {
+    m_dialog.m_stopButton.EnableWindow(enable);
+}
+
+void DialogFrontEnd::pump() {
+    // A quit request (QEvent::Quit) handled here tells every running event
+    // loop to end; the dialog's modal loop is below this handler on the
+    // stack, so it ends only once the run has returned.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void DialogFrontEnd::reportFileException(const CFileException& error) {
+    kelvara::framework::reportFileException(error);
+}
+
+void DialogFrontEnd::reportOutOfMemory() {
+    kelvara::framework::reportOutOfMemory();
+}

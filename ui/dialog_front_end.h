@@ -1,0 +1,38 @@
+// The retrieval run's view of the main dialog: its members and data
+// exchange, its status line, Go and Stop, its message boxes, and a message
+// pump that lets the dialog's handlers run nested inside the run.
+#pragma once
+
+#include "retrieval/retrieval_front_end.h"
+
+class CRetrievalDlg;
+
+class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
+  public:
+    explicit DialogFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {}
+
+    CRetrievalDlg& dialog() const { return m_dialog; }
+
+    bool store() override;
+    void show() override;
+    std::uint32_t startProgram() const override;
+    std::uint32_t endProgram() const override;
+    std::uint32_t saveAsProgram() const override;
+    std::string destDir() const override;
+    void setStatus(const std::string& text) override;
+    void errorBox(const std::string& text) override;
+    void enableGo(bool enable) override;
+    void enableStop(bool enable) override;
+
+    // Dispatches whatever is waiting, without waiting for more: Stop,
+    // painting, About (whose modal loop holds the run until it closes),
+    // Exit and Escape (the window hides; DoModal returns only after Go's
+    // handler has). A quit request is kept for the dialog's own loop.
+    void pump() override;
+
+    void reportFileException(const CFileException& error) override;
+    void reportOutOfMemory() override;
+
+  private:
+    CRetrievalDlg& m_dialog;
+};

@@ -1,0 +1,89 @@
+#include "ui/retrieval_dlg.h"
+
+#include "platform/framework/afx_constants.h"
+#include "platform/framework/cwinapp.h"
+#include "res/dialog_templates.h"
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "retrieval/stop_flag.h"
+#include "ui/about_dlg.h"
+#include "ui/dialog_front_end.h"
+#include "ui/go_command.h"
+
+using namespace kelvara::framework;
+
+CRetrievalDlg::CRetrievalDlg(CWnd* parent)
+    : CDialog(kelvara::res::retrievalDialogTemplate(), parent), m_hIcon(loadIcon(IDI_APP_ICON)) {}
+
+CRetrievalDlg::~CRetrievalDlg() = default;
+
+void CRetrievalDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_STOP, m_stopButton);
+    DDX_Control(pDX, IDC_GO, m_goButton);
+    DDX_Text(pDX, IDC_START_PROGRAM, m_startProgram);
+    DDV_MinMaxUInt(pDX, m_startProgram, 1, 200);
+    DDX_Text(pDX, IDC_END_PROGRAM, m_endProgram);
+    DDV_MinMaxUInt(pDX, m_endProgram, 1, 200);
+    DDX_Text(pDX, IDC_STATUS, m_status);
+    DDX_Text(pDX, IDC_SAVE_AS_PROGRAM, m_saveAsProgram);
+    DDV_MinMaxUInt(pDX, m_saveAsProgram, 0, 200);
+    DDX_Text(pDX, IDC_DEST_DIR, m_destDir);
+}
+
+bool CRetrievalDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    // The window menu gets the About entry; the desktop shows it as the
+    // dialog's right-click menu.
+    CMenu* systemMenu = GetSystemMenu(false);
+    const std::string aboutMenu = kelvara::res::loadString(IDS_ABOUTBOX);
+    if (systemMenu && !aboutMenu.empty()) {
+        systemMenu->AppendMenu(MF_SEPARATOR);
+        systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutMenu);
+    }
+
+    SetIcon(m_hIcon, true);
+    SetIcon(m_hIcon, false);
+    m_stopButton.EnableWindow(false);
+    return true;  // the focus goes to the first tab stop, Exit
+}
+
+void CRetrievalDlg::OnSysCommand(unsigned id, long lParam) {
+    // The low four bits belong to the window system.
+    if ((id & 0xFFF0) == IDM_ABOUTBOX)
+        OnAbout();
+    else
+        CDialog::OnSysCommand(id, lParam);
+}
+
+bool CRetrievalDlg::OnCommand(unsigned id) {
+    switch (static_cast<int>(id)) {
+        case IDC_GO:
+            OnGo();
+            return true;
+        case IDC_STOP:
+            OnStop();
+            return true;
+        case IDC_ABOUT:
+            OnAbout();
+            return true;
+        default:
+            return CDialog::OnCommand(id);
+    }
+}
+
+void CRetrievalDlg::OnGo() {
+    DialogFrontEnd frontEnd(*this);
+    if (const auto& command = kelvara::ui::goCommand())
+        command(frontEnd);
+}
+
+void CRetrievalDlg::OnStop() {
+    g_stopRequested = 1;
+}
+
+void CRetrievalDlg::OnAbout() {
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
+}

@@ -1,0 +1,39 @@
+// The main window: the range, save-as number and destination of a retrieval
+// run in four fields, a status line, and Go, Stop, About and Exit.
+#pragma once
+
+#include "platform/framework/cdialog.h"
+#include "platform/framework/data_exchange.h"
+
+#include <QIcon>
+
+#include <cstdint>
+#include <string>
+
+class CRetrievalDlg : public kelvara::framework::CDialog {
+  public:
+    explicit CRetrievalDlg(kelvara::framework::CWnd* parent = nullptr);
+    ~CRetrievalDlg() override;
+
+    // Read and written by the retrieval run through its front end.
+    kelvara::framework::CButton m_stopButton;
+    kelvara::framework::CButton m_goButton;
+    std::uint32_t m_startProgram = 1;
+    std::uint32_t m_endProgram = 1;
+    std::string m_status = "Ready.";
+    std::uint32_t m_saveAsProgram = 0;
+    std::string m_destDir = "\\tmp\\";
+    QIcon m_hIcon;
+
+    bool OnInitDialog() override;
+    // The About entry (any value whose high twelve bits are IDM_ABOUTBOX),
+    // else the window's own handling.
+    void OnSysCommand(unsigned id, long lParam) override;
+    void OnGo();
+    void OnStop();
+    void OnAbout();
+
+  protected:
+    void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;
+    bool OnCommand(unsigned id) override;
+};
