@@ -17,7 +17,7 @@ using framework::kNoControlId;
 
 // Template order is the tab order: Exit, Start Program, End Program, Go,
 // Save as Program Number, Stop, Destination dir, About.
-constexpr std::array<ControlTemplate, 14> kRetrievalControls{{
+constexpr std::array<ControlTemplate, 15> kRetrievalControls{{
     {IDOK, ControlKind::DefaultPushButton, "E&xit", {224, 7, 50, 14}},
     {IDC_START_PROGRAM, ControlKind::Edit, "", {54, 14, 40, 14}},
     {kNoControlId, ControlKind::Static, "Start Program:", {7, 15, 46, 8}},
@@ -35,6 +35,9 @@ constexpr std::array<ControlTemplate, 14> kRetrievalControls{{
      {7, 73, 117, 8}},
     {kNoControlId, ControlKind::GroupBox, "Status", {7, 88, 267, 40}},
     {IDC_ABOUT, ControlKind::PushButton, "&About", {224, 26, 50, 14}},
+    // Inside the "Status" group, under the status text; takes no focus, so
+    // it has no place in the tab order.
+    {IDC_PROGRESS, ControlKind::ProgressBar, "", {19, 122, 241, 3}},
 }};
 
 constexpr std::array<ControlTemplate, 4> kAboutControls{{

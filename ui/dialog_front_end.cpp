@@ -2,11 +2,25 @@
 
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/exception_report.h"
+#include "res/resource.h"
 #include "ui/retrieval_dlg.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 
 using namespace kelvara::framework;
+
+DialogFrontEnd::DialogFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {
+    progress(0, 1);
+}
+
+// Drawn at the next pump, with everything else the run changed.
+void DialogFrontEnd::progress(unsigned done, unsigned total) {
+    if (auto* bar = qobject_cast<QProgressBar*>(m_dialog.GetDlgItem(IDC_PROGRESS))) {
+        bar->setRange(0, static_cast<int>(total));
+        bar->setValue(static_cast<int>(done));
+    }
+}
 
 bool DialogFrontEnd::store() {
     return m_dialog.UpdateData(true);

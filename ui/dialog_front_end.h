@@ -9,7 +9,8 @@ class CRetrievalDlg;
 
 class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
   public:
-    explicit DialogFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {}
+    // Empties the progress bar: every Go starts from nothing.
+    explicit DialogFrontEnd(CRetrievalDlg& dialog);
 
     CRetrievalDlg& dialog() const { return m_dialog; }
 
@@ -29,6 +30,7 @@ class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
     // Exit and Escape (the window hides; DoModal returns only after Go's
     // handler has). A quit request is kept for the dialog's own loop.
     void pump() override;
+    void progress(unsigned done, unsigned total) override;
 
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;

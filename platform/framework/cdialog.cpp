@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -72,6 +73,14 @@ std::unique_ptr<QWidget> makeControl(const ControlTemplate& control, QWidget* pa
                 "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
                 " left: 6px; padding: 0 2px; background-color: palette(window); }"));
             return group;
+        }
+        case ControlKind::ProgressBar: {
+            auto bar = std::make_unique<QProgressBar>(parent);
+            bar->setTextVisible(false);
+            bar->setFocusPolicy(Qt::NoFocus);
+            bar->setRange(0, 1);
+            bar->setValue(0);
+            return bar;
         }
     }
     return nullptr;

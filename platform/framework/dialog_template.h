@@ -24,6 +24,7 @@ enum class ControlKind {
     Static,      // text label
     StaticIcon,  // shows an icon resource at its own size
     GroupBox,
+    ProgressBar,  // a thin bar without text; never takes the focus
 };
 
 inline constexpr int kNoControlId = -1;
