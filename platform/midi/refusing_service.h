@@ -1,17 +1,18 @@
-// Placeholder until the drivers arrive: a service that refuses every open.
-#include <cstdio>
+// A service that refuses every open with one line on stderr: what the
+// process gets when the environment asks for a driver that cannot exist.
+#pragma once
 
-#include "platform/midi/service_factory.h"
+#include <string>
+
+#include "platform/midi/midi_service.h"
 
 namespace kelvara::midi {
-namespace {
 
 class RefusingService final : public MidiService {
 public:
-    MMRESULT inOpen(LPHMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD) override {
-        std::fprintf(stderr, "kelvara: no MIDI driver is built yet\n");
-        return MMSYSERR_NODRIVER;
-    }
+    explicit RefusingService(std::string reason) : reason_(std::move(reason)) {}
+
+    MMRESULT inOpen(LPHMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD) override;
     MMRESULT inPrepareHeader(HMIDIIN, LPMIDIHDR, UINT) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT inUnprepareHeader(HMIDIIN, LPMIDIHDR, UINT) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT inAddBuffer(HMIDIIN, LPMIDIHDR, UINT) override { return MMSYSERR_INVALHANDLE; }
@@ -19,20 +20,14 @@ public:
     MMRESULT inStop(HMIDIIN) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT inReset(HMIDIIN) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT inClose(HMIDIIN) override { return MMSYSERR_INVALHANDLE; }
-    MMRESULT outOpen(LPHMIDIOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD) override {
-        std::fprintf(stderr, "kelvara: no MIDI driver is built yet\n");
-        return MMSYSERR_NODRIVER;
-    }
+    MMRESULT outOpen(LPHMIDIOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD) override;
     MMRESULT outPrepareHeader(HMIDIOUT, LPMIDIHDR, UINT) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT outUnprepareHeader(HMIDIOUT, LPMIDIHDR, UINT) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT outLongMsg(HMIDIOUT, LPMIDIHDR, UINT) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT outClose(HMIDIOUT) override { return MMSYSERR_INVALHANDLE; }
+
+private:
+    std::string reason_;
 };
-
-}  // namespace
-
-std::shared_ptr<MidiService> createServiceFromEnvironment() {
-    return std::make_shared<RefusingService>();
-}
 
 }  // namespace kelvara::midi

@@ -1,0 +1,87 @@
+// The driver over RtMidi: ALSA or JACK, or the first of them that can be
+// opened and has ports. Received messages come through RtMidi's callback
+// (on JACK, the real-time thread), which only copies them into a lock-free
+// ring; a thread of the driver's hands them on. Messages go out from a
+// sending thread, long ones on JACK in paced chunks (RtMidi drops a single
+// JACK message above 16,379 bytes without a word).
+#pragma once
+
+#include <semaphore.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/midi/standard/midi_driver.h"
+#include "platform/midi/standard/spsc_message_ring.h"
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace kelvara::midi {
+
+enum class RtMidiBackend { Alsa, Jack };
+
+class RtMidiDriver final : public MidiDriver {
+public:
+    // backends: tried in this order at every open. inputName / outputName:
+    // a part of the wanted port's name; empty takes the first port.
+    RtMidiDriver(std::vector<RtMidiBackend> backends, std::string inputName,
+                 std::string outputName);
+    ~RtMidiDriver() override;
+
+    MMRESULT openInput(MidiInputSink& sink) override;
+    void closeInput() override;
+    MMRESULT openOutput() override;
+    void send(std::vector<std::uint8_t> message, std::function<void()> sent) override;
+    void closeOutput() override;
+
+    // Messages the real-time side could not pass on because the ring was full.
+    std::uint64_t ringOverruns() const { return overruns_.load(); }
+
+    static constexpr std::size_t kChunkBytes = 8192;
+
+private:
+    struct Outgoing {
+        std::vector<std::uint8_t> bytes;
+        std::function<void()> sent;
+    };
+
+    static void onMessage(double timeStamp, std::vector<unsigned char>* message, void* self);
+    void drainLoop(MidiInputSink* sink);
+    void sendLoop();
+    void transmit(const std::vector<std::uint8_t>& bytes, std::unique_lock<std::mutex>& lock);
+
+    const std::vector<RtMidiBackend> backends_;
+    const std::string inputName_;
+    const std::string outputName_;
+
+    // Input. The ring is written by RtMidi's callback alone and read by the
+    // drain thread alone.
+    std::unique_ptr<SpscMessageRing> ring_;
+    std::unique_ptr<RtMidiIn> in_;
+    sem_t wake_;  // posted by the callback: sem_post never blocks
+    std::atomic<bool> stopDrain_{false};
+    std::atomic<std::uint64_t> overruns_{0};
+    std::thread drain_;
+
+    // Output.
+    std::unique_ptr<RtMidiOut> out_;
+    bool outIsJack_ = false;
+    std::mutex sendMutex_;
+    std::condition_variable sendWake_;
+    std::deque<Outgoing> sendQueue_;
+    bool stopSend_ = false;
+    std::thread sender_;
+};
+
+// The backends RtMidi was built with, in the order an automatic choice tries them.
+std::vector<RtMidiBackend> compiledBackends();
+
+}  // namespace kelvara::midi

@@ -1,0 +1,96 @@
+// The environment's choice of MIDI driver, the way a user picks one in a
+// control panel (the program itself reads no configuration):
+//   KELVARA_MIDI=alsa | jack      RtMidi with that backend
+//   KELVARA_MIDI unset or auto    ALSA when it opens and has ports, else JACK
+//   KELVARA_MIDI=sim              the simulated device, options in KELVARA_SIM
+//   KELVARA_MIDI_IN / _OUT        a part of the input / output port's name
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock/clock.h"
+#include "platform/clock/virtual_clock.h"
+#include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
+#include "platform/midi/drivers/sim/sim_driver.h"
+#include "platform/midi/refusing_service.h"
+#include "platform/midi/service_factory.h"
+#include "platform/midi/standard/standard_service.h"
+
+namespace kelvara::midi {
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::shared_ptr<MidiService> simulatedService() {
+    std::string error;
+    const auto options = sim::parseSimOptions(variable("KELVARA_SIM"), &error);
+    if (!options) {
+        return std::make_shared<RefusingService>("KELVARA_SIM: " + error);
+    }
+    platform::Clock& clock = platform::clock();
+    auto service =
+        std::make_shared<StandardService>(std::make_unique<SimDriver>(*options, clock));
+    // On a virtual clock, time moves only once the notifications in flight
+    // have been delivered: the simulated device then runs the same way every time.
+    if (auto* virtualClock = dynamic_cast<platform::VirtualClock*>(&clock)) {
+        std::weak_ptr<StandardService> weak = service;
+        virtualClock->setSettleHook([weak] {
+            if (auto alive = weak.lock()) alive->waitIdle();
+        });
+    }
+    return service;
+}
+
+}  // namespace
+
+MMRESULT RefusingService::inOpen(LPHMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
+    std::fprintf(stderr, "kelvara: MIDI input not opened: %s\n", reason_.c_str());
+    return MMSYSERR_NODRIVER;
+}
+
+MMRESULT RefusingService::outOpen(LPHMIDIOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
+    std::fprintf(stderr, "kelvara: MIDI output not opened: %s\n", reason_.c_str());
+    return MMSYSERR_NODRIVER;
+}
+
+std::shared_ptr<MidiService> createServiceFromEnvironment() {
+    const std::string mode = lowered(variable("KELVARA_MIDI"));
+    if (mode == "sim") {
+        return simulatedService();
+    }
+    std::vector<RtMidiBackend> backends;
+    const std::vector<RtMidiBackend> compiled = compiledBackends();
+    auto wantOne = [&](RtMidiBackend backend) {
+        if (std::find(compiled.begin(), compiled.end(), backend) != compiled.end()) {
+            backends.push_back(backend);
+        }
+    };
+    if (mode == "alsa") {
+        wantOne(RtMidiBackend::Alsa);
+    } else if (mode == "jack") {
+        wantOne(RtMidiBackend::Jack);
+    } else if (mode.empty() || mode == "auto") {
+        backends = compiled;
+    } else {
+        return std::make_shared<RefusingService>("KELVARA_MIDI=" + mode +
+                                                 " is not one of alsa, jack, auto, sim");
+    }
+    if (backends.empty()) {
+        return std::make_shared<RefusingService>("this build of RtMidi has no " + mode + " support");
+    }
+    return std::make_shared<StandardService>(std::make_unique<RtMidiDriver>(
+        std::move(backends), variable("KELVARA_MIDI_IN"), variable("KELVARA_MIDI_OUT")));
+}
+
+}  // namespace kelvara::midi

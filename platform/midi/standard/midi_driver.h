@@ -1,0 +1,55 @@
+// What the standard service needs of a driver: a byte stream in, whole
+// messages out. Buffers, notifications and the rules of the MIDI calls are
+// the service's; a driver only moves bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "platform/midi/mmsystem.h"
+
+namespace kelvara::midi {
+
+class MidiInputSink {
+public:
+    virtual ~MidiInputSink() = default;
+    // Received bytes, in any chunking. Called from a thread of the driver's
+    // (never a real-time thread); never from inside openInput/closeInput.
+    virtual void receive(std::span<const std::uint8_t> bytes) = 0;
+};
+
+class MidiDriver {
+public:
+    virtual ~MidiDriver() = default;
+
+    // MMSYSERR_NOERROR, or a refusal with a one-line reason on stderr. From
+    // success until closeInput() returns, received bytes reach the sink.
+    virtual MMRESULT openInput(MidiInputSink& sink) = 0;
+    virtual void closeInput() = 0;
+
+    virtual MMRESULT openOutput() = 0;
+    // Sends one message without waiting for it to go out; `sent` runs once it
+    // has, on a thread of the driver's, unless closeOutput() came first.
+    virtual void send(std::vector<std::uint8_t> message, std::function<void()> sent) = 0;
+    // After it returns no `sent` runs any more; unsent messages are dropped.
+    virtual void closeOutput() = 0;
+
+    // Called by the driver after it delivered something on a clock's
+    // schedule, so that a virtual clock sees the delivery settled. The
+    // service sets it; drivers that need it call it outside their locks.
+    void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
+
+protected:
+    void settle() const {
+        if (settle_) {
+            settle_();
+        }
+    }
+
+private:
+    std::function<void()> settle_;
+};
+
+}  // namespace kelvara::midi

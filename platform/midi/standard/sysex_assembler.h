@@ -1,0 +1,83 @@
+// Turns the byte stream of a MIDI input into filled receive buffers.
+//
+// Only System Exclusive messages are kept. Inside one, every byte is kept
+// except the real-time bytes 0xF8-0xFF, which are removed; 0xF7 ends the
+// message; an 0xF0 ends it and starts the next one; any other byte, even one
+// above 0x7F, is carried as data (a backup must not lose a byte). Outside a
+// System Exclusive message every byte but 0xF0 is dropped: channel and system
+// common messages are not delivered, and their data bytes (all below 0x80)
+// can never be taken for an 0xF0.
+//
+// Messages fill the oldest added buffer first; a message longer than a
+// buffer continues in the next one, and a buffer goes back at the end of its
+// message or when it is full. Bytes that find no buffer wait in a bounded
+// backlog and move into buffers as they are added; a message that does not
+// fit into the backlog any more is dropped whole and counted.
+//
+// No threads, no clock: the service calls it under its lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "platform/midi/mmsystem.h"
+
+namespace kelvara::midi {
+
+class SysExAssembler {
+public:
+    static constexpr std::size_t kDefaultBacklogLimit = std::size_t{1} << 20;
+
+    explicit SysExAssembler(std::size_t backlogLimit = kDefaultBacklogLimit);
+
+    // Takes received bytes in any chunking.
+    void feed(std::span<const std::uint8_t> bytes);
+
+    // Lends a buffer (lpData, dwBufferLength > 0). Its dwBytesRecorded is
+    // reset, MHDR_INQUEUE set and MHDR_DONE cleared; the backlog moves in.
+    void addBuffer(LPMIDIHDR header);
+
+    // The buffers handed back since the last call, oldest first, each with
+    // dwBytesRecorded set, MHDR_DONE set and MHDR_INQUEUE cleared.
+    std::vector<LPMIDIHDR> takeFilled();
+
+    // Ends the message in progress as it stands (input stops): it is
+    // delivered as far as it got, and a part-filled buffer goes back.
+    void interrupt();
+
+    // Hands back every buffer still held, part-filled or empty, after those
+    // not yet taken; the backlog and the message in progress are discarded.
+    std::vector<LPMIDIHDR> reset();
+
+    std::size_t droppedMessages() const { return dropped_; }
+    std::size_t backlogBytes() const { return backlogBytes_; }
+    std::size_t heldBuffers() const { return buffers_.size(); }
+
+private:
+    struct Pending {
+        std::vector<std::uint8_t> bytes;
+        std::size_t delivered = 0;  // how many of bytes are in buffers already
+        bool complete = false;
+    };
+
+    void take(std::uint8_t byte);
+    void startMessage();
+    void endMessage();
+    void dropCurrentMessage();
+    void pump();
+    void handBack(LPMIDIHDR header);
+
+    std::size_t limit_;
+    std::deque<LPMIDIHDR> buffers_;  // lent and not yet handed back; front fills first
+    std::deque<Pending> backlog_;    // back() is the message in progress while inSysEx_
+    std::vector<LPMIDIHDR> filled_;
+    std::size_t backlogBytes_ = 0;   // bytes in backlog_ not yet in a buffer
+    std::size_t dropped_ = 0;
+    bool inSysEx_ = false;
+    bool dropping_ = false;          // the message in progress is being thrown away
+};
+
+}  // namespace kelvara::midi

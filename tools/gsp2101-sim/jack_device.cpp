@@ -1,0 +1,139 @@
+#include "tools/gsp2101-sim/jack_device.h"
+
+#include <jack/midiport.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+namespace kelvara::sim {
+namespace {
+
+// JACK takes one event of up to about 32 KB per port and cycle; 8 KB
+// chunks with a rest cycle after each large one pass without loss.
+constexpr std::size_t kChunkBytes = 8192;
+constexpr std::size_t kLargeChunk = 1024;
+constexpr auto kPoll = std::chrono::milliseconds(1);
+
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        if (!out.empty()) out += ' ';
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0x0F];
+    }
+    return out;
+}
+
+}  // namespace
+
+JackDevice::JackDevice(SimOptions options, std::string logPath)
+    : model_(options), cable_(options.instant) {
+    cycleChunk_.reserve(2 * kChunkBytes);
+    if (!logPath.empty()) log_.open(logPath, std::ios::trunc);
+}
+
+JackDevice::~JackDevice() {
+    if (client_ != nullptr) {
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+}
+
+bool JackDevice::open(const std::string& clientName) {
+    jack_status_t status{};
+    client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (client_ == nullptr) {
+        std::fprintf(stderr, "gsp2101-sim: no JACK server answers (status 0x%x)\n",
+                     static_cast<unsigned>(status));
+        return false;
+    }
+    in_ = jack_port_register(client_, "gsp2101-in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    out_ = jack_port_register(client_, "gsp2101-out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (in_ == nullptr || out_ == nullptr) {
+        std::fprintf(stderr, "gsp2101-sim: cannot register the MIDI ports\n");
+        return false;
+    }
+    jack_set_process_callback(client_, &JackDevice::process, this);
+    jack_on_shutdown(client_, &JackDevice::serverGone, this);
+    if (jack_activate(client_) != 0) {
+        std::fprintf(stderr, "gsp2101-sim: cannot activate the JACK client\n");
+        return false;
+    }
+    return true;
+}
+
+int JackDevice::process(jack_nframes_t frames, void* self) {
+    return static_cast<JackDevice*>(self)->processCycle(frames);
+}
+
+void JackDevice::serverGone(void* self) { static_cast<JackDevice*>(self)->serverGone_ = true; }
+
+int JackDevice::processCycle(jack_nframes_t frames) {
+    void* input = jack_port_get_buffer(in_, frames);
+    const jack_nframes_t count = jack_midi_get_event_count(input);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, input, i) == 0 &&
+            !received_.push({event.buffer, event.size})) {
+            lostEvents_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    void* output = jack_port_get_buffer(out_, frames);
+    jack_midi_clear_buffer(output);
+    if (restNextCycle_) {
+        restNextCycle_ = false;
+        return 0;
+    }
+    // Small chunks (cable speed) go several to a cycle, up to kChunkBytes;
+    // a large one goes alone and the next cycle rests.
+    std::size_t written = 0;
+    while (chunkHeld_ || outgoing_.pop(cycleChunk_)) {
+        chunkHeld_ = false;
+        if (written > 0 && written + cycleChunk_.size() > kChunkBytes) {
+            chunkHeld_ = true;
+            break;
+        }
+        if (jack_midi_event_write(output, 0, cycleChunk_.data(), cycleChunk_.size()) == 0) {
+            sent_.fetch_add(cycleChunk_.size(), std::memory_order_relaxed);
+        } else {
+            lostEvents_.fetch_add(1, std::memory_order_relaxed);
+        }
+        written += cycleChunk_.size();
+        if (cycleChunk_.size() > kLargeChunk) {
+            restNextCycle_ = true;
+            break;
+        }
+    }
+    return 0;
+}
+
+void JackDevice::run(const std::atomic<bool>& stop, pid_t parent) {
+    const auto start = std::chrono::steady_clock::now();
+    auto nowUs = [&] {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+    };
+    std::vector<std::uint8_t> event;
+    std::deque<Cable::Chunk> waiting;  // taken off the cable, not yet in the ring
+    while (!stop.load() && !serverGone_.load() && (parent == 0 || getppid() == parent)) {
+        while (received_.pop(event)) {
+            if (log_.is_open()) log_ << hex(event) << '\n' << std::flush;
+            cable_.enqueue(nowUs(), model_.receive(event));
+        }
+        for (auto& chunk : cable_.take(nowUs(), kChunkBytes)) waiting.push_back(std::move(chunk));
+        while (!waiting.empty() && outgoing_.push(waiting.front().bytes)) waiting.pop_front();
+        std::this_thread::sleep_for(kPoll);
+    }
+    if (lostEvents_.load() != 0) {
+        std::fprintf(stderr, "gsp2101-sim: %llu MIDI events lost\n",
+                     static_cast<unsigned long long>(lostEvents_.load()));
+    }
+}
+
+}  // namespace kelvara::sim

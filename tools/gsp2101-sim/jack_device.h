@@ -1,0 +1,63 @@
+// The simulated device as a JACK client: one MIDI input port and one output
+// port ("gsp2101-in", "gsp2101-out"). JACK's real-time thread only moves
+// bytes through lock-free rings; the device model and the cable run on the
+// thread that calls run().
+#pragma once
+
+#include <jack/jack.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/midi/standard/spsc_message_ring.h"
+#include "tools/gsp2101-sim/model/cable.h"
+#include "tools/gsp2101-sim/model/device_model.h"
+
+namespace kelvara::sim {
+
+class JackDevice {
+public:
+    JackDevice(SimOptions options, std::string logPath);
+    ~JackDevice();
+
+    JackDevice(const JackDevice&) = delete;
+    JackDevice& operator=(const JackDevice&) = delete;
+
+    // Opens the client and its ports and activates it; false with a reason on stderr.
+    bool open(const std::string& clientName);
+    // Runs the device until `stop` is set, the server goes away, or (when
+    // parent is not 0) the process `parent` has ended.
+    void run(const std::atomic<bool>& stop, pid_t parent);
+
+    std::uint64_t bytesReceived() const { return model_.bytesReceived(); }
+    std::uint64_t bytesSent() const { return sent_.load(); }
+
+private:
+    static int process(jack_nframes_t frames, void* self);
+    static void serverGone(void* self);
+    int processCycle(jack_nframes_t frames);
+
+    DeviceModel model_;
+    Cable cable_;
+    std::ofstream log_;
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    jack_port_t* out_ = nullptr;
+
+    midi::SpscMessageRing received_{std::size_t{1} << 20};  // real-time thread -> run()
+    midi::SpscMessageRing outgoing_{std::size_t{1} << 20};  // run() -> real-time thread
+    std::vector<std::uint8_t> cycleChunk_;           // reserved: no allocation in process()
+    bool chunkHeld_ = false;      // cycleChunk_ waits for the next cycle
+    bool restNextCycle_ = false;
+    std::atomic<std::uint64_t> sent_{0};
+    std::atomic<std::uint64_t> lostEvents_{0};
+    std::atomic<bool> serverGone_{false};
+};
+
+}  // namespace kelvara::sim

@@ -1,0 +1,102 @@
+// gsp2101-sim: the simulated GSP-2101 as a JACK client, for tests through a
+// real MIDI server and for demos. See README.md beside this file.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/gsp2101-sim/jack_device.h"
+#include "tools/gsp2101-sim/stats_file.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void onSignal(int) { g_stop.store(true); }
+
+constexpr const char* kUsage =
+    "usage: gsp2101-sim [--name CLIENT] [--stats FILE] [--log FILE] [--exit-with-parent]\n"
+    "                   [OPTIONS]\n"
+    "\n"
+    "A simulated GSP-2101 on the running JACK server (JACK_DEFAULT_SERVER picks\n"
+    "one): MIDI ports CLIENT:gsp2101-in and CLIENT:gsp2101-out (CLIENT defaults\n"
+    "to gsp2101-sim). Prints \"ready\" on stdout once the ports exist; ends on\n"
+    "SIGTERM or SIGINT.\n"
+    "\n"
+    "  --stats FILE  at exit, write \"received N\" and \"sent N\" (bytes) to FILE\n"
+    "  --log FILE    write every MIDI event received, in hex, one per line\n"
+    "  --exit-with-parent  end when the process that started it ends (tests)\n"
+    "\n"
+    "OPTIONS: one comma-separated string, as in KELVARA_SIM. PROGRAMS is a list\n"
+    "of program numbers 1-256 and ranges joined by '+', e.g. 3 or 3-9 or 3+7+10-20;\n"
+    "an option without =PROGRAMS applies to every program.\n"
+    "  instant               no cable time (else 31,250 bit/s)\n"
+    "  silent[=PROGRAMS]     never answer\n"
+    "  silent-from=N         never answer program N or any later one\n"
+    "  single-block[=PROGRAMS]  answer with the dump alone\n"
+    "  not-dump[=PROGRAMS]   answer with an error reply in place of the dump\n"
+    "  no-packet[=PROGRAMS]  leave out the user-algorithm packet\n"
+    "  unrelated[=PROGRAMS]  another maker's message between acknowledgement and dump\n"
+    "  oversize[=PROGRAMS]   a 70,000-byte packet after the dump, always\n"
+    "  late=MS[@PROGRAMS]    start answering MS milliseconds late\n"
+    "  seed=N,faults=P       with chance P per request, one random misbehaviour\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string clientName = "gsp2101-sim";
+    std::string statsPath;
+    std::string logPath;
+    std::string optionText;
+    bool exitWithParent = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasNext = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--name" && hasNext) {
+            clientName = argv[++i];
+        } else if (arg == "--stats" && hasNext) {
+            statsPath = argv[++i];
+        } else if (arg == "--log" && hasNext) {
+            logPath = argv[++i];
+        } else if (arg == "--exit-with-parent") {
+            exitWithParent = true;
+        } else if (!arg.empty() && arg[0] != '-' && optionText.empty()) {
+            optionText = arg;
+        } else {
+            std::fprintf(stderr, "gsp2101-sim: unexpected argument '%s' (see --help)\n", arg.c_str());
+            return 2;
+        }
+    }
+    std::string error;
+    const auto options = kelvara::sim::parseSimOptions(optionText, &error);
+    if (!options) {
+        std::fprintf(stderr, "gsp2101-sim: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    int status = 0;
+    {
+        kelvara::sim::JackDevice device(*options, logPath);
+        if (!device.open(clientName)) return 1;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        device.run(g_stop, exitWithParent ? getppid() : 0);
+        if (!statsPath.empty() &&
+            !kelvara::sim::writeStatsFile(statsPath, device.bytesReceived(), device.bytesSent())) {
+            std::fprintf(stderr, "gsp2101-sim: cannot write %s\n", statsPath.c_str());
+            status = 1;
+        }
+    }  // the client closes here, before the process ends
+    return status;
+}
