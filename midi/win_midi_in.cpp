@@ -1,5 +1,7 @@
 #include "midi/win_midi_in.h"
 
+#include <algorithm>
+
 #include "midi/block_memory.h"
 #include "platform/clock/clock.h"
 
@@ -74,7 +76,8 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
         // The unsigned difference is the elapsed time across a wrap too. The
         // time test comes first in every pass, so a block queued after the
         // time-out stays queued for the next call.
-        if (GetTickCount() - start >= timeoutMs) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) {
             return nullptr;
         }
         lock.lock();
@@ -89,8 +92,11 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
             lock.unlock();
             return head;
         }
-        // One pass of the poll: at most 200 ms, ended early by a queued block.
-        kelvara::platform::clock().waitFor(blockQueued, lock, kPollIntervalMs,
+        // One pass of the poll: at most 200 ms and no longer than the time
+        // left, ended early by a queued block. A wait that finds nothing thus
+        // returns after its time-out, not after the pass it falls in.
+        kelvara::platform::clock().waitFor(blockQueued, lock,
+                                           std::min(kPollIntervalMs, timeoutMs - elapsed),
                                            [this] { return !packetQueue.isEmpty(); });
         lock.unlock();
     }

@@ -12,7 +12,7 @@ class CFileException;
 namespace kelvara::retrieval {
 
 class RetrievalFrontEnd {
-public:
+  public:
     virtual ~RetrievalFrontEnd() = default;
 
     // Data exchange. store() moves the fields into the members and judges

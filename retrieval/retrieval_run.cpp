@@ -18,11 +18,13 @@ namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
 constexpr std::uint32_t kReplyTimeoutMs = 5000;
+// Long enough to take what is queued, too short to wait for anything.
+constexpr std::uint32_t kQueuedOnlyMs = 1;
 
 // A block taken from the input port, given back to it however the program's
 // step is left, a file error included.
 class HeldBlock {
-public:
+  public:
     explicit HeldBlock(WinMIDIIn& port) : port_(port) {}
     HeldBlock(const HeldBlock&) = delete;
     HeldBlock& operator=(const HeldBlock&) = delete;
@@ -38,7 +40,7 @@ public:
         }
     }
 
-private:
+  private:
     WinMIDIIn& port_;
     midihdr_tag* block_ = nullptr;
 };
@@ -48,13 +50,13 @@ private:
 // program name and the file name. Constructing the ports already tries to
 // open both devices, the input device first.
 class RetrievalRun {
-public:
+  public:
     RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome)
         : frontEnd_(frontEnd), outcome_(outcome) {}
 
     void execute();
 
-private:
+  private:
     enum class ProgramEnd { Next, NoResponse };
 
     void status(const std::string& text) {
@@ -62,6 +64,7 @@ private:
         frontEnd_.show();
     }
     void flushInput();
+    void dropStaleAnswers();
     ProgramEnd retrieveProgram(std::uint16_t program);
     bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
 
@@ -149,8 +152,20 @@ void RetrievalRun::flushInput() {
     }
 }
 
+// An answer that came after its program was given up (too late, or behind
+// a message of someone else's) is still queued when the next program
+// begins. It answers no request of this program: were it taken in place of
+// this program's blocks, a dump would be saved with another program's block
+// as its user-algorithm packet. Only what is queued already is dropped.
+void RetrievalRun::dropStaleAnswers() {
+    while (char* data = in_.getSysExPacket(kQueuedOnlyMs)) {
+        in_.freeSysExPacket(data);
+    }
+}
+
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     status("Retrieving data for program #" + std::to_string(program));
+    dropStaleAnswers();
 
     const auto addressed = makeDumpRequest(program);
     request_[7] = addressed[7];

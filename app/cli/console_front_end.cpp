@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/file/file_exception.h"
-#include "platform/framework/number_exchange.h"
 #include "platform/framework/application_title.h"
+#include "platform/framework/number_exchange.h"
 #include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
@@ -20,7 +20,9 @@ ConsoleFrontEnd::ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* e
                                  bool showProgress)
     : fields_(std::move(fields)), out_(out), err_(err), showProgress_(showProgress) {}
 
-void ConsoleFrontEnd::requestStop() { stopRequests = 1; }
+void ConsoleFrontEnd::requestStop() {
+    stopRequests = 1;
+}
 
 // The dialog's data exchange in its order: start, end, save-as, directory.
 // Only the first rejected field is reported; later members stay untouched.
@@ -34,8 +36,8 @@ bool ConsoleFrontEnd::store() {
     return true;
 }
 
-bool ConsoleFrontEnd::storeNumber(const std::string& text, std::uint32_t& member,
-                                  std::uint32_t min, std::uint32_t max) {
+bool ConsoleFrontEnd::storeNumber(const std::string& text, std::uint32_t& member, std::uint32_t min,
+                                  std::uint32_t max) {
     const std::optional<std::uint32_t> value = framework::parseNumberField(text);
     if (!value) {
         prompt(framework::kPositiveIntegerPrompt);
@@ -88,6 +90,8 @@ void ConsoleFrontEnd::reportFileException(const CFileException& error) {
     prompt(error.reportText());
 }
 
-void ConsoleFrontEnd::reportOutOfMemory() { prompt("Out of memory."); }
+void ConsoleFrontEnd::reportOutOfMemory() {
+    prompt("Out of memory.");
+}
 
 }  // namespace kelvara::cli

@@ -20,7 +20,7 @@ struct FieldTexts {
 };
 
 class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
-public:
+  public:
     ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err, bool showProgress);
 
     bool store() override;
@@ -42,7 +42,7 @@ public:
     // signal handler (the next pump passes it on to the run).
     static void requestStop();
 
-private:
+  private:
     bool storeNumber(const std::string& text, std::uint32_t& member, std::uint32_t min,
                      std::uint32_t max);
     void prompt(const std::string& text);

@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
             return kExitSaved;
         }
         if (arg == "--version") {
-            std::printf("%s %s\n", kelvara::framework::applicationTitle().c_str(),
-                        KELVARA_VERSION);
+            std::printf("%s %s\n", kelvara::framework::applicationTitle().c_str(), KELVARA_VERSION);
             return kExitSaved;
         }
         if (!optionValue(argc, argv, i, "--start", fields.startProgram) &&

@@ -114,14 +114,15 @@ TEST_F(WinMIDIInTest, TimeOutZeroReturnsNullAtOnceEvenWithBlocksQueued) {
     in.freeHeaderPacket(block);
 }
 
-TEST_F(WinMIDIInTest, AWaitThatFindsNothingLastsItsTimeOutRoundedUpToAPass) {
+TEST_F(WinMIDIInTest, AWaitThatFindsNothingLastsExactlyItsTimeOut) {
     struct Case {
         std::uint32_t startTick;
         std::uint32_t timeoutMs;
         std::uint32_t elapsedMs;
     };
-    for (const Case c : {Case{0, 1000, 1000}, Case{0, 5000, 5000}, Case{0, 900, 1000},
-                         Case{0, 1, 200}, Case{0xFFFFFFFFu - 500, 1000, 1000},
+    // Passes of 200 ms, the last one cut to the time left.
+    for (const Case c : {Case{0, 1000, 1000}, Case{0, 5000, 5000}, Case{0, 900, 900},
+                         Case{0, 1, 1}, Case{0xFFFFFFFFu - 500, 1000, 1000},
                          Case{0xFFFFFFFFu, 5000, 5000}}) {
         SCOPED_TRACE(::testing::Message() << c.startTick << " + " << c.timeoutMs);
         useClock(c.startTick);
@@ -145,11 +146,10 @@ TEST_F(WinMIDIInTest, ABlockQueuedDuringAWaitIsNoticedAtOnce) {
 
 TEST_F(WinMIDIInTest, ABlockQueuedAfterTheTimeOutStaysForTheNextCall) {
     WinMIDIIn in;
-    // The last pass starts at 800 and would end at 1000; the time-out of 900
-    // has passed when the block arrives at 950.
+    // The wait of 900 is over when the block arrives at 950.
     clock->schedule(950, [&] { service->handBack({0xF0, 0x20, 0xF7}); });
     EXPECT_EQ(in.getHeaderPacket(900), nullptr);
-    EXPECT_EQ(since(0), 950u);
+    EXPECT_EQ(since(0), 900u);
 
     midihdr_tag* block = in.getHeaderPacket(5000);
     ASSERT_NE(block, nullptr);

@@ -1,0 +1,102 @@
+// A retrieval front end for tests: fields as typed texts, and a log of
+// everything the run asked of it, in order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file/file_exception.h"
+#include "platform/framework/number_exchange.h"
+#include "retrieval/retrieval_front_end.h"
+
+namespace kelvara::test {
+
+class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
+  public:
+    // The texts in the fields; the dialog's initial values.
+    std::string startText = "1";
+    std::string endText = "1";
+    std::string saveAsText = "0";
+    std::string destText = "\\tmp\\";
+
+    // Called at every pump with the number of pumps so far (1 for the first).
+    std::function<void(unsigned)> onPump;
+    // Called at every status change with the new text.
+    std::function<void(const std::string&)> onStatus;
+
+    std::vector<std::string> statuses;  // every text set, in order
+    std::vector<std::string> boxes;     // "Error: ..." and the framework's prompts
+    std::vector<std::string> events;    // "go 0", "stop 1", "pump", "file error ..."
+    std::string status = "Ready.";
+    bool goEnabled = true;
+    bool stopEnabled = false;
+    unsigned pumps = 0;
+
+    bool store() override {
+        if (!storeNumber(startText, start_, 1, 200) || !storeNumber(endText, end_, 1, 200) ||
+            !storeNumber(saveAsText, saveAs_, 0, 200)) {
+            return false;
+        }
+        dest_ = destText;
+        return true;
+    }
+    void show() override {}
+    std::uint32_t startProgram() const override { return start_; }
+    std::uint32_t endProgram() const override { return end_; }
+    std::uint32_t saveAsProgram() const override { return saveAs_; }
+    std::string destDir() const override { return dest_; }
+    void setStatus(const std::string& text) override {
+        status = text;
+        statuses.push_back(text);
+        if (onStatus) {
+            onStatus(text);
+        }
+    }
+    void errorBox(const std::string& text) override { boxes.push_back("Error: " + text); }
+    void enableGo(bool enable) override {
+        goEnabled = enable;
+        events.push_back(enable ? "go 1" : "go 0");
+    }
+    void enableStop(bool enable) override {
+        stopEnabled = enable;
+        events.push_back(enable ? "stop 1" : "stop 0");
+    }
+    void pump() override {
+        ++pumps;
+        events.push_back("pump");
+        if (onPump) {
+            onPump(pumps);
+        }
+    }
+    void reportFileException(const CFileException& error) override {
+        boxes.push_back("kelvara: " + error.reportText());
+        events.push_back("file error");
+    }
+    void reportOutOfMemory() override { boxes.push_back("kelvara: Out of memory."); }
+
+  private:
+    bool storeNumber(const std::string& text, std::uint32_t& member, std::uint32_t min,
+                     std::uint32_t max) {
+        const std::optional<std::uint32_t> value = framework::parseNumberField(text);
+        if (!value) {
+            boxes.push_back(std::string("kelvara: ") + framework::kPositiveIntegerPrompt);
+            return false;
+        }
+        member = *value;
+        if (member < min || member > max) {
+            boxes.push_back("kelvara: " + framework::rangePrompt(min, max));
+            return false;
+        }
+        return true;
+    }
+
+    std::uint32_t start_ = 1;
+    std::uint32_t end_ = 1;
+    std::uint32_t saveAs_ = 0;
+    std::string dest_ = "\\tmp\\";
+};
+
+}  // namespace kelvara::test

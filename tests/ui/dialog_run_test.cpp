@@ -1,0 +1,170 @@
+// The dialog running a real retrieval on the simulated device (virtual
+// clock): Go writes the files, and Stop, About and Exit pressed during the
+// run are handled between programs.
+#include "platform/framework/afx_constants.h"
+#include "res/resource.h"
+#include "retrieval/stop_flag.h"
+#include "tests/retrieval/scratch_directory.h"
+#include "tests/run/simulated_device.h"
+#include "tests/ui/dialog_test_support.h"
+#include "ui/retrieval_dlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <filesystem>
+
+using kelvara::framework::IDOK;
+using kelvara::test::ScratchDirectory;
+using kelvara::test::SimulatedDevice;
+using kelvara::testing::MessageBoxRecorder;
+using kelvara::testing::ModalCloser;
+using kelvara::testing::runModal;
+
+namespace {
+
+QPushButton* button(CRetrievalDlg& dlg, int id) {
+    return qobject_cast<QPushButton*>(dlg.GetDlgItem(id));
+}
+
+void type(CRetrievalDlg& dlg, int id, const QString& text) {
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(id))->setText(text);
+}
+
+// Clicks a button from the event queue: at the run's first pump when it is
+// queued before Go.
+void clickLater(CRetrievalDlg& dlg, int id) {
+    QMetaObject::invokeMethod(
+        dlg.GetSafeHwnd(), [&dlg, id] { button(dlg, id)->click(); }, Qt::QueuedConnection);
+}
+
+// The progress bar as "done/total".
+QString progressOf(CRetrievalDlg& dlg) {
+    auto* bar = qobject_cast<QProgressBar*>(dlg.GetDlgItem(IDC_PROGRESS));
+    return QStringLiteral("%1/%2").arg(bar->value()).arg(bar->maximum());
+}
+
+std::size_t filesIn(const ScratchDirectory& folder) {
+    return folder.entries().size();
+}
+
+}  // namespace
+
+class DialogRunTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init() {
+        m_clock = std::make_shared<kelvara::platform::VirtualClock>();
+        kelvara::platform::installClock(m_clock);
+        m_device = std::make_unique<SimulatedDevice>(m_clock, "instant");
+        m_folder = std::make_unique<ScratchDirectory>();
+        g_stopRequested = 0;
+    }
+    void cleanup() {
+        m_device.reset();
+        kelvara::platform::installClock(nullptr);
+        m_folder.reset();
+    }
+
+    void goWritesTheFilesAndRestoresTheButtons() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "3");
+            button(dlg, IDC_GO)->click();
+            QVERIFY(button(dlg, IDC_GO)->isEnabled());
+            QVERIFY(!button(dlg, IDC_STOP)->isEnabled());
+            QVERIFY(dlg.m_status.rfind("Program data saved to ", 0) == 0);
+            QCOMPARE(statusText(dlg), dlg.m_status);
+            QCOMPARE(progressOf(dlg), QStringLiteral("3/3"));
+            // The next Go starts from an empty bar, even one that ends at once.
+            type(dlg, IDC_END_PROGRAM, "250");
+            button(dlg, IDC_GO)->click();
+            QCOMPARE(progressOf(dlg), QStringLiteral("0/1"));
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(filesIn(*m_folder), std::size_t{3});
+        QCOMPARE(boxes.texts(),
+                 std::vector<std::string>{"Please enter an integer between 1 and 200."});
+    }
+
+    void stopEndsTheRunAfterTheProgramInHand() {
+        CRetrievalDlg dlg;
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "5");
+            clickLater(dlg, IDC_STOP);
+            button(dlg, IDC_GO)->click();
+            QCOMPARE(progressOf(dlg), QStringLiteral("1/5"));
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(dlg.m_status, std::string("Processing aborted by user at program#1"));
+        QCOMPARE(filesIn(*m_folder), std::size_t{1});
+        QCOMPARE(m_device->driver().traffic().received, std::uint64_t{10});
+    }
+
+    // While the About box is open the run waits at its pump: one program
+    // done, no second request; it goes on once the box is closed.
+    void aboutDuringARunHoldsIt() {
+        ModalCloser closer;
+        std::uint64_t requestsWhileOpen = 0;
+        std::size_t filesWhileOpen = 0;
+        QString progressWhileOpen;
+        CRetrievalDlg dlg;
+        closer.inspect = [&](QWidget&) {
+            progressWhileOpen = progressOf(dlg);
+            requestsWhileOpen = m_device->driver().traffic().received / 10;
+            filesWhileOpen = filesIn(*m_folder);
+        };
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "3");
+            clickLater(dlg, IDC_ABOUT);
+            button(dlg, IDC_GO)->click();
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(closer.titles, std::vector<std::string>{"About Kelvara"});
+        QCOMPARE(requestsWhileOpen, std::uint64_t{1});
+        QCOMPARE(filesWhileOpen, std::size_t{1});
+        QCOMPARE(progressWhileOpen, QStringLiteral("1/3"));
+        QCOMPARE(filesIn(*m_folder), std::size_t{3});
+    }
+
+    // Exit ends the dialog at once, but the run goes on to its own end and
+    // DoModal returns only after it.
+    void exitDuringARunHidesTheDialogAndTheRunFinishes() {
+        CRetrievalDlg dlg;
+        bool hiddenAfterGo = false;
+        const auto result = runModal(dlg, [&] {
+            prepare(dlg, "1", "4");
+            clickLater(dlg, IDOK);
+            button(dlg, IDC_GO)->click();
+            hiddenAfterGo = !dlg.GetSafeHwnd() || !dlg.GetSafeHwnd()->isVisible();
+        });
+        QCOMPARE(result, std::intptr_t{IDOK});
+        QVERIFY(hiddenAfterGo);
+        QCOMPARE(filesIn(*m_folder), std::size_t{4});
+    }
+
+  private:
+    void prepare(CRetrievalDlg& dlg, const QString& start, const QString& end) {
+        type(dlg, IDC_START_PROGRAM, start);
+        type(dlg, IDC_END_PROGRAM, end);
+        type(dlg, IDC_DEST_DIR, QString::fromStdString(m_folder->path().string() + "/"));
+    }
+
+    static std::string statusText(CRetrievalDlg& dlg) {
+        return qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_STATUS))->text().toStdString();
+    }
+
+    std::shared_ptr<kelvara::platform::VirtualClock> m_clock;
+    std::unique_ptr<SimulatedDevice> m_device;
+    std::unique_ptr<ScratchDirectory> m_folder;
+};
+
+QTEST_MAIN(DialogRunTest)
+#include "dialog_run_test.moc"
