@@ -35,11 +35,19 @@ test-asan: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# Programs built with ThreadSanitizer lose their MIDI output as JACK clients:
+# the race detector's interceptors, run inside JACK's real-time thread by the
+# uninstrumented JACK library, make it miss its cycles (a plain RtMidi sender
+# built with -fsanitize=thread shows the same). Ignoring the JACK library's
+# interceptors brings the messages back, but then the runtime aborts when a
+# JACK thread ends. So the tests that start our programs as JACK clients
+# (label jack-programs) run in the plain and ASan passes; everything else,
+# the ports over JACK in this process included, runs here.
 test-tsan: deps
 	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread)
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE jack-programs
 
 run: build
 	@scripts/run-demo
