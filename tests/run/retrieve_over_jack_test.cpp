@@ -13,21 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "retrieval/program_file.h"
 #include "tests/integration/sim_process.h"
 #include "tests/retrieval/scratch_directory.h"
+#include "tests/run/device_files.h"
 #include "tests/run/retrieve_process.h"
-#include "tools/gsp2101-sim/model/program_bank.h"
 
 namespace kelvara::test {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class RetrieveOverJack : public ::testing::Test {
   protected:
@@ -54,22 +46,7 @@ class RetrieveOverJack : public ::testing::Test {
     std::string dest() const { return folder.path().string() + "/"; }
 
     std::filesystem::path fileOf(int number, int saveAs = 0) const {
-        Bytes dump = sim::programDump(number - 1);
-        MIDIHDR block{};
-        block.lpData = reinterpret_cast<char*>(dump.data());
-        block.dwBufferLength = block.dwBytesRecorded = static_cast<DWORD>(dump.size());
-        return retrieval::programFileName(
-            dest(), retrieval::dumpProgramName(block),
-            static_cast<std::uint16_t>(saveAs != 0 ? saveAs : number));
-    }
-
-    static Bytes sentFor(int number) {
-        Bytes bytes = sim::programDump(number - 1);
-        if (sim::usesUserAlgorithm(number - 1)) {
-            const Bytes packet = sim::algorithmPacket(number - 1);
-            bytes.insert(bytes.end(), packet.begin(), packet.end());
-        }
-        return bytes;
+        return programFile(dest(), number, saveAs);
     }
 
     ScratchDirectory folder;

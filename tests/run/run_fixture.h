@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,23 +17,16 @@
 #include "platform/clock/virtual_clock.h"
 #include "platform/midi/drivers/scripted/scripted_service.h"
 #include "platform/midi/midi_service.h"
-#include "retrieval/program_file.h"
 #include "retrieval/retrieval_run.h"
 #include "retrieval/stop_flag.h"
 #include "tests/retrieval/scratch_directory.h"
+#include "tests/run/device_files.h"
 #include "tests/run/recording_front_end.h"
 #include "tests/run/simulated_device.h"
-#include "tools/gsp2101-sim/model/program_bank.h"
 
 namespace kelvara::test {
 
-using Bytes = std::vector<std::uint8_t>;
 using Ending = retrieval::RunOutcome::Ending;
-
-inline Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class RunFixture : public ::testing::Test {
   protected:
@@ -68,27 +59,8 @@ class RunFixture : public ::testing::Test {
 
     retrieval::RunOutcome run() { return retrieval::runRetrieval(frontEnd); }
 
-    // The file the device's program `number` (1..256) is saved to, under its
-    // own number or under `saveAs`.
     std::filesystem::path fileOf(int number, int saveAs = 0) const {
-        Bytes dump = sim::programDump(number - 1);
-        MIDIHDR block{};
-        block.lpData = reinterpret_cast<char*>(dump.data());
-        block.dwBufferLength = block.dwBytesRecorded = static_cast<DWORD>(dump.size());
-        return retrieval::programFileName(
-            frontEnd.destText, retrieval::dumpProgramName(block),
-            static_cast<std::uint16_t>(saveAs != 0 ? saveAs : number));
-    }
-
-    // What the device sent for program `number`: the dump and, when its
-    // algorithm calls for one, the packet.
-    static Bytes sentFor(int number) {
-        Bytes bytes = sim::programDump(number - 1);
-        if (sim::usesUserAlgorithm(number - 1)) {
-            const Bytes packet = sim::algorithmPacket(number - 1);
-            bytes.insert(bytes.end(), packet.begin(), packet.end());
-        }
-        return bytes;
+        return programFile(frontEnd.destText, number, saveAs);
     }
 
     // Virtual time between the first status `from` and the first status
