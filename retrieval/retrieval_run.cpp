@@ -1,5 +1,6 @@
 #include "retrieval/retrieval_run.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <new>
@@ -126,8 +127,12 @@ void RetrievalRun::execute() {
 
     outcome_.ending = Ending::Completed;
     const auto start = static_cast<std::uint16_t>(frontEnd_.startProgram());
-    const auto rangeSize = [&] { return frontEnd_.endProgram() - start + 1; };
-    frontEnd_.progress(0, rangeSize());
+    // The range as it stands: Exit may store a new end during the run, even
+    // one below the program just handled.
+    const auto rangeSize = [&](std::uint32_t handled) {
+        return std::max(frontEnd_.endProgram(), handled) - start + 1;
+    };
+    frontEnd_.progress(0, rangeSize(start));
     // The counter is 16 bits wide and compared with the end as it stands at
     // every test: Exit may store new fields while the run pumps messages.
     for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
@@ -135,7 +140,7 @@ void RetrievalRun::execute() {
             outcome_.ending = Ending::NoResponse;
             return;
         }
-        frontEnd_.progress(program - start + 1u, rangeSize());
+        frontEnd_.progress(program - start + 1u, rangeSize(program));
         frontEnd_.pump();
         if (g_stopRequested != 0) {
             status("Processing aborted by user at program#" + std::to_string(program));
