@@ -104,6 +104,28 @@ TEST(SysExAssembler, MessageLongerThanABufferContinuesInTheNext) {
     }
 }
 
+// A message whose bytes fill a buffer exactly and that then ends with
+// nothing left (a new F0, or input stopping) must not hand back the next
+// buffer empty: a reader would take that empty block for an answer.
+TEST(SysExAssembler, MessageEndingAfterAnExactlyFilledBufferHandsBackNoEmptyBlock) {
+    for (const bool endedByStop : {false, true}) {
+        SCOPED_TRACE(endedByStop ? "ended by a stop" : "ended by the next message");
+        SysExAssembler assembler;
+        Buffers buffers;
+        assembler.addBuffer(buffers.make(4));
+        assembler.addBuffer(buffers.make(4));
+        assembler.feed(Bytes{0xF0, 1, 2, 3});
+        EXPECT_EQ(contents(assembler.takeFilled()), (std::vector<Bytes>{{0xF0, 1, 2, 3}}));
+        if (endedByStop) {
+            assembler.interrupt();
+            EXPECT_TRUE(assembler.takeFilled().empty());
+        } else {
+            assembler.feed(Bytes{0xF0, 5, 0xF7});
+            EXPECT_EQ(contents(assembler.takeFilled()), (std::vector<Bytes>{{0xF0, 5, 0xF7}}));
+        }
+    }
+}
+
 TEST(SysExAssembler, KeepsWhatArrivesWithoutBuffersAndHandsItOverAsTheyCome) {
     SysExAssembler assembler;
     Buffers buffers;

@@ -89,15 +89,21 @@ void SysExAssembler::pump() {
         LPMIDIHDR buffer = buffers_.front();
         const std::size_t room = buffer->dwBufferLength - buffer->dwBytesRecorded;
         const std::size_t count = std::min(message.bytes.size() - message.delivered, room);
-        std::memcpy(buffer->lpData + buffer->dwBytesRecorded, message.bytes.data() + message.delivered,
-                    count);
+        if (count > 0) {
+            std::memcpy(buffer->lpData + buffer->dwBytesRecorded,
+                        message.bytes.data() + message.delivered, count);
+        }
         buffer->dwBytesRecorded += static_cast<DWORD>(count);
         message.delivered += count;
         backlogBytes_ -= count;
 
         const bool allDelivered = message.delivered == message.bytes.size();
         const bool messageDone = allDelivered && message.complete;
-        if (buffer->dwBytesRecorded == buffer->dwBufferLength || messageDone) {
+        // A message whose last piece filled a buffer exactly can end later
+        // (an F0 or a stop) with nothing left: the empty buffer after it
+        // holds none of it and stays lent.
+        if (buffer->dwBytesRecorded == buffer->dwBufferLength ||
+            (messageDone && buffer->dwBytesRecorded > 0)) {
             handBack(buffer);
         }
         if (messageDone) {
