@@ -3,8 +3,11 @@
 #include <jack/midiport.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -15,9 +18,18 @@ namespace {
 // chunks with a rest cycle after each large one pass without loss.
 constexpr std::size_t kChunkBytes = 8192;
 constexpr std::size_t kLargeChunk = 1024;
+// JACK's largest event; a stamped event or chunk carries a time in front.
+constexpr std::size_t kLargestEvent = 32768;
+constexpr std::size_t kStampBytes = sizeof(std::uint64_t);
 constexpr auto kPoll = std::chrono::milliseconds(1);
+// How far ahead run() takes bytes off the cable: more than one poll and a
+// late wake-up, so that whatever crosses before a cycle is in the ring by then.
+constexpr std::uint64_t kLookAheadUs = 5000;
+// At cable speed a chunk holds about one period's bytes at most, so that
+// holding one back delays little besides its last byte.
+constexpr std::size_t kCableChunkBytes = 16;
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
+std::string hex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (std::uint8_t b : bytes) {
@@ -31,8 +43,9 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 JackDevice::JackDevice(SimOptions options, std::string logPath)
-    : model_(options), cable_(options.instant) {
-    cycleChunk_.reserve(2 * kChunkBytes);
+    : model_(options), cable_(options.instant), instant_(options.instant) {
+    cycleChunk_.reserve(kStampBytes + 2 * kChunkBytes);
+    stampedEvent_.reserve(kStampBytes + kLargestEvent);
     if (!logPath.empty()) log_.open(logPath, std::ios::trunc);
 }
 
@@ -72,13 +85,31 @@ int JackDevice::process(jack_nframes_t frames, void* self) {
 
 void JackDevice::serverGone(void* self) { static_cast<JackDevice*>(self)->serverGone_ = true; }
 
+std::uint64_t JackDevice::nowUs() const {
+    // steady_clock reads the monotonic clock without a system call or a
+    // lock, so the real-time thread may use it.
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                              start_)
+            .count());
+}
+
 int JackDevice::processCycle(jack_nframes_t frames) {
+    const std::uint64_t cycleUs = nowUs();
+
     void* input = jack_port_get_buffer(in_, frames);
     const jack_nframes_t count = jack_midi_get_event_count(input);
     for (jack_nframes_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, input, i) == 0 &&
-            !received_.push({event.buffer, event.size})) {
+        if (jack_midi_event_get(&event, input, i) != 0) continue;
+        if (event.size > kLargestEvent) {
+            lostEvents_.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        stampedEvent_.resize(kStampBytes + event.size);  // within the reserve
+        std::memcpy(stampedEvent_.data(), &cycleUs, kStampBytes);
+        std::memcpy(stampedEvent_.data() + kStampBytes, event.buffer, event.size);
+        if (!received_.push(stampedEvent_)) {
             lostEvents_.fetch_add(1, std::memory_order_relaxed);
         }
     }
@@ -90,21 +121,25 @@ int JackDevice::processCycle(jack_nframes_t frames) {
         return 0;
     }
     // Small chunks (cable speed) go several to a cycle, up to kChunkBytes;
-    // a large one goes alone and the next cycle rests.
+    // a large one goes alone and the next cycle rests. A chunk that has not
+    // crossed yet waits, and everything behind it.
     std::size_t written = 0;
     while (chunkHeld_ || outgoing_.pop(cycleChunk_)) {
         chunkHeld_ = false;
-        if (written > 0 && written + cycleChunk_.size() > kChunkBytes) {
+        std::uint64_t crossedUs = 0;
+        std::memcpy(&crossedUs, cycleChunk_.data(), kStampBytes);
+        const std::size_t size = cycleChunk_.size() - kStampBytes;
+        if (crossedUs > cycleUs || (written > 0 && written + size > kChunkBytes)) {
             chunkHeld_ = true;
             break;
         }
-        if (jack_midi_event_write(output, 0, cycleChunk_.data(), cycleChunk_.size()) == 0) {
-            sent_.fetch_add(cycleChunk_.size(), std::memory_order_relaxed);
+        if (jack_midi_event_write(output, 0, cycleChunk_.data() + kStampBytes, size) == 0) {
+            sent_.fetch_add(size, std::memory_order_relaxed);
         } else {
             lostEvents_.fetch_add(1, std::memory_order_relaxed);
         }
-        written += cycleChunk_.size();
-        if (cycleChunk_.size() > kLargeChunk) {
+        written += size;
+        if (size > kLargeChunk) {
             restNextCycle_ = true;
             break;
         }
@@ -113,21 +148,32 @@ int JackDevice::processCycle(jack_nframes_t frames) {
 }
 
 void JackDevice::run(const std::atomic<bool>& stop, pid_t parent) {
-    const auto start = std::chrono::steady_clock::now();
-    auto nowUs = [&] {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                              std::chrono::steady_clock::now() - start)
-                                              .count());
-    };
     std::vector<std::uint8_t> event;
-    std::deque<Cable::Chunk> waiting;  // taken off the cable, not yet in the ring
+    std::deque<Bytes> waiting;  // stamped chunks taken off the cable, not yet in the ring
     while (!stop.load() && !serverGone_.load() && (parent == 0 || getppid() == parent)) {
-        while (received_.pop(event)) {
-            if (log_.is_open()) log_ << hex(event) << '\n' << std::flush;
-            cable_.enqueue(nowUs(), model_.receive(event));
+        while (received_.pop(event) && event.size() >= kStampBytes) {
+            std::uint64_t cameUs = 0;
+            std::memcpy(&cameUs, event.data(), kStampBytes);
+            const std::span<const std::uint8_t> bytes(event.data() + kStampBytes,
+                                                      event.size() - kStampBytes);
+            if (log_.is_open()) log_ << hex(bytes) << '\n' << std::flush;
+            // The device hears a message once its last byte has crossed;
+            // what it answers waits for that.
+            std::uint64_t heardUs = cameUs;
+            if (!instant_) {
+                heardUs = std::max(cameUs, inboundFreeUs_) + bytes.size() * Cable::kMicrosPerByte;
+                inboundFreeUs_ = heardUs;
+            }
+            cable_.enqueue(heardUs, model_.receive(bytes));
         }
-        for (auto& chunk : cable_.take(nowUs(), kChunkBytes)) waiting.push_back(std::move(chunk));
-        while (!waiting.empty() && outgoing_.push(waiting.front().bytes)) waiting.pop_front();
+        const std::uint64_t until = instant_ ? nowUs() : nowUs() + kLookAheadUs;
+        for (auto& chunk : cable_.take(until, instant_ ? kChunkBytes : kCableChunkBytes)) {
+            Bytes stamped(kStampBytes + chunk.bytes.size());
+            std::memcpy(stamped.data(), &chunk.crossedUs, kStampBytes);
+            std::memcpy(stamped.data() + kStampBytes, chunk.bytes.data(), chunk.bytes.size());
+            waiting.push_back(std::move(stamped));
+        }
+        while (!waiting.empty() && outgoing_.push(waiting.front())) waiting.pop_front();
         std::this_thread::sleep_for(kPoll);
     }
     if (lostEvents_.load() != 0) {

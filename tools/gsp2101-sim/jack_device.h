@@ -2,12 +2,19 @@
 // port ("gsp2101-in", "gsp2101-out"). JACK's real-time thread only moves
 // bytes through lock-free rings; the device model and the cable run on the
 // thread that calls run().
+//
+// Both directions cross at cable speed: a request is heard once its last
+// byte has crossed, counted from the cycle it came in; an answer's bytes
+// leave in the first cycle that begins after they have crossed. run() takes
+// them off the cable a little ahead, each chunk marked with when it will
+// have crossed, and the real-time thread holds a chunk back until then.
 #pragma once
 
 #include <jack/jack.h>
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -39,18 +46,27 @@ public:
 
 private:
     static int process(jack_nframes_t frames, void* self);
+    // Microseconds since the device was made; both threads use it.
+    std::uint64_t nowUs() const;
     static void serverGone(void* self);
     int processCycle(jack_nframes_t frames);
 
     DeviceModel model_;
     Cable cable_;
+    bool instant_;
     std::ofstream log_;
 
     jack_client_t* client_ = nullptr;
     jack_port_t* in_ = nullptr;
     jack_port_t* out_ = nullptr;
 
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::uint64_t inboundFreeUs_ = 0;  // run(): when the last request's last byte crossed
+
+    // Each entry: the cycle's time (8 bytes, nowUs()), then the event's bytes.
     midi::SpscMessageRing received_{std::size_t{1} << 20};  // real-time thread -> run()
+    std::vector<std::uint8_t> stampedEvent_;                // reserved: no allocation in process()
+    // Each entry: when the chunk will have crossed (8 bytes), then its bytes.
     midi::SpscMessageRing outgoing_{std::size_t{1} << 20};  // run() -> real-time thread
     std::vector<std::uint8_t> cycleChunk_;           // reserved: no allocation in process()
     bool chunkHeld_ = false;      // cycleChunk_ waits for the next cycle

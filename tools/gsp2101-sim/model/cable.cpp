@@ -44,6 +44,7 @@ std::vector<Cable::Chunk> Cable::take(std::uint64_t nowUs, std::size_t maxChunk)
             chunk.bytes.assign(head.bytes.begin() + static_cast<std::ptrdiff_t>(head.sent),
                                head.bytes.begin() + static_cast<std::ptrdiff_t>(end));
             chunk.endsMessage = end == head.bytes.size();
+            chunk.crossedUs = instant_ ? headStartUs_ : headStartUs_ + end * kMicrosPerByte;
             bytesSent_ += end - head.sent;
             head.sent = end;
             chunks.push_back(std::move(chunk));

@@ -2,7 +2,8 @@
 // after another at 31,250 bit/s (320 microseconds a byte), or at once when
 // the device is told to be instant. The caller brings the time.
 //
-// take() hands out what has crossed, cut into chunks of at most maxChunk
+// take() hands out what has crossed by nowUs (which may lie ahead, for a
+// caller that releases each chunk at its crossedUs itself), cut into chunks of at most maxChunk
 // bytes that never span two messages; a chunk after the first of a message
 // never starts with a byte above 0x7F, so that a receiver that reassembles
 // chunks by their first byte cannot take it for a new message.
@@ -30,6 +31,7 @@ public:
     struct Chunk {
         Bytes bytes;
         bool endsMessage = false;
+        std::uint64_t crossedUs = 0;  // when its last byte has crossed
     };
     std::vector<Chunk> take(std::uint64_t nowUs, std::size_t maxChunk);
 
