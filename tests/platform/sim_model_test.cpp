@@ -168,7 +168,9 @@ TEST(SimCable, CrossesAtCableSpeedOneMessageAfterAnother) {
     ASSERT_EQ(rest.size(), 2u);
     EXPECT_EQ(rest[0].bytes.size(), 9u);
     EXPECT_TRUE(rest[0].endsMessage);
+    EXPECT_EQ(rest[0].crossedUs, 3200u);  // each chunk: when its last byte is over
     EXPECT_EQ(rest[1].bytes, Bytes(5, 0x02));
+    EXPECT_EQ(rest[1].crossedUs, 4800u);
     EXPECT_EQ(cable.nextDueUs(), 4800u + 320u);
     EXPECT_EQ(cable.take(5120, 100).size(), 1u);
     EXPECT_EQ(cable.bytesSent(), 16u);
