@@ -185,24 +185,35 @@ MMRESULT ScriptedService::inUnprepareHeader(HMIDIIN handle, LPMIDIHDR header, UI
     return unprepare("midiInUnprepareHeader", true, handleValue(handle), header, headerSize);
 }
 
+// With mutex_ held: why a header may not be handed to the service now (a
+// scripted refusal, a bad argument or handle, a header not prepared or
+// already held), or MMSYSERR_NOERROR.
+MMRESULT ScriptedService::handOverRefusal(const Call& call, bool input, LPMIDIHDR header,
+                                          UINT headerSize) {
+    if (const MMRESULT refused = refusalFor(call.name); refused != MMSYSERR_NOERROR) {
+        return refused;
+    }
+    if (header == nullptr || headerSize != sizeof(MIDIHDR)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (!isOpen(call.handle, input)) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if ((header->dwFlags & MHDR_PREPARED) == 0) {
+        return MIDIERR_UNPREPARED;
+    }
+    if ((header->dwFlags & MHDR_INQUEUE) != 0) {
+        return MIDIERR_STILLPLAYING;
+    }
+    return MMSYSERR_NOERROR;
+}
+
 MMRESULT ScriptedService::inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
     const Call call = callOf("midiInAddBuffer", handleValue(handle), header);
-    MMRESULT result = refusalFor(call.name);
-    if (result != MMSYSERR_NOERROR) {
-        return record(call, result);
-    }
-    if (header == nullptr || headerSize != sizeof(MIDIHDR)) {
-        return record(call, MMSYSERR_INVALPARAM);
-    }
-    if (!isOpen(call.handle, true)) {
-        return record(call, MMSYSERR_INVALHANDLE);
-    }
-    if ((header->dwFlags & MHDR_PREPARED) == 0) {
-        return record(call, MIDIERR_UNPREPARED);
-    }
-    if ((header->dwFlags & MHDR_INQUEUE) != 0) {
-        return record(call, MIDIERR_STILLPLAYING);
+    if (const MMRESULT refused = handOverRefusal(call, true, header, headerSize);
+        refused != MMSYSERR_NOERROR) {
+        return record(call, refused);
     }
     header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
     header->dwBytesRecorded = 0;
@@ -297,21 +308,9 @@ MMRESULT ScriptedService::outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT hea
     {
         std::lock_guard lock(mutex_);
         const Call call = callOf("midiOutLongMsg", handleValue(handle), header);
-        const MMRESULT refused = refusalFor(call.name);
-        if (refused != MMSYSERR_NOERROR) {
+        if (const MMRESULT refused = handOverRefusal(call, false, header, headerSize);
+            refused != MMSYSERR_NOERROR) {
             return record(call, refused);
-        }
-        if (header == nullptr || headerSize != sizeof(MIDIHDR)) {
-            return record(call, MMSYSERR_INVALPARAM);
-        }
-        if (!isOpen(call.handle, false)) {
-            return record(call, MMSYSERR_INVALHANDLE);
-        }
-        if ((header->dwFlags & MHDR_PREPARED) == 0) {
-            return record(call, MIDIERR_UNPREPARED);
-        }
-        if ((header->dwFlags & MHDR_INQUEUE) != 0) {
-            return record(call, MIDIERR_STILLPLAYING);
         }
         header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
         inFlight_.emplace(header, call.handle);
