@@ -18,8 +18,11 @@ function(_kelvara_define_jack_fixture)
   endif()
   set_property(GLOBAL PROPERTY KELVARA_JACK_FIXTURE_DEFINED TRUE)
   set(state_dir "${CMAKE_BINARY_DIR}/jack-server")
+  # A period of 1024 frames (21 ms) leaves a client, slowed by a sanitizer
+  # or by the tests running beside it, time to finish its cycle: a cycle it
+  # misses (an xrun) loses MIDI data. The benchmark keeps the usual 256.
   add_test(NAME jack_server_start
-           COMMAND ${KELVARA_JACK_SCRIPT} start ${KELVARA_JACK_SERVER} ${state_dir})
+           COMMAND ${KELVARA_JACK_SCRIPT} start ${KELVARA_JACK_SERVER} ${state_dir} 1024)
   add_test(NAME jack_server_stop
            COMMAND ${KELVARA_JACK_SCRIPT} stop ${KELVARA_JACK_SERVER} ${state_dir})
   set_tests_properties(jack_server_start PROPERTIES
@@ -38,6 +41,7 @@ function(kelvara_add_jack_test name)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED kelvara_jack
     RESOURCE_LOCK kelvara_jack
+    RUN_SERIAL TRUE
     LABELS jack
     TIMEOUT 300
     ENVIRONMENT "JACK_DEFAULT_SERVER=${KELVARA_JACK_SERVER};${T_ENVIRONMENT}")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# jack_server.sh start|stop NAME STATE_DIR
+# jack_server.sh start|stop NAME STATE_DIR [PERIOD]
 #
 # Starts or stops the JACK server NAME (dummy backend, no sound hardware
 # needed) for the integration tests of one build tree. STATE_DIR keeps its
@@ -11,6 +11,7 @@ set -u
 command=${1:?start or stop}
 name=${2:?server name}
 state_dir=${3:?state directory}
+period=${4:-256}  # frames a cycle at 48 kHz
 pid_file="$state_dir/jackd.pid"
 log_file="$state_dir/jackd.log"
 
@@ -49,7 +50,7 @@ start)
     stop_server  # one left behind by an interrupted run
     clear_shared_leftovers
     # -p 256 before -d: at most 256 ports, which keeps shared memory small.
-    setsid nohup jackd -n "$name" -R -p 256 -d dummy -r 48000 -p 256 \
+    setsid nohup jackd -n "$name" -R -p 256 -d dummy -r 48000 -p "$period" \
         >"$log_file" 2>&1 </dev/null &
     echo $! >"$pid_file"
     for _ in $(seq 1 400); do

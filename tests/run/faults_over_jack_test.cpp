@@ -236,10 +236,12 @@ class FaultsOverDyingServer : public FaultsOverJack {
         name_ = (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies-" +
                 std::to_string(::getpid());
         clearLeftovers();
-        // -p 256 before -d: at most 256 ports, which keeps shared memory small.
+        // -p 256 before -d: at most 256 ports, which keeps shared memory
+        // small; the period of 1024 frames is the fixture's (see
+        // cmake/JackFixture.cmake).
         server_ = std::make_unique<Child>(
             std::vector<std::string>{"jackd", "-n", name_, "-R", "-p", "256", "-d", "dummy", "-r",
-                                     "48000", "-p", "256"},
+                                     "48000", "-p", "1024"},
             logs.file("jackd.log"));
         ASSERT_TRUE(serverAnswers()) << ScratchDirectory::read(logs.file("jackd.log"));
         // Our children find this server; the fixture's is left alone.
