@@ -27,12 +27,6 @@ namespace {
 
 using sim::Bytes;
 
-Bytes request(int programNumber) {
-    const int i = (programNumber - 1) & 0xFF;
-    return {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x01, static_cast<std::uint8_t>(i >> 7),
-            static_cast<std::uint8_t>(i & 0x7F), 0xF7};
-}
-
 std::string hex(const Bytes& bytes) {
     std::string out;
     char two[4];
@@ -85,7 +79,7 @@ protected:
     }
 
     void send(int programNumber) {
-        const Bytes r = request(programNumber);
+        const Bytes r = sim::dumpRequest(programNumber);
         ASSERT_EQ(out->sendRaw(r.data(), static_cast<std::uint16_t>(r.size())), MIDI_OK);
     }
 
@@ -126,7 +120,7 @@ TEST_F(PortsOverJack, RequestsArriveExactlyAndAnswersComeBackWholeAtCableSpeed) 
     in.reset();
     ASSERT_TRUE(device->stop());
     std::vector<std::string> expected;
-    for (int n : programs) expected.push_back(hex(request(n)));
+    for (int n : programs) expected.push_back(hex(sim::dumpRequest(n)));
     const auto lines = test::readLines(logPath);
     ASSERT_GE(lines.size(), warmUpLines);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(warmUpLines),

@@ -11,12 +11,6 @@
 namespace kelvara::sim {
 namespace {
 
-Bytes request(int programNumber) {
-    const int i = (programNumber - 1) & 0xFF;
-    return {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x01, static_cast<std::uint8_t>(i >> 7),
-            static_cast<std::uint8_t>(i & 0x7F), 0xF7};
-}
-
 std::string nameIn(const Bytes& dump) {
     std::string name;
     for (std::size_t at = 12; at < dump.size() && dump[at] != 0x0D; at += 2) {
@@ -31,7 +25,7 @@ std::vector<Bytes> answer(const std::string& options, int programNumber) {
     EXPECT_TRUE(parsed) << error;
     DeviceModel model(*parsed);
     std::vector<Bytes> out;
-    for (auto& reply : model.receive(request(programNumber))) out.push_back(reply.bytes);
+    for (auto& reply : model.receive(dumpRequest(programNumber))) out.push_back(reply.bytes);
     return out;
 }
 
@@ -82,7 +76,7 @@ TEST(SimDeviceModel, AnswersAcknowledgementDumpAndPacketWhenTheDumpCallsForOne) 
     DeviceModel model({});
     Bytes noise{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x02, 0x00, 0x00, 0xF7, 0x90, 0x40, 0x40};
     EXPECT_TRUE(model.receive(noise).empty());
-    const Bytes r = request(4);  // no user algorithm
+    const Bytes r = dumpRequest(4);  // no user algorithm
     EXPECT_TRUE(model.receive(std::span(r).first(4)).empty());
     EXPECT_EQ(model.receive(std::span(r).subspan(4)).size(), 2u);
     EXPECT_EQ(model.bytesReceived(), noise.size() + r.size());
@@ -120,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimDeviceModel, LateAnswersWaitBeforeTheirFirstMessage) {
     DeviceModel model(*parseSimOptions("late=6000@7", nullptr));
-    const auto late = model.receive(request(7));
+    const auto late = model.receive(dumpRequest(7));
     ASSERT_EQ(late.size(), 2u);
     EXPECT_EQ(late[0].delayMs, 6000u);
     EXPECT_EQ(late[1].delayMs, 0u);
-    EXPECT_EQ(model.receive(request(8))[0].delayMs, 0u);
+    EXPECT_EQ(model.receive(dumpRequest(8))[0].delayMs, 0u);
     EXPECT_EQ(algorithmPacket(0, kOversizeLength).size(), kOversizeLength);
 }
 
@@ -133,7 +127,7 @@ TEST(SimDeviceModel, RandomFaultsRepeatWithTheSeed) {
         DeviceModel model(*parseSimOptions(options, nullptr));
         std::vector<std::size_t> shape;
         for (int n = 1; n <= 60; ++n) {
-            const auto replies = model.receive(request(n));
+            const auto replies = model.receive(dumpRequest(n));
             shape.push_back(replies.size() * 100000 + (replies.empty() ? 0 : replies[0].delayMs));
         }
         return shape;

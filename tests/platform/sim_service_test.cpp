@@ -19,12 +19,6 @@ namespace {
 
 using sim::Bytes;
 
-Bytes request(int programNumber) {
-    const int i = (programNumber - 1) & 0xFF;
-    return {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x01, static_cast<std::uint8_t>(i >> 7),
-            static_cast<std::uint8_t>(i & 0x7F), 0xF7};
-}
-
 class SimOnVirtualClock : public testing::Test {
 protected:
     void TearDown() override {
@@ -61,7 +55,7 @@ TEST_F(SimOnVirtualClock, AnswersArriveWholeInOrderAtCableSpeed) {
     start("");
     WinMIDIIn in;
     WinMIDIOut out;
-    const Bytes r = request(2);  // a program with a user algorithm
+    const Bytes r = sim::dumpRequest(2);  // a program with a user algorithm
     ASSERT_EQ(out.sendRaw(r.data(), static_cast<std::uint16_t>(r.size())), MIDI_OK);
     EXPECT_EQ(next(in), sim::acknowledgement(1));
     EXPECT_EQ(next(in), sim::programDump(1));
@@ -83,7 +77,7 @@ TEST_F(SimOnVirtualClock, LateAnswerOutlastsOneWaitAndSilenceEveryWait) {
     start("late=6000@7,silent=8");
     WinMIDIIn in;
     WinMIDIOut out;
-    const Bytes late = request(7);
+    const Bytes late = sim::dumpRequest(7);
     out.sendRaw(late.data(), 10);
     EXPECT_FALSE(next(in, 5000));
     EXPECT_EQ(clock->now(), 5000u);
@@ -91,7 +85,7 @@ TEST_F(SimOnVirtualClock, LateAnswerOutlastsOneWaitAndSilenceEveryWait) {
     EXPECT_GE(clock->now(), 6000u);
     EXPECT_EQ(next(in), sim::programDump(6));
 
-    const Bytes silent = request(8);
+    const Bytes silent = sim::dumpRequest(8);
     out.sendRaw(silent.data(), 10);
     const std::uint32_t before = clock->now();
     EXPECT_FALSE(next(in, 1000));
@@ -102,7 +96,7 @@ TEST_F(SimOnVirtualClock, MessageLongerThanABufferArrivesInTwo) {
     start("instant,oversize=3");
     WinMIDIIn in;
     WinMIDIOut out;
-    const Bytes r = request(3);
+    const Bytes r = sim::dumpRequest(3);
     out.sendRaw(r.data(), 10);
     EXPECT_EQ(next(in), sim::acknowledgement(2));
     EXPECT_EQ(next(in), sim::programDump(2));
@@ -133,7 +127,7 @@ TEST_F(SimFromEnvironment, RunsDeterministicallyOnAnInstalledVirtualClock) {
     installService(nullptr);
     WinMIDIIn in;
     WinMIDIOut out;
-    const Bytes r = request(1);
+    const Bytes r = sim::dumpRequest(1);
     out.sendRaw(r.data(), 10);
     for (const Bytes& expected : {sim::acknowledgement(0), sim::programDump(0)}) {
         midihdr_tag* block = in.getHeaderPacket(5000);

@@ -16,12 +16,13 @@ constexpr std::uint8_t kNameEnd = 0x0D;
 // Names with the characters that need care, at fixed programs.
 constexpr std::array<std::string_view, 8> kSpecialNames{
     "Grand Hall", "Plate  Shimmer", "Back\\Slap", "In/Out Delay",
-    "Mix: Wide",  "Caf\xE9 Room",   "",          " Edge Lead ",
+    "Mix: Wide",  "Caf\xE9 Room",   "",           " Edge Lead ",
 };
-constexpr std::array<std::string_view, 12> kAdjectives{
-    "Dark", "Bright", "Wide", "Small", "Deep", "Warm", "Cold", "Long", "Short", "Soft", "Hard", "Vast"};
-constexpr std::array<std::string_view, 10> kNouns{
-    "Hall", "Room", "Plate", "Echo", "Chorus", "Flange", "Spring", "Gate", "Verb", "Pitch"};
+constexpr std::array<std::string_view, 12> kAdjectives{"Dark",  "Bright", "Wide", "Small",
+                                                       "Deep",  "Warm",   "Cold", "Long",
+                                                       "Short", "Soft",   "Hard", "Vast"};
+constexpr std::array<std::string_view, 10> kNouns{"Hall",   "Room",   "Plate", "Echo", "Chorus",
+                                                  "Flange", "Spring", "Gate",  "Verb", "Pitch"};
 
 // A small deterministic mix, so content differs from program to program.
 std::uint32_t mix(std::uint32_t a, std::uint32_t b) {
@@ -42,8 +43,8 @@ Bytes headed(std::uint8_t marker, int index) {
 
 void appendData(Bytes& bytes, int index, std::uint32_t salt, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<std::uint8_t>(mix(static_cast<std::uint32_t>(index) + salt,
-                                                      static_cast<std::uint32_t>(i)) & 0x7F));
+        bytes.push_back(static_cast<std::uint8_t>(
+            mix(static_cast<std::uint32_t>(index) + salt, static_cast<std::uint32_t>(i)) & 0x7F));
     }
 }
 
@@ -77,7 +78,23 @@ std::uint8_t algorithmByte(int index) {
     return usesUserAlgorithm(index) ? low : static_cast<std::uint8_t>(0x40 | low);
 }
 
-bool usesUserAlgorithm(int index) { return index % 3 == 1; }
+bool usesUserAlgorithm(int index) {
+    return index % 3 == 1;
+}
+
+Bytes dumpRequest(int number) {
+    const int index = (number - 1) & 0xFF;
+    return {0xF0,
+            0x00,
+            0x00,
+            0x10,
+            0x00,
+            0x41,
+            0x01,
+            static_cast<std::uint8_t>(index >> 7),
+            static_cast<std::uint8_t>(index & 0x7F),
+            0xF7};
+}
 
 Bytes acknowledgement(int index) {
     Bytes bytes = headed(kAckMarker, index);
@@ -105,8 +122,8 @@ Bytes programDump(int index) {
 Bytes algorithmPacket(int index, std::size_t length) {
     Bytes bytes = headed(kPacketMarker, index);
     const std::size_t overhead = bytes.size() + 2;
-    const std::size_t data = length > overhead ? length - overhead
-                                               : 2048 + static_cast<std::size_t>(index * 97) % 3072;
+    const std::size_t data =
+        length > overhead ? length - overhead : 2048 + static_cast<std::size_t>(index * 97) % 3072;
     appendData(bytes, index, 2000, data);
     close(bytes, 1);
     return bytes;

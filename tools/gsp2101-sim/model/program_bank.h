@@ -22,6 +22,8 @@ std::string programName(int index);
 std::uint8_t algorithmByte(int index);  // below 0x40: a user algorithm
 bool usesUserAlgorithm(int index);
 
+// The dump request a host sends for program `number` (1..256).
+Bytes dumpRequest(int number);
 // The short message that comes first in every answer.
 Bytes acknowledgement(int index);
 // The program dump: 0x42 at offset 6, bank at 7, number at 8, algorithm at

@@ -10,14 +10,24 @@ namespace kelvara::midi {
 namespace {
 
 constexpr std::array<std::string_view, 13> kCallNames = {
-    "midiInOpen",         "midiInPrepareHeader",    "midiInUnprepareHeader",
-    "midiInAddBuffer",    "midiInStart",            "midiInStop",
-    "midiInReset",        "midiInClose",            "midiOutOpen",
-    "midiOutPrepareHeader", "midiOutUnprepareHeader", "midiOutLongMsg",
+    "midiInOpen",
+    "midiInPrepareHeader",
+    "midiInUnprepareHeader",
+    "midiInAddBuffer",
+    "midiInStart",
+    "midiInStop",
+    "midiInReset",
+    "midiInClose",
+    "midiOutOpen",
+    "midiOutPrepareHeader",
+    "midiOutUnprepareHeader",
+    "midiOutLongMsg",
     "midiOutClose",
 };
 
-DWORD_PTR handleValue(const void* handle) { return reinterpret_cast<DWORD_PTR>(handle); }
+DWORD_PTR handleValue(const void* handle) {
+    return reinterpret_cast<DWORD_PTR>(handle);
+}
 
 void markHandedBack(LPMIDIHDR header) {
     header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
@@ -31,8 +41,7 @@ ScriptedService::~ScriptedService() = default;
 
 // --- script ---------------------------------------------------------------
 
-void ScriptedService::refuse(std::string_view call, MMRESULT result, Times times,
-                             unsigned skip) {
+void ScriptedService::refuse(std::string_view call, MMRESULT result, Times times, unsigned skip) {
     if (std::find(kCallNames.begin(), kCallNames.end(), call) == kCallNames.end()) {
         throw std::invalid_argument("ScriptedService: no call named " + std::string(call));
     }
@@ -102,7 +111,9 @@ void ScriptedService::releaseDone(std::size_t count) {
     notifier_.waitIdle();
 }
 
-void ScriptedService::waitIdle() { notifier_.waitIdle(); }
+void ScriptedService::waitIdle() {
+    notifier_.waitIdle();
+}
 
 // --- what happened --------------------------------------------------------
 
@@ -169,8 +180,7 @@ std::vector<std::vector<std::uint8_t>> ScriptedService::sentMessages() const {
 MMRESULT ScriptedService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback,
                                  DWORD_PTR instance, DWORD flags) {
     DWORD_PTR value = 0;
-    const MMRESULT result =
-        open("midiInOpen", true, &value, deviceId, callback, instance, flags);
+    const MMRESULT result = open("midiInOpen", true, &value, deviceId, callback, instance, flags);
     if (result == MMSYSERR_NOERROR) {
         *handle = reinterpret_cast<HMIDIIN>(value);
     }
@@ -185,11 +195,10 @@ MMRESULT ScriptedService::inUnprepareHeader(HMIDIIN handle, LPMIDIHDR header, UI
     return unprepare("midiInUnprepareHeader", true, handleValue(handle), header, headerSize);
 }
 
-// With mutex_ held: why a header may not be handed to the service now (a
-// scripted refusal, a bad argument or handle, a header not prepared or
-// already held), or MMSYSERR_NOERROR.
-MMRESULT ScriptedService::handOverRefusal(const Call& call, bool input, LPMIDIHDR header,
-                                          UINT headerSize) {
+// With mutex_ held: why a call on a header is refused (a scripted refusal,
+// a bad argument or handle), or MMSYSERR_NOERROR.
+MMRESULT ScriptedService::headerCallRefusal(const Call& call, bool input, LPMIDIHDR header,
+                                            UINT headerSize) {
     if (const MMRESULT refused = refusalFor(call.name); refused != MMSYSERR_NOERROR) {
         return refused;
     }
@@ -198,6 +207,17 @@ MMRESULT ScriptedService::handOverRefusal(const Call& call, bool input, LPMIDIHD
     }
     if (!isOpen(call.handle, input)) {
         return MMSYSERR_INVALHANDLE;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+// With mutex_ held: as headerCallRefusal, and a header must be prepared and
+// not held already.
+MMRESULT ScriptedService::handOverRefusal(const Call& call, bool input, LPMIDIHDR header,
+                                          UINT headerSize) {
+    if (const MMRESULT refused = headerCallRefusal(call, input, header, headerSize);
+        refused != MMSYSERR_NOERROR) {
+        return refused;
     }
     if ((header->dwFlags & MHDR_PREPARED) == 0) {
         return MIDIERR_UNPREPARED;
@@ -286,8 +306,7 @@ MMRESULT ScriptedService::inClose(HMIDIIN handle) {
 MMRESULT ScriptedService::outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                                   DWORD_PTR instance, DWORD flags) {
     DWORD_PTR value = 0;
-    const MMRESULT result =
-        open("midiOutOpen", false, &value, deviceId, callback, instance, flags);
+    const MMRESULT result = open("midiOutOpen", false, &value, deviceId, callback, instance, flags);
     if (result == MMSYSERR_NOERROR) {
         *handle = reinterpret_cast<HMIDIOUT>(value);
     }
@@ -298,8 +317,7 @@ MMRESULT ScriptedService::outPrepareHeader(HMIDIOUT handle, LPMIDIHDR header, UI
     return prepare("midiOutPrepareHeader", false, handleValue(handle), header, headerSize);
 }
 
-MMRESULT ScriptedService::outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header,
-                                             UINT headerSize) {
+MMRESULT ScriptedService::outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
     return unprepare("midiOutUnprepareHeader", false, handleValue(handle), header, headerSize);
 }
 
@@ -333,9 +351,8 @@ MMRESULT ScriptedService::outClose(HMIDIOUT handle) {
 
 // --- shared ---------------------------------------------------------------
 
-MMRESULT ScriptedService::open(std::string_view name, bool input, DWORD_PTR* handle,
-                               UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
-                               DWORD flags) {
+MMRESULT ScriptedService::open(std::string_view name, bool input, DWORD_PTR* handle, UINT deviceId,
+                               DWORD_PTR callback, DWORD_PTR instance, DWORD flags) {
     std::lock_guard lock(mutex_);
     Call call = callOf(name, 0);
     call.deviceId = deviceId;
@@ -366,15 +383,9 @@ MMRESULT ScriptedService::prepare(std::string_view name, bool input, DWORD_PTR h
                                   LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
     const Call call = callOf(name, handle, header);
-    const MMRESULT refused = refusalFor(call.name);
-    if (refused != MMSYSERR_NOERROR) {
+    if (const MMRESULT refused = headerCallRefusal(call, input, header, headerSize);
+        refused != MMSYSERR_NOERROR) {
         return record(call, refused);
-    }
-    if (header == nullptr || headerSize != sizeof(MIDIHDR)) {
-        return record(call, MMSYSERR_INVALPARAM);
-    }
-    if (!isOpen(handle, input)) {
-        return record(call, MMSYSERR_INVALHANDLE);
     }
     header->dwFlags |= MHDR_PREPARED;
     prepared_.insert(header);
@@ -385,15 +396,9 @@ MMRESULT ScriptedService::unprepare(std::string_view name, bool input, DWORD_PTR
                                     LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
     const Call call = callOf(name, handle, header);
-    const MMRESULT refused = refusalFor(call.name);
-    if (refused != MMSYSERR_NOERROR) {
+    if (const MMRESULT refused = headerCallRefusal(call, input, header, headerSize);
+        refused != MMSYSERR_NOERROR) {
         return record(call, refused);
-    }
-    if (header == nullptr || headerSize != sizeof(MIDIHDR)) {
-        return record(call, MMSYSERR_INVALPARAM);
-    }
-    if (!isOpen(handle, input)) {
-        return record(call, MMSYSERR_INVALHANDLE);
     }
     if ((header->dwFlags & MHDR_INQUEUE) != 0) {
         return record(call, MIDIERR_STILLPLAYING);

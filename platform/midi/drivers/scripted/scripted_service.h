@@ -144,6 +144,7 @@ private:
     MMRESULT unprepare(std::string_view name, bool input, DWORD_PTR handle, LPMIDIHDR header,
                        UINT headerSize);
     MMRESULT close(std::string_view name, bool input, DWORD_PTR handle);
+    MMRESULT headerCallRefusal(const Call& call, bool input, LPMIDIHDR header, UINT headerSize);
     MMRESULT handOverRefusal(const Call& call, bool input, LPMIDIHDR header, UINT headerSize);
     // MOM_DONE for one long message, run on the notification thread.
     void deliverDone(LPMIDIHDR header);
