@@ -1,6 +1,7 @@
 # Kelvara: the two commands of the README, and the builds CI runs.
 #   make run    build, then open the dialog on the built-in simulated device
 #   make test   install what is missing, build, run every test
+#   make format the C++ files formatted with .clang-format (format-check: CI)
 SHELL := /bin/bash
 comma := ,
 JOBS ?= $(shell nproc)
@@ -9,7 +10,7 @@ ifneq ($(shell command -v ccache),)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: all deps build test test-asan test-tsan run bench fuzz clean
+.PHONY: all deps build test test-asan test-tsan run bench fuzz format format-check clean
 
 all: build
 
@@ -57,6 +58,12 @@ bench: build
 
 fuzz: deps
 	@scripts/fuzz
+
+format: deps
+	@scripts/format
+
+format-check: deps
+	@scripts/format --check
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -58,7 +58,8 @@ std::optional<double> mean(const Timeline& timeline, F f) {
             ++count;
         }
     }
-    if (count == 0) return std::nullopt;
+    if (count == 0)
+        return std::nullopt;
     return sum / count;
 }
 
@@ -130,112 +131,124 @@ std::string tableText(const std::vector<Column>& columns, int start, int end,
 
     auto programs = [](const Column& c) { return static_cast<double>(c.timeline.programs.size()); };
     auto wire = [](const Column& c) -> std::optional<double> {
-        if (!c.paced || !c.run.cable) return std::nullopt;
+        if (!c.paced || !c.run.cable)
+            return std::nullopt;
         return wireSeconds(c.run.cable->total());
     };
 
     table.row("programs saved", cells(columns, [&](const Column& c) {
-        return std::to_string(c.timeline.savedCount()) + " of " + std::to_string(wanted);
-    }));
+                  return std::to_string(c.timeline.savedCount()) + " of " + std::to_string(wanted);
+              }));
     table.row("wall time", cells(columns, [](const Column& c) {
-        return format("%.3f s", c.run.usage.wallSeconds);
-    }));
+                  return format("%.3f s", c.run.usage.wallSeconds);
+              }));
     table.row("wire time (all bytes both ways / 3,125 per s)", cells(columns, [&](const Column& c) {
-        const auto w = wire(c);
-        return w ? format("%.3f s", *w) : std::string("-");
-    }));
+                  const auto w = wire(c);
+                  return w ? format("%.3f s", *w) : std::string("-");
+              }));
     table.row("  bytes that crossed the cable", cells(columns, [](const Column& c) {
-        return c.run.cable ? grouped(c.run.cable->total()) : std::string("-");
-    }));
+                  return c.run.cable ? grouped(c.run.cable->total()) : std::string("-");
+              }));
     table.row("ratio wall / wire (limit 1.0)", cells(columns, [&](const Column& c) {
-        const auto w = wire(c);
-        return w ? format("%.4f", c.run.usage.wallSeconds / *w) : std::string("-");
-    }));
+                  const auto w = wire(c);
+                  return w ? format("%.4f", c.run.usage.wallSeconds / *w) : std::string("-");
+              }));
     table.row("mean time per program beyond its wire time", cells(columns, [&](const Column& c) {
-        if (!wire(c)) return std::string("-");
-        return ms(mean(c.timeline, [](const ProgramTiming& p) -> std::optional<double> {
-            return p.beyondWire();
-        }));
-    }));
-    table.row("  spread over the programs: min / median / max", cells(columns, [&](const Column& c) {
-        if (!wire(c) || c.timeline.programs.empty()) return std::string("-");
-        std::vector<double> beyond;
-        for (const ProgramTiming& p : c.timeline.programs) beyond.push_back(p.beyondWire() * 1000);
-        std::sort(beyond.begin(), beyond.end());
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f / %.1f / %.1f ms", beyond.front(),
-                      beyond[beyond.size() / 2], beyond.back());
-        return std::string(text);
-    }));
-    table.row("  (wall - wire) / programs, fixed costs included", cells(columns, [&](const Column& c) {
-        const auto w = wire(c);
-        return w ? ms((c.run.usage.wallSeconds - *w) / programs(c)) : std::string("-");
-    }));
+                  if (!wire(c))
+                      return std::string("-");
+                  return ms(mean(c.timeline, [](const ProgramTiming& p) -> std::optional<double> {
+                      return p.beyondWire();
+                  }));
+              }));
+    table.row("  spread over the programs: min / median / max",
+              cells(columns, [&](const Column& c) {
+                  if (!wire(c) || c.timeline.programs.empty())
+                      return std::string("-");
+                  std::vector<double> beyond;
+                  for (const ProgramTiming& p : c.timeline.programs)
+                      beyond.push_back(p.beyondWire() * 1000);
+                  std::sort(beyond.begin(), beyond.end());
+                  char text[64];
+                  std::snprintf(text, sizeof text, "%.1f / %.1f / %.1f ms", beyond.front(),
+                                beyond[beyond.size() / 2], beyond.back());
+                  return std::string(text);
+              }));
+    table.row("  (wall - wire) / programs, fixed costs included",
+              cells(columns, [&](const Column& c) {
+                  const auto w = wire(c);
+                  return w ? ms((c.run.usage.wallSeconds - *w) / programs(c)) : std::string("-");
+              }));
     table.row("mean time per program", cells(columns, [&](const Column& c) {
-        return ms(c.timeline.loopSeconds() / programs(c));
-    }));
+                  return ms(c.timeline.loopSeconds() / programs(c));
+              }));
     table.row("programs per second (first request to last status)",
               cells(columns, [&](const Column& c) {
                   return format("%.1f", programs(c) / c.timeline.loopSeconds());
               }));
     table.row("CPU time of kelvara-retrieve (user + sys)", cells(columns, [](const Column& c) {
-        return format("%.3f s", c.run.usage.cpuSeconds());
-    }));
+                  return format("%.3f s", c.run.usage.cpuSeconds());
+              }));
     table.row("  CPU per program", cells(columns, [&](const Column& c) {
-        return ms(c.run.usage.cpuSeconds() / programs(c));
-    }));
+                  return ms(c.run.usage.cpuSeconds() / programs(c));
+              }));
     table.row("peak RSS of kelvara-retrieve", cells(columns, [](const Column& c) {
-        return format("%.1f MiB", static_cast<double>(c.run.usage.peakRssKb) / 1024);
-    }));
+                  return format("%.1f MiB", static_cast<double>(c.run.usage.peakRssKb) / 1024);
+              }));
 
     table.row("JACK xruns during the run (can lose data)", cells(columns, [](const Column& c) {
-        return c.run.jackXruns ? std::to_string(*c.run.jackXruns) : std::string("-");
-    }));
+                  return c.run.jackXruns ? std::to_string(*c.run.jackXruns) : std::string("-");
+              }));
 
     table.gap();
     table.row("where the wall time goes:", {});
     table.row("  start-up to \"Flushing input buffer...\"", cells(columns, [](const Column& c) {
-        return c.timeline.flushStart ? format("%.3f s", *c.timeline.flushStart) : std::string("-");
-    }));
+                  return c.timeline.flushStart ? format("%.3f s", *c.timeline.flushStart)
+                                               : std::string("-");
+              }));
     table.row("  flush (ends after 1000 ms without input)", cells(columns, [](const Column& c) {
-        return format("%.3f s", c.timeline.flushSeconds());
-    }));
+                  return format("%.3f s", c.timeline.flushSeconds());
+              }));
     table.row("  programs, first request to last status", cells(columns, [](const Column& c) {
-        return format("%.3f s", c.timeline.loopSeconds());
-    }));
+                  return format("%.3f s", c.timeline.loopSeconds());
+              }));
     table.row("  last status to exit (ports closed)", cells(columns, [](const Column& c) {
-        return format("%.3f s", c.run.usage.wallSeconds - c.timeline.lastLine);
-    }));
+                  return format("%.3f s", c.run.usage.wallSeconds - c.timeline.lastLine);
+              }));
     table.row("per program, mean (at cable speed: beyond wire):", {});
     auto phase = [&](const std::string& label, auto f) {
-        table.row(label, cells(columns, [&](const Column& c) {
-            return ms(mean(c.timeline, [&](const ProgramTiming& p) { return f(p, c.paced); }));
-        }));
+        table.row(
+            label, cells(columns, [&](const Column& c) {
+                return ms(mean(c.timeline, [&](const ProgramTiming& p) { return f(p, c.paced); }));
+            }));
     };
     phase("  request to last block in (wire: all its bytes)",
           [](const ProgramTiming& p, bool paced) -> std::optional<double> {
-              if (!p.writing) return std::nullopt;
+              if (!p.writing)
+                  return std::nullopt;
               return *p.writing - p.start - (paced ? wireSeconds(p.wire.total()) : 0);
           });
     phase("    of which to the dump (wire: request, ack, dump)",
           [](const ProgramTiming& p, bool paced) -> std::optional<double> {
-              if (!p.dumpIn) return std::nullopt;
+              if (!p.dumpIn)
+                  return std::nullopt;
               return *p.dumpIn - p.start - (paced ? wireSeconds(p.wire.untilDump()) : 0);
           });
     phase("  file write (temporary, fsync, rename, fsync)",
           [](const ProgramTiming& p, bool) -> std::optional<double> {
-              if (!p.writing || !p.saved) return std::nullopt;
+              if (!p.writing || !p.saved)
+                  return std::nullopt;
               return *p.saved - *p.writing;
           });
-    phase("  saved to next request",
-          [](const ProgramTiming& p, bool) -> std::optional<double> {
-              if (!p.saved || p.last) return std::nullopt;
-              return p.end - *p.saved;
-          });
+    phase("  saved to next request", [](const ProgramTiming& p, bool) -> std::optional<double> {
+        if (!p.saved || p.last)
+            return std::nullopt;
+        return p.end - *p.saved;
+    });
 
     std::ostringstream out;
     out << "Kelvara benchmark: kelvara-retrieve, programs " << start << " to " << end << "\n";
-    if (!context.empty()) out << context << "\n";
+    if (!context.empty())
+        out << context << "\n";
     out << "Cable: 31,250 bit/s = 3,125 bytes a second. Times per program come from the status\n"
            "lines as they arrived; a program runs from its \"Retrieving data for program #N\" to\n"
            "the next one's (the last one to its last status).\n\n";
@@ -247,8 +260,9 @@ std::string tableText(const std::vector<Column>& columns, int start, int end,
         std::uint64_t modelled = 0;
         for (const ProgramTiming& p : c.timeline.programs) modelled += p.wire.total();
         if (c.run.cable && c.run.cable->total() != modelled) {
-            out << "\nnote (" << c.heading << "): the device counted " << grouped(c.run.cable->total())
-                << " bytes, the model of a behaving device " << grouped(modelled) << ".\n";
+            out << "\nnote (" << c.heading << "): the device counted "
+                << grouped(c.run.cable->total()) << " bytes, the model of a behaving device "
+                << grouped(modelled) << ".\n";
         }
         if (c.run.jackXruns && *c.run.jackXruns > 0) {
             out << "\nwarning (" << c.heading << "): JACK missed " << *c.run.jackXruns
@@ -288,7 +302,8 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> runDirs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return usage();
+        if (i + 1 >= argc)
+            return usage();
         const std::string value = argv[++i];
         if (arg == "--start") {
             start = std::stoi(value);
@@ -304,7 +319,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (start < 1 || end < start || outDir.empty() || !runDirs.contains("cable")) return usage();
+    if (start < 1 || end < start || outDir.empty() || !runDirs.contains("cable"))
+        return usage();
 
     const std::vector<std::pair<std::string, std::string>> kinds{
         {"cable", "JACK, cable speed"},
@@ -313,7 +329,8 @@ int main(int argc, char** argv) {
     };
     std::vector<Column> columns;
     for (const auto& [kind, heading] : kinds) {
-        if (!runDirs.contains(kind)) continue;
+        if (!runDirs.contains(kind))
+            continue;
         std::string error;
         auto run = readRunRecord(runDirs[kind], heading, &error);
         if (!run) {
@@ -329,7 +346,8 @@ int main(int argc, char** argv) {
     std::cout << table;
     const Column& cable = columns.front();
     const std::string title = "kelvara-retrieve, programs " + std::to_string(start) + " to " +
-                              std::to_string(end) + ", through JACK against gsp2101-sim at cable speed";
+                              std::to_string(end) +
+                              ", through JACK against gsp2101-sim at cable speed";
     std::string subtitle = "wall " + format("%.2f s", cable.run.usage.wallSeconds);
     if (cable.run.cable) {
         const double wire = wireSeconds(cable.run.cable->total());
@@ -338,8 +356,8 @@ int main(int argc, char** argv) {
     }
     subtitle += "; mean beyond wire per program " +
                 format("%.2f ms", *mean(cable.timeline, [](const ProgramTiming& p) {
-                    return std::optional<double>(p.beyondWire());
-                }) * 1000);
+                           return std::optional<double>(p.beyondWire());
+                       }) * 1000);
     if (!writeFile(outDir + "/results.txt", table) ||
         !writeFile(outDir + "/time-per-program.svg",
                    timePerProgramSvg(cable.timeline, title, subtitle))) {

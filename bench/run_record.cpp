@@ -30,7 +30,8 @@ std::optional<RunRecord> readRunRecord(const std::string& directory, std::string
     }
     for (std::string line; std::getline(lines, line);) {
         const auto tab = line.find('\t');
-        if (tab == std::string::npos) continue;
+        if (tab == std::string::npos)
+            continue;
         record.lines.push_back({std::stod(line.substr(0, tab)), line.substr(tab + 1)});
     }
 
@@ -50,7 +51,8 @@ std::optional<RunRecord> readRunRecord(const std::string& directory, std::string
         record.cable = CableStats{std::stoull(stats.at("received")), std::stoull(stats.at("sent"))};
     }
     const auto xruns = readPairs(directory + "/xruns.txt");
-    if (xruns.contains("xruns")) record.jackXruns = std::stol(xruns.at("xruns"));
+    if (xruns.contains("xruns"))
+        record.jackXruns = std::stol(xruns.at("xruns"));
     return record;
 }
 

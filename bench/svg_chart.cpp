@@ -21,11 +21,20 @@ std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -40,11 +49,13 @@ std::string number(double value) {
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into at most
 // about `parts` pieces.
 double niceStep(double span, int parts) {
-    if (span <= 0) return 1;
+    if (span <= 0)
+        return 1;
     const double raw = span / parts;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (raw <= factor * power) return factor * power;
+        if (raw <= factor * power)
+            return factor * power;
     }
     return 10 * power;
 }
@@ -65,9 +76,9 @@ class Svg {
              << "\" height=\"" << number(std::max(h, 0.0)) << "\" fill=\"" << fill << "\"/>\n";
     }
     void line(double x1, double y1, double x2, double y2, const char* stroke, double width = 1) {
-        out_ << "<line x1=\"" << number(x1) << "\" y1=\"" << number(y1) << "\" x2=\""
-             << number(x2) << "\" y2=\"" << number(y2) << "\" stroke=\"" << stroke
-             << "\" stroke-width=\"" << number(width) << "\"/>\n";
+        out_ << "<line x1=\"" << number(x1) << "\" y1=\"" << number(y1) << "\" x2=\"" << number(x2)
+             << "\" y2=\"" << number(y2) << "\" stroke=\"" << stroke << "\" stroke-width=\""
+             << number(width) << "\"/>\n";
     }
     void text(double x, double y, const std::string& content, int size = 12,
               const char* anchor = "start", const char* weight = "normal") {
@@ -90,7 +101,8 @@ void axes(Svg& svg, const Panel& panel, const std::string& label) {
     const double step = niceStep(panel.high - panel.low, 6);
     for (double v = std::ceil(panel.low / step) * step; v <= panel.high + step / 1000; v += step) {
         const double y = panel.y(v);
-        svg.line(kLeft, y, kLeft + kPlotWidth, y, std::abs(v) < step / 1000 ? "#555555" : "#e4e4e4");
+        svg.line(kLeft, y, kLeft + kPlotWidth, y,
+                 std::abs(v) < step / 1000 ? "#555555" : "#e4e4e4");
         char tick[32];
         std::snprintf(tick, sizeof tick, step >= 1 ? "%.0f" : "%.1f", v);
         svg.text(kLeft - 6, y + 4, tick, 11, "end");
@@ -136,7 +148,8 @@ std::string timePerProgramSvg(const Timeline& timeline, const std::string& title
 
     axes(svg, main, "ms per program");
     axes(svg, beyond, "ms beyond the wire");
-    svg.text(kLeft + 4, beyond.top - 8, "time per program beyond its wire time", 12, "start", "bold");
+    svg.text(kLeft + 4, beyond.top - 8, "time per program beyond its wire time", 12, "start",
+             "bold");
 
     const double barWidth = std::max(slot * 0.42, 0.5);
     for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -152,11 +165,12 @@ std::string timePerProgramSvg(const Timeline& timeline, const std::string& title
     }
 
     // Program numbers under both panels: at most about 20 labels.
-    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(niceStep(
-                                                           static_cast<double>(count), 20)));
+    const std::size_t every = std::max<std::size_t>(
+        1, static_cast<std::size_t>(niceStep(static_cast<double>(count), 20)));
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const int n = programs[i].number;
-        if (i != 0 && n % static_cast<int>(every) != 0) continue;
+        if (i != 0 && n % static_cast<int>(every) != 0)
+            continue;
         const double x = kLeft + slot * (static_cast<double>(i) + 0.5);
         for (const Panel* panel : {&main, &beyond}) {
             const double bottom = panel->top + panel->height;

@@ -43,7 +43,8 @@ int usage() {
 // Closes a FILE* however the run ends.
 struct FileCloser {
     void operator()(std::FILE* file) const {
-        if (file != nullptr) std::fclose(file);
+        if (file != nullptr)
+            std::fclose(file);
     }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (linesPath.empty() || usagePath.empty() || first < 0 || first >= argc) return usage();
+    if (linesPath.empty() || usagePath.empty() || first < 0 || first >= argc)
+        return usage();
 
     File lines(std::fopen(linesPath.c_str(), "w"));
     if (!lines) {
@@ -103,8 +105,10 @@ int main(int argc, char** argv) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         const double at = secondsSince(start);
         pending.append(buffer, static_cast<std::size_t>(n));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
@@ -113,7 +117,8 @@ int main(int argc, char** argv) {
         }
     }
     close(out[0]);
-    if (!pending.empty()) std::fprintf(lines.get(), "%.6f\t%s\n", secondsSince(start), pending.c_str());
+    if (!pending.empty())
+        std::fprintf(lines.get(), "%.6f\t%s\n", secondsSince(start), pending.c_str());
 
     int status = 0;
     rusage resources{};
@@ -128,8 +133,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // ru_maxrss is in kilobytes on Linux.
-    std::fprintf(report.get(), "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\n", wall,
-                 seconds(resources.ru_utime), seconds(resources.ru_stime), resources.ru_maxrss,
-                 exitStatus);
+    std::fprintf(report.get(), "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\n",
+                 wall, seconds(resources.ru_utime), seconds(resources.ru_stime),
+                 resources.ru_maxrss, exitStatus);
     return exitStatus;
 }

@@ -15,8 +15,9 @@ bool startsWith(const std::string& text, std::string_view prefix) {
 }  // namespace
 
 std::size_t Timeline::savedCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        programs.begin(), programs.end(), [](const ProgramTiming& p) { return p.saved.has_value(); }));
+    return static_cast<std::size_t>(
+        std::count_if(programs.begin(), programs.end(),
+                      [](const ProgramTiming& p) { return p.saved.has_value(); }));
 }
 
 Timeline timelineOf(const RunRecord& run) {
@@ -28,7 +29,8 @@ Timeline timelineOf(const RunRecord& run) {
             continue;
         }
         if (startsWith(line.text, kRetrieving)) {
-            if (!timeline.programs.empty()) timeline.programs.back().end = line.at;
+            if (!timeline.programs.empty())
+                timeline.programs.back().end = line.at;
             ProgramTiming program;
             program.number = std::stoi(line.text.substr(kRetrieving.size()));
             program.start = program.end = line.at;
@@ -36,7 +38,8 @@ Timeline timelineOf(const RunRecord& run) {
             timeline.programs.push_back(program);
             continue;
         }
-        if (timeline.programs.empty()) continue;
+        if (timeline.programs.empty())
+            continue;
         ProgramTiming& program = timeline.programs.back();
         program.end = line.at;
         if (line.text == "Data returned from MIDI device!") {
@@ -49,7 +52,8 @@ Timeline timelineOf(const RunRecord& run) {
             program.saved = line.at;
         }
     }
-    if (!timeline.programs.empty()) timeline.programs.back().last = true;
+    if (!timeline.programs.empty())
+        timeline.programs.back().last = true;
     return timeline;
 }
 

@@ -18,11 +18,11 @@ struct ProgramTiming {
     int number = 0;
     double start = 0;
     double end = 0;
-    std::optional<double> dumpIn;       // "Data returned from MIDI device!"
-    std::optional<double> packetWait;   // "Waiting for user algorithm data packet..."
-    std::optional<double> writing;      // "Writing program data to file: ..."
-    std::optional<double> saved;        // "Program data saved to ..."
-    bool last = false;                  // no program followed it
+    std::optional<double> dumpIn;      // "Data returned from MIDI device!"
+    std::optional<double> packetWait;  // "Waiting for user algorithm data packet..."
+    std::optional<double> writing;     // "Writing program data to file: ..."
+    std::optional<double> saved;       // "Program data saved to ..."
+    bool last = false;                 // no program followed it
     ProgramWire wire;
 
     double seconds() const { return end - start; }

@@ -24,6 +24,8 @@ void releaseBlockData(char* data) noexcept {
     delete[] data;
 }
 
-std::int64_t liveBlockBuffers() noexcept { return liveBuffers.load(std::memory_order_relaxed); }
+std::int64_t liveBlockBuffers() noexcept {
+    return liveBuffers.load(std::memory_order_relaxed);
+}
 
 }  // namespace kelvara::midi

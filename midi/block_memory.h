@@ -14,9 +14,13 @@
 namespace kelvara::midi {
 
 // Null when memory is short; the ports report that as MIDI_ERROR.
-inline midihdr_tag* newBlockHeader() noexcept { return new (std::nothrow) midihdr_tag; }
+inline midihdr_tag* newBlockHeader() noexcept {
+    return new (std::nothrow) midihdr_tag;
+}
 char* newBlockData(std::uint32_t length) noexcept;
-inline void releaseBlockHeader(midihdr_tag* header) noexcept { delete header; }
+inline void releaseBlockHeader(midihdr_tag* header) noexcept {
+    delete header;
+}
 void releaseBlockData(char* data) noexcept;
 
 // Data buffers allocated and not yet released, receive and transmit alike:

@@ -11,7 +11,7 @@
 namespace kelvara::midi {
 
 class PacketQueue {
-public:
+  public:
     // May throw std::bad_alloc; the queue is then unchanged.
     void addTail(midihdr_tag* block) { blocks_.push_back(block); }
 
@@ -25,7 +25,7 @@ public:
     std::size_t count() const { return blocks_.size(); }
     bool isEmpty() const { return blocks_.empty(); }
 
-private:
+  private:
     std::deque<midihdr_tag*> blocks_;
 };
 

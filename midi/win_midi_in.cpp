@@ -26,7 +26,9 @@ WinMIDIIn::WinMIDIIn(int openNow) : hMIDIIn(nullptr), isOpen(0) {
     }
 }
 
-WinMIDIIn::~WinMIDIIn() { deinitMIDIIn(); }
+WinMIDIIn::~WinMIDIIn() {
+    deinitMIDIIn();
+}
 
 MIDIStatus WinMIDIIn::initMIDIIn() {
     if (isOpen != 0) {
@@ -102,7 +104,9 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
     }
 }
 
-void WinMIDIIn::freeHeaderPacket(midihdr_tag* header) { releaseBlock(header); }
+void WinMIDIIn::freeHeaderPacket(midihdr_tag* header) {
+    releaseBlock(header);
+}
 
 char* WinMIDIIn::getSysExPacket(std::uint32_t timeoutMs) {
     midihdr_tag* header = getHeaderPacket(timeoutMs);
@@ -114,7 +118,9 @@ char* WinMIDIIn::getSysExPacket(std::uint32_t timeoutMs) {
     return data;
 }
 
-void WinMIDIIn::freeSysExPacket(char* data) { releaseBlockData(data); }
+void WinMIDIIn::freeSysExPacket(char* data) {
+    releaseBlockData(data);
+}
 
 MIDIStatus WinMIDIIn::addSysExBuffer(std::uint32_t length) {
     // From a successful add until midiInCB hands it back, header and data

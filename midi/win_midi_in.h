@@ -20,7 +20,7 @@
 #include "platform/midi/mmsystem.h"
 
 class WinMIDIIn {
-public:
+  public:
     // openNow nonzero: initMIDIIn() at once, its result dropped; call
     // initMIDIIn() again to learn whether the device is open.
     explicit WinMIDIIn(int openNow = 1);
@@ -50,7 +50,7 @@ public:
     // Null releases nothing.
     void freeSysExPacket(char* data);
 
-private:
+  private:
     MIDIStatus addSysExBuffer(std::uint32_t length);
     void queueRecvBlock(midihdr_tag* header);
     void qSysExPacket(char* packet);

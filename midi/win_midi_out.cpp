@@ -116,4 +116,3 @@ void WinMIDIOut::waitForMessagesInFlight() {
     kelvara::platform::clock().waitFor(allMessagesDone, lock, kInFlightWaitMs,
                                        [this] { return messagesInFlight.load() == 0; });
 }
-

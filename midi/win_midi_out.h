@@ -17,7 +17,7 @@
 #include "platform/midi/mmsystem.h"
 
 class WinMIDIOut {
-public:
+  public:
     // openNow nonzero: initMIDIOut() at once, its result dropped; call
     // initMIDIOut() again to learn whether the device is open.
     explicit WinMIDIOut(int openNow = 1);
@@ -44,7 +44,7 @@ public:
     // Unprepares and releases a transmit block the service handed back.
     void deallocXmitBlock(midihdr_tag* header);
 
-private:
+  private:
     static void midiOutCB(HMIDIOUT handle, UINT msg, DWORD_PTR instance, DWORD_PTR param1,
                           DWORD_PTR param2);
 

@@ -15,7 +15,7 @@
 namespace kelvara::platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // Milliseconds since an arbitrary start; wraps to 0 after 2^32.

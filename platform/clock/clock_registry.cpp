@@ -43,6 +43,10 @@ void installClock(std::shared_ptr<Clock> clock) {
 
 }  // namespace kelvara::platform
 
-DWORD GetTickCount() { return kelvara::platform::clock().tickCount(); }
+DWORD GetTickCount() {
+    return kelvara::platform::clock().tickCount();
+}
 
-void Sleep(DWORD ms) { kelvara::platform::clock().sleep(ms); }
+void Sleep(DWORD ms) {
+    kelvara::platform::clock().sleep(ms);
+}

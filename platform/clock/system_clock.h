@@ -16,7 +16,7 @@
 namespace kelvara::platform {
 
 class SystemClock final : public Clock {
-public:
+  public:
     SystemClock() = default;
     ~SystemClock() override;
     SystemClock(const SystemClock&) = delete;
@@ -24,12 +24,12 @@ public:
 
     std::uint32_t tickCount() override;
     void sleep(std::uint32_t ms) override;
-    void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                 std::uint32_t ms, const std::function<bool()>& ready) override;
+    void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::uint32_t ms,
+                 const std::function<bool()>& ready) override;
     TimerId schedule(std::uint32_t delayMs, std::function<void()> action) override;
     void cancel(TimerId id) override;
 
-private:
+  private:
     using TimePoint = std::chrono::steady_clock::time_point;
     // Ordered by due time, then by id, which grows with every schedule: so
     // actions due together run in the order they were scheduled.
@@ -38,8 +38,8 @@ private:
     void runTimers();
 
     std::mutex mutex_;
-    std::condition_variable changed_;       // a timer was added, or stop
-    std::condition_variable actionEnded_;   // the running action returned
+    std::condition_variable changed_;      // a timer was added, or stop
+    std::condition_variable actionEnded_;  // the running action returned
     std::map<Key, std::function<void()>> pending_;
     TimerId lastId_ = 0;
     TimerId running_ = 0;  // 0: none

@@ -16,9 +16,13 @@ std::uint32_t VirtualClock::now() const {
     return static_cast<std::uint32_t>(startTick_ + elapsed_);
 }
 
-std::uint32_t VirtualClock::tickCount() { return now(); }
+std::uint32_t VirtualClock::tickCount() {
+    return now();
+}
 
-void VirtualClock::sleep(std::uint32_t ms) { advance(ms); }
+void VirtualClock::sleep(std::uint32_t ms) {
+    advance(ms);
+}
 
 void VirtualClock::advance(std::uint32_t ms) {
     const std::uint64_t target = deadlineIn(ms);

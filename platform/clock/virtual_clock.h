@@ -17,7 +17,7 @@
 namespace kelvara::platform {
 
 class VirtualClock final : public Clock {
-public:
+  public:
     // Start near 2^32 to see the tick count wrap.
     explicit VirtualClock(std::uint32_t startTick = 0);
 
@@ -37,12 +37,12 @@ public:
     // Never blocks on `cv`: between checks of `ready` it moves time to the next
     // scheduled action (and runs it), or to the deadline when none is due
     // before it, and then returns.
-    void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                 std::uint32_t ms, const std::function<bool()>& ready) override;
+    void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::uint32_t ms,
+                 const std::function<bool()>& ready) override;
     TimerId schedule(std::uint32_t delayMs, std::function<void()> action) override;
     void cancel(TimerId id) override;
 
-private:
+  private:
     // Time is kept as 64-bit milliseconds since the start, so that ordering
     // survives the wrap of the 32-bit tick count.
     using Key = std::pair<std::uint64_t, TimerId>;

@@ -13,11 +13,11 @@
 namespace kelvara::midi {
 
 class MidiService {
-public:
+  public:
     virtual ~MidiService() = default;
 
-    virtual MMRESULT inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback,
-                            DWORD_PTR instance, DWORD flags) = 0;
+    virtual MMRESULT inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
+                            DWORD flags) = 0;
     virtual MMRESULT inPrepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) = 0;
     virtual MMRESULT inUnprepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) = 0;
     virtual MMRESULT inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) = 0;
@@ -29,8 +29,7 @@ public:
     virtual MMRESULT outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                              DWORD_PTR instance, DWORD flags) = 0;
     virtual MMRESULT outPrepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) = 0;
-    virtual MMRESULT outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header,
-                                        UINT headerSize) = 0;
+    virtual MMRESULT outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) = 0;
     virtual MMRESULT outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) = 0;
     virtual MMRESULT outClose(HMIDIOUT handle) = 0;
 };

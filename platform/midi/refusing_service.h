@@ -9,7 +9,7 @@
 namespace kelvara::midi {
 
 class RefusingService final : public MidiService {
-public:
+  public:
     explicit RefusingService(std::string reason) : reason_(std::move(reason)) {}
 
     MMRESULT inOpen(LPHMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD) override;
@@ -26,7 +26,7 @@ public:
     MMRESULT outLongMsg(HMIDIOUT, LPMIDIHDR, UINT) override { return MMSYSERR_INVALHANDLE; }
     MMRESULT outClose(HMIDIOUT) override { return MMSYSERR_INVALHANDLE; }
 
-private:
+  private:
     std::string reason_;
 };
 

@@ -39,14 +39,14 @@ std::shared_ptr<MidiService> simulatedService() {
         return std::make_shared<RefusingService>("KELVARA_SIM: " + error);
     }
     platform::Clock& clock = platform::clock();
-    auto service =
-        std::make_shared<StandardService>(std::make_unique<SimDriver>(*options, clock));
+    auto service = std::make_shared<StandardService>(std::make_unique<SimDriver>(*options, clock));
     // On a virtual clock, time moves only once the notifications in flight
     // have been delivered: the simulated device then runs the same way every time.
     if (auto* virtualClock = dynamic_cast<platform::VirtualClock*>(&clock)) {
         std::weak_ptr<StandardService> weak = service;
         virtualClock->setSettleHook([weak] {
-            if (auto alive = weak.lock()) alive->waitIdle();
+            if (auto alive = weak.lock())
+                alive->waitIdle();
         });
     }
     return service;
@@ -87,7 +87,8 @@ std::shared_ptr<MidiService> createServiceFromEnvironment() {
                                                  " is not one of alsa, jack, auto, sim");
     }
     if (backends.empty()) {
-        return std::make_shared<RefusingService>("this build of RtMidi has no " + mode + " support");
+        return std::make_shared<RefusingService>("this build of RtMidi has no " + mode +
+                                                 " support");
     }
     return std::make_shared<StandardService>(std::make_unique<RtMidiDriver>(
         std::move(backends), variable("KELVARA_MIDI_IN"), variable("KELVARA_MIDI_OUT")));

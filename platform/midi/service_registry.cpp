@@ -50,10 +50,18 @@ MMRESULT midiInUnprepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize
 MMRESULT midiInAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
     return currentService()->inAddBuffer(handle, header, headerSize);
 }
-MMRESULT midiInStart(HMIDIIN handle) { return currentService()->inStart(handle); }
-MMRESULT midiInStop(HMIDIIN handle) { return currentService()->inStop(handle); }
-MMRESULT midiInReset(HMIDIIN handle) { return currentService()->inReset(handle); }
-MMRESULT midiInClose(HMIDIIN handle) { return currentService()->inClose(handle); }
+MMRESULT midiInStart(HMIDIIN handle) {
+    return currentService()->inStart(handle);
+}
+MMRESULT midiInStop(HMIDIIN handle) {
+    return currentService()->inStop(handle);
+}
+MMRESULT midiInReset(HMIDIIN handle) {
+    return currentService()->inReset(handle);
+}
+MMRESULT midiInClose(HMIDIIN handle) {
+    return currentService()->inClose(handle);
+}
 
 MMRESULT midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags) {
@@ -68,4 +76,6 @@ MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSi
 MMRESULT midiOutLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
     return currentService()->outLongMsg(handle, header, headerSize);
 }
-MMRESULT midiOutClose(HMIDIOUT handle) { return currentService()->outClose(handle); }
+MMRESULT midiOutClose(HMIDIOUT handle) {
+    return currentService()->outClose(handle);
+}

@@ -56,11 +56,12 @@ struct FullRange {
 };
 
 // The checkers' own loops are left out of the coverage the fuzzer steers by.
-__attribute__((no_sanitize("coverage"))) FullRange wholeMessages(const std::vector<Bytes>& delivered,
-                                                                 const std::vector<Bytes>& sent) {
+__attribute__((no_sanitize("coverage"))) FullRange wholeMessages(
+    const std::vector<Bytes>& delivered, const std::vector<Bytes>& sent) {
     const std::size_t k = delivered.size();
     const std::size_t n = sent.size();
-    if (k > n) return {};
+    if (k > n)
+        return {};
     constexpr int kNone = -1;
     // least[i], most[i]: over the first j messages sent, with the first i
     // delivered ones placed. The i-th delivered message can only be sent
@@ -71,7 +72,8 @@ __attribute__((no_sanitize("coverage"))) FullRange wholeMessages(const std::vect
         const Bytes& message = sent[j - 1];
         const std::size_t lowest = j > n - k ? j - (n - k) : 1;
         for (std::size_t i = std::min(j, k); i >= lowest; --i) {
-            if (least[i - 1] == kNone) continue;
+            if (least[i - 1] == kNone)
+                continue;
             const Bytes& piece = delivered[i - 1];
             if (piece.size() > message.size() ||
                 !std::equal(piece.begin(), piece.end(), message.begin())) {
@@ -89,18 +91,20 @@ __attribute__((no_sanitize("coverage"))) FullRange wholeMessages(const std::vect
 
 __attribute__((no_sanitize("coverage"))) bool untouched(const char* from, const char* to) {
     for (; from != to; ++from) {
-        if (*from != kUnwritten) return false;
+        if (*from != kUnwritten)
+            return false;
     }
     return true;
 }
 
 class Harness {
-public:
+  public:
     explicit Harness(std::size_t backlogLimit) : limit_(backlogLimit), assembler_(backlogLimit) {}
 
     void feed(const Bytes& bytes) {
         for (std::uint8_t byte : bytes) {
-            if (byte >= kFirstRealTime) continue;
+            if (byte >= kFirstRealTime)
+                continue;
             if (byte == kStart) {
                 sent_.push_back({kStart});
                 inMessage_ = true;
@@ -158,7 +162,7 @@ public:
         check(assembler_.backlogBytes() <= limit_);
     }
 
-private:
+  private:
     void collect(const std::vector<LPMIDIHDR>& returned, bool byReset) {
         for (LPMIDIHDR header : returned) {
             check(!lent_.empty() && header == &lent_.front()->header);  // oldest first, once
@@ -177,7 +181,8 @@ private:
     }
 
     void take(const Bytes& piece, bool full) {
-        if (piece.empty()) return;
+        if (piece.empty())
+            return;
         for (std::size_t i = 0; i < piece.size(); ++i) {
             check(piece[i] < kFirstRealTime);
             check(piece[i] != kStart || i == 0);

@@ -38,7 +38,7 @@ std::string hex(const Bytes& bytes) {
 }
 
 class PortsOverJack : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
         // JACK clients go before the device's, and that before the server.
         out.reset();
@@ -85,7 +85,8 @@ protected:
 
     std::optional<Bytes> next(std::uint32_t timeoutMs = 5000) {
         midihdr_tag* block = in->getHeaderPacket(timeoutMs);
-        if (block == nullptr) return std::nullopt;
+        if (block == nullptr)
+            return std::nullopt;
         Bytes bytes(block->lpData, block->lpData + block->dwBytesRecorded);
         in->freeHeaderPacket(block);
         return bytes;
@@ -134,7 +135,8 @@ TEST_F(PortsOverJack, FiftyProgramsInARow) {
     for (int n = 1; n <= 50; ++n) {
         send(n);
         expectAnswer(n);
-        if (HasFailure()) break;
+        if (HasFailure())
+            break;
     }
 }
 

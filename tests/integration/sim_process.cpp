@@ -17,10 +17,12 @@ namespace kelvara::test {
 SimProcess::SimProcess(const std::string& program, const std::string& options,
                        const std::string& logPath) {
     int out[2];
-    if (pipe(out) != 0) return;
+    if (pipe(out) != 0)
+        return;
     // It ends by itself should this process die before it could stop it.
     std::vector<std::string> args{program, "--exit-with-parent", "--log", logPath};
-    if (!options.empty()) args.push_back(options);
+    if (!options.empty())
+        args.push_back(options);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -30,7 +32,8 @@ SimProcess::SimProcess(const std::string& program, const std::string& options,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -43,17 +46,21 @@ SimProcess::SimProcess(const std::string& program, const std::string& options,
     while (said.find("ready\n") == std::string::npos && poll(&fd, 1, 10000) > 0) {
         char buffer[64];
         const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         said.append(buffer, static_cast<std::size_t>(n));
     }
     close(out[0]);
     ready_ = said.find("ready\n") != std::string::npos;
 }
 
-SimProcess::~SimProcess() { stop(); }
+SimProcess::~SimProcess() {
+    stop();
+}
 
 bool SimProcess::stop() {
-    if (pid_ < 0) return false;
+    if (pid_ < 0)
+        return false;
     kill(pid_, SIGTERM);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

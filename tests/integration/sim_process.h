@@ -10,7 +10,7 @@
 namespace kelvara::test {
 
 class SimProcess {
-public:
+  public:
     SimProcess(const std::string& program, const std::string& options, const std::string& logPath);
     ~SimProcess();  // stops it, if still running
 
@@ -21,7 +21,7 @@ public:
     // Stops it (SIGTERM, then SIGKILL after 5 s); true when it ended by itself cleanly.
     bool stop();
 
-private:
+  private:
     pid_t pid_ = -1;
     bool ready_ = false;
 };

@@ -22,7 +22,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Names = std::vector<std::string>;
 
 class PortFixture : public ::testing::Test {
-protected:
+  protected:
     PortFixture() {
         installService(service);
         useClock(0);

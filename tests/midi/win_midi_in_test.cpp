@@ -59,8 +59,8 @@ TEST_F(WinMIDIInTest, FailuresWhileOpeningAreNotReported) {
         const char* refused;
         std::size_t held;
     };
-    for (const Case c : {Case{"midiInPrepareHeader", 0}, Case{"midiInAddBuffer", 0},
-                         Case{"midiInStart", 3}}) {
+    for (const Case c :
+         {Case{"midiInPrepareHeader", 0}, Case{"midiInAddBuffer", 0}, Case{"midiInStart", 3}}) {
         SCOPED_TRACE(c.refused);
         service->refuse(c.refused, MMSYSERR_NOMEM);
         {
@@ -121,9 +121,8 @@ TEST_F(WinMIDIInTest, AWaitThatFindsNothingLastsExactlyItsTimeOut) {
         std::uint32_t elapsedMs;
     };
     // Passes of 200 ms, the last one cut to the time left.
-    for (const Case c : {Case{0, 1000, 1000}, Case{0, 5000, 5000}, Case{0, 900, 900},
-                         Case{0, 1, 1}, Case{0xFFFFFFFFu - 500, 1000, 1000},
-                         Case{0xFFFFFFFFu, 5000, 5000}}) {
+    for (const Case c : {Case{0, 1000, 1000}, Case{0, 5000, 5000}, Case{0, 900, 900}, Case{0, 1, 1},
+                         Case{0xFFFFFFFFu - 500, 1000, 1000}, Case{0xFFFFFFFFu, 5000, 5000}}) {
         SCOPED_TRACE(::testing::Message() << c.startTick << " + " << c.timeoutMs);
         useClock(c.startTick);
         WinMIDIIn in;
@@ -216,9 +215,8 @@ TEST_F(WinMIDIInTest, ClosingReleasesQueuedBlocksAndHeldBuffers) {
         }
         // The reset hands back the two buffers still held, from the service's
         // thread, before the close.
-        EXPECT_EQ(service->callNames(),
-                  (Names{"midiInStop", "midiInReset", "midiInUnprepareHeader",
-                         "midiInUnprepareHeader", "midiInClose"}));
+        EXPECT_EQ(service->callNames(), (Names{"midiInStop", "midiInReset", "midiInUnprepareHeader",
+                                               "midiInUnprepareHeader", "midiInClose"}));
         EXPECT_TRUE(service->calls()[2].fromNotificationThread);
         EXPECT_EQ(service->calls()[4].result, MMSYSERR_NOERROR);
         EXPECT_EQ(service->preparedHeaders(), 0u);

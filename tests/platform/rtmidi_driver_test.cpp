@@ -11,7 +11,9 @@
 
 // RtMidi's JACK output leaks its ring buffers when no server answers; that
 // is third-party code, so the leak checker is told to pass over it here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:jack_ringbuffer_create\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:jack_ringbuffer_create\n";
+}
 
 namespace kelvara::midi {
 namespace {
@@ -28,7 +30,7 @@ struct RefusalCase {
 };
 
 class RefusedOpens : public testing::TestWithParam<RefusalCase> {
-protected:
+  protected:
     void TearDown() override {
         installService(nullptr);
         unsetenv("KELVARA_MIDI");

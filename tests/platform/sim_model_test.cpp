@@ -58,8 +58,8 @@ TEST(SimProgramBank, DumpsCarryTheirProgramAndNameWhereTheReaderLooks) {
     EXPECT_GT(names.size(), 100u);
     EXPECT_GT(userAlgorithms, 50);
     EXPECT_LT(userAlgorithms, 200);
-    for (const std::string special : {"", "Back\\Slap", "In/Out Delay", "Mix: Wide",
-                                      "Caf\xE9 Room", " Edge Lead ", "Plate  Shimmer"}) {
+    for (const std::string special : {"", "Back\\Slap", "In/Out Delay", "Mix: Wide", "Caf\xE9 Room",
+                                      " Edge Lead ", "Plate  Shimmer"}) {
         EXPECT_EQ(names.count(special), 1u) << special;
     }
 }
@@ -97,19 +97,22 @@ TEST_P(Misbehaviours, Answer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Misbehaviours,
-    testing::Values(
-        MisbehaviourCase{"silent", 2, {}},
-        MisbehaviourCase{"silent-from=5", 4, {acknowledgement(3), programDump(3)}},
-        MisbehaviourCase{"silent-from=5", 200, {}},
-        MisbehaviourCase{"single-block=2", 2, {programDump(1)}},
-        MisbehaviourCase{"not-dump", 1, {acknowledgement(0), notADump(0)}},
-        MisbehaviourCase{"no-packet=1-3", 2, {acknowledgement(1), programDump(1)}},
-        MisbehaviourCase{"no-packet=3+7", 2,
-                         {acknowledgement(1), programDump(1), algorithmPacket(1)}},
-        MisbehaviourCase{"unrelated=1", 1,
-                         {acknowledgement(0), unrelatedMessage(0), programDump(0)}},
-        MisbehaviourCase{"oversize=1", 1,
-                         {acknowledgement(0), programDump(0), algorithmPacket(0, kOversizeLength)}}),
+    testing::Values(MisbehaviourCase{"silent", 2, {}},
+                    MisbehaviourCase{"silent-from=5", 4, {acknowledgement(3), programDump(3)}},
+                    MisbehaviourCase{"silent-from=5", 200, {}},
+                    MisbehaviourCase{"single-block=2", 2, {programDump(1)}},
+                    MisbehaviourCase{"not-dump", 1, {acknowledgement(0), notADump(0)}},
+                    MisbehaviourCase{"no-packet=1-3", 2, {acknowledgement(1), programDump(1)}},
+                    MisbehaviourCase{"no-packet=3+7",
+                                     2,
+                                     {acknowledgement(1), programDump(1), algorithmPacket(1)}},
+                    MisbehaviourCase{"unrelated=1",
+                                     1,
+                                     {acknowledgement(0), unrelatedMessage(0), programDump(0)}},
+                    MisbehaviourCase{
+                        "oversize=1",
+                        1,
+                        {acknowledgement(0), programDump(0), algorithmPacket(0, kOversizeLength)}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SimDeviceModel, LateAnswersWaitBeforeTheirFirstMessage) {
@@ -139,9 +142,9 @@ TEST(SimDeviceModel, RandomFaultsRepeatWithTheSeed) {
 }
 
 TEST(SimOptions, RejectsWhatItCannotRead) {
-    for (const char* bad : {"loud", "instant=1", "silent=0", "silent=3-", "silent=9-3",
-                            "no-packet=257", "late=abc", "late=10@x", "faults=2", "faults=",
-                            "seed=-1", "silent-from=0"}) {
+    for (const char* bad :
+         {"loud", "instant=1", "silent=0", "silent=3-", "silent=9-3", "no-packet=257", "late=abc",
+          "late=10@x", "faults=2", "faults=", "seed=-1", "silent-from=0"}) {
         std::string error;
         EXPECT_FALSE(parseSimOptions(bad, &error)) << bad;
         EXPECT_NE(error.find(std::string(bad).substr(0, 4)), std::string::npos) << error;
@@ -157,8 +160,8 @@ TEST(SimCable, CrossesAtCableSpeedOneMessageAfterAnother) {
     cable.enqueue(0, {{1, {0x03}}});  // due 1 ms from now, but behind the others
 
     EXPECT_TRUE(cable.take(319, 100).empty());
-    ASSERT_EQ(cable.take(320, 100).size(), 1u);          // the first byte: 320 us
-    const auto rest = cable.take(3200 + 1600, 100);      // 15 bytes: 4.8 ms
+    ASSERT_EQ(cable.take(320, 100).size(), 1u);      // the first byte: 320 us
+    const auto rest = cable.take(3200 + 1600, 100);  // 15 bytes: 4.8 ms
     ASSERT_EQ(rest.size(), 2u);
     EXPECT_EQ(rest[0].bytes.size(), 9u);
     EXPECT_TRUE(rest[0].endsMessage);

@@ -20,7 +20,7 @@ namespace {
 using sim::Bytes;
 
 class SimOnVirtualClock : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
         installService(nullptr);  // before the clock it runs on
         service.reset();
@@ -40,7 +40,8 @@ protected:
     // The next block, or empty when none came within the time-out.
     std::optional<Bytes> next(WinMIDIIn& in, std::uint32_t timeoutMs = 5000) {
         midihdr_tag* block = in.getHeaderPacket(timeoutMs);
-        if (block == nullptr) return std::nullopt;
+        if (block == nullptr)
+            return std::nullopt;
         Bytes bytes(block->lpData, block->lpData + block->dwBytesRecorded);
         in.freeHeaderPacket(block);
         return bytes;
@@ -110,7 +111,7 @@ TEST_F(SimOnVirtualClock, MessageLongerThanABufferArrivesInTwo) {
 }
 
 class SimFromEnvironment : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
         installService(nullptr);
         platform::installClock(nullptr);

@@ -18,10 +18,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A driver the test plays the far end of.
 class LoopDriver final : public MidiDriver {
-public:
+  public:
     MMRESULT openInput(MidiInputSink& sink) override {
         std::lock_guard lock(mutex_);
-        if (refuseOpen) return MMSYSERR_NODRIVER;
+        if (refuseOpen)
+            return MMSYSERR_NODRIVER;
         sink_ = &sink;
         return MMSYSERR_NOERROR;
     }
@@ -44,7 +45,8 @@ public:
     void deliver(const Bytes& bytes) {
         std::thread([&] {
             std::lock_guard lock(mutex_);
-            if (sink_ != nullptr) sink_->receive(bytes);
+            if (sink_ != nullptr)
+                sink_->receive(bytes);
         }).join();
     }
     void completeOldestSend() {
@@ -60,7 +62,7 @@ public:
     bool refuseOpen = false;
     std::vector<Bytes> sentMessages;
 
-private:
+  private:
     std::mutex mutex_;
     MidiInputSink* sink_ = nullptr;
     std::deque<std::function<void()>> pending_;
@@ -108,13 +110,14 @@ struct Recorder {
         std::lock_guard lock(mutex);
         std::vector<Notification> out;
         for (const auto& n : seen)
-            if (n.msg == msg) out.push_back(n);
+            if (n.msg == msg)
+                out.push_back(n);
         return out;
     }
 };
 
 class StandardServiceTest : public testing::Test {
-protected:
+  protected:
     StandardServiceTest() {
         auto owned = std::make_unique<LoopDriver>();
         driver = owned.get();

@@ -5,8 +5,8 @@
 // every file it said it saved holds, byte for byte, what the device sent for
 // that program, and nothing else is in the destination (no partial file, no
 // temporary file).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -40,7 +40,8 @@ std::string onPath(const std::string& program) {
     for (std::size_t start = 0; start <= dirs.size();) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
         const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
         start = end + 1;
     }
     return program;
@@ -58,30 +59,36 @@ class Child {
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         int out[2] = {-1, -1};
-        if (readOutput && ::pipe(out) != 0) return;
+        if (readOutput && ::pipe(out) != 0)
+            return;
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(127);
+            if (::getppid() != parent)
+                ::_exit(127);
             ::dup2(devNull, STDIN_FILENO);
             ::dup2(readOutput ? out[1] : devNull, STDOUT_FILENO);
             ::dup2(err >= 0 ? err : devNull, STDERR_FILENO);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        if (err >= 0) ::close(err);
-        if (devNull >= 0) ::close(devNull);
+        if (err >= 0)
+            ::close(err);
+        if (devNull >= 0)
+            ::close(devNull);
         if (readOutput) {
             ::close(out[1]);
             output_ = out[0];
         }
     }
     ~Child() {
-        if (output_ >= 0) ::close(output_);
-        if (running()) kill(SIGKILL);
+        if (output_ >= 0)
+            ::close(output_);
+        if (running())
+            kill(SIGKILL);
         waitFor(5s);
     }
     Child(const Child&) = delete;
@@ -89,7 +96,8 @@ class Child {
 
     bool started() const { return pid_ > 0; }
     void kill(int signal) const {
-        if (pid_ > 0) ::kill(pid_, signal);
+        if (pid_ > 0)
+            ::kill(pid_, signal);
     }
     bool running() {
         reap(WNOHANG);
@@ -103,10 +111,12 @@ class Child {
         while (said_.find(word) == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left <= 0ms || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
+            if (left <= 0ms || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+                return false;
             char buffer[256];
             const ssize_t n = ::read(output_, buffer, sizeof buffer);
-            if (n <= 0) return false;
+            if (n <= 0)
+                return false;
             said_.append(buffer, static_cast<std::size_t>(n));
         }
         return true;
@@ -124,7 +134,8 @@ class Child {
   private:
     void reap(int options) {
         int status = 0;
-        if (pid_ > 0 && !status_ && ::waitpid(pid_, &status, options) == pid_) status_ = status;
+        if (pid_ > 0 && !status_ && ::waitpid(pid_, &status, options) == pid_)
+            status_ = status;
     }
 
     pid_t pid_ = -1;
@@ -143,9 +154,11 @@ class FaultsOverJack : public ::testing::Test {
     // null when it did not come up.
     std::unique_ptr<Child> startDevice(const std::string& options) {
         std::vector<std::string> args{KELVARA_SIM_PROGRAM, "--exit-with-parent"};
-        if (!options.empty()) args.push_back(options);
+        if (!options.empty())
+            args.push_back(options);
         auto device = std::make_unique<Child>(args, logs.file("gsp2101-sim.err"), true);
-        if (!device->started() || !device->says("ready\n", 10s)) return nullptr;
+        if (!device->started() || !device->says("ready\n", 10s))
+            return nullptr;
         return device;
     }
 
@@ -179,7 +192,8 @@ class FaultsOverJack : public ::testing::Test {
             if (line.starts_with(kSavedPrefix)) {
                 const auto found = programOf.find(line);
                 EXPECT_NE(found, programOf.end()) << "saved an unknown program: " << line;
-                if (found != programOf.end()) reported.insert(found->second);
+                if (found != programOf.end())
+                    reported.insert(found->second);
             }
         }
         std::set<std::string> expectedEntries;
@@ -232,7 +246,8 @@ class FaultsOverDyingServer : public FaultsOverJack {
   protected:
     void SetUp() override {
         const char* fixture = std::getenv("JACK_DEFAULT_SERVER");
-        if (fixture != nullptr) fixtureServer_ = fixture;
+        if (fixture != nullptr)
+            fixtureServer_ = fixture;
         name_ = (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies-" +
                 std::to_string(::getpid());
         clearLeftovers();
@@ -262,7 +277,8 @@ class FaultsOverDyingServer : public FaultsOverJack {
         for (int attempt = 0; attempt < 400 && server_->running(); ++attempt) {
             Child probe({"jack_lsp", "-s", name_}, "/dev/null");
             const auto status = probe.waitFor(5s);
-            if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return true;
+            if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                return true;
             std::this_thread::sleep_for(25ms);
         }
         return false;
@@ -276,7 +292,8 @@ class FaultsOverDyingServer : public FaultsOverJack {
         for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
             const std::string file = entry.path().filename().string();
             if ((file.starts_with("jack_" + name_ + "_")) ||
-                (file.starts_with("jack_sem.") && file.find("_" + name_ + "_") != std::string::npos)) {
+                (file.starts_with("jack_sem.") &&
+                 file.find("_" + name_ + "_") != std::string::npos)) {
                 std::filesystem::remove_all(entry.path(), ignored);
             }
         }

@@ -33,7 +33,8 @@ std::string hex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (std::uint8_t b : bytes) {
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         out += kDigits[b >> 4];
         out += kDigits[b & 0x0F];
     }
@@ -46,7 +47,8 @@ JackDevice::JackDevice(SimOptions options, std::string logPath)
     : model_(options), cable_(options.instant), instant_(options.instant) {
     cycleChunk_.reserve(kStampBytes + 2 * kChunkBytes);
     stampedEvent_.reserve(kStampBytes + kLargestEvent);
-    if (!logPath.empty()) log_.open(logPath, std::ios::trunc);
+    if (!logPath.empty())
+        log_.open(logPath, std::ios::trunc);
 }
 
 JackDevice::~JackDevice() {
@@ -83,15 +85,16 @@ int JackDevice::process(jack_nframes_t frames, void* self) {
     return static_cast<JackDevice*>(self)->processCycle(frames);
 }
 
-void JackDevice::serverGone(void* self) { static_cast<JackDevice*>(self)->serverGone_ = true; }
+void JackDevice::serverGone(void* self) {
+    static_cast<JackDevice*>(self)->serverGone_ = true;
+}
 
 std::uint64_t JackDevice::nowUs() const {
     // steady_clock reads the monotonic clock without a system call or a
     // lock, so the real-time thread may use it.
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                              start_)
-            .count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - start_)
+                                          .count());
 }
 
 int JackDevice::processCycle(jack_nframes_t frames) {
@@ -101,7 +104,8 @@ int JackDevice::processCycle(jack_nframes_t frames) {
     const jack_nframes_t count = jack_midi_get_event_count(input);
     for (jack_nframes_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, input, i) != 0) continue;
+        if (jack_midi_event_get(&event, input, i) != 0)
+            continue;
         if (event.size > kLargestEvent) {
             lostEvents_.fetch_add(1, std::memory_order_relaxed);
             continue;
@@ -156,7 +160,8 @@ void JackDevice::run(const std::atomic<bool>& stop, pid_t parent) {
             std::memcpy(&cameUs, event.data(), kStampBytes);
             const std::span<const std::uint8_t> bytes(event.data() + kStampBytes,
                                                       event.size() - kStampBytes);
-            if (log_.is_open()) log_ << hex(bytes) << '\n' << std::flush;
+            if (log_.is_open())
+                log_ << hex(bytes) << '\n' << std::flush;
             // The device hears a message once its last byte has crossed;
             // what it answers waits for that.
             std::uint64_t heardUs = cameUs;

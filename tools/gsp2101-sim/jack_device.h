@@ -28,7 +28,7 @@
 namespace kelvara::sim {
 
 class JackDevice {
-public:
+  public:
     JackDevice(SimOptions options, std::string logPath);
     ~JackDevice();
 
@@ -44,7 +44,7 @@ public:
     std::uint64_t bytesReceived() const { return model_.bytesReceived(); }
     std::uint64_t bytesSent() const { return sent_.load(); }
 
-private:
+  private:
     static int process(jack_nframes_t frames, void* self);
     // Microseconds since the device was made; both threads use it.
     std::uint64_t nowUs() const;
@@ -68,8 +68,8 @@ private:
     std::vector<std::uint8_t> stampedEvent_;                // reserved: no allocation in process()
     // Each entry: when the chunk will have crossed (8 bytes), then its bytes.
     midi::SpscMessageRing outgoing_{std::size_t{1} << 20};  // run() -> real-time thread
-    std::vector<std::uint8_t> cycleChunk_;           // reserved: no allocation in process()
-    bool chunkHeld_ = false;      // cycleChunk_ waits for the next cycle
+    std::vector<std::uint8_t> cycleChunk_;                  // reserved: no allocation in process()
+    bool chunkHeld_ = false;                                // cycleChunk_ waits for the next cycle
     bool restNextCycle_ = false;
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<std::uint64_t> lostEvents_{0};

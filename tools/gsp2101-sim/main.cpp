@@ -14,7 +14,9 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-void onSignal(int) { g_stop.store(true); }
+void onSignal(int) {
+    g_stop.store(true);
+}
 
 constexpr const char* kUsage =
     "usage: gsp2101-sim [--name CLIENT] [--stats FILE] [--log FILE] [--exit-with-parent]\n"
@@ -68,7 +70,8 @@ int main(int argc, char** argv) {
         } else if (!arg.empty() && arg[0] != '-' && optionText.empty()) {
             optionText = arg;
         } else {
-            std::fprintf(stderr, "gsp2101-sim: unexpected argument '%s' (see --help)\n", arg.c_str());
+            std::fprintf(stderr, "gsp2101-sim: unexpected argument '%s' (see --help)\n",
+                         arg.c_str());
             return 2;
         }
     }
@@ -88,7 +91,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         kelvara::sim::JackDevice device(*options, logPath);
-        if (!device.open(clientName)) return 1;
+        if (!device.open(clientName))
+            return 1;
         std::printf("ready\n");
         std::fflush(stdout);
         device.run(g_stop, exitWithParent ? getppid() : 0);

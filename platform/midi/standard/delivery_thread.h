@@ -14,7 +14,7 @@
 namespace kelvara::midi {
 
 class DeliveryThread {
-public:
+  public:
     DeliveryThread();
     ~DeliveryThread();  // delivers what is queued, then ends the thread
 
@@ -33,7 +33,7 @@ public:
 
     bool onThisThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-private:
+  private:
     struct Item {
         std::uintptr_t owner;
         std::function<void()> deliver;

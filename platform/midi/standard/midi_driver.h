@@ -13,7 +13,7 @@
 namespace kelvara::midi {
 
 class MidiInputSink {
-public:
+  public:
     virtual ~MidiInputSink() = default;
     // Received bytes, in any chunking. Called from a thread of the driver's
     // (never a real-time thread); never from inside openInput/closeInput.
@@ -21,7 +21,7 @@ public:
 };
 
 class MidiDriver {
-public:
+  public:
     virtual ~MidiDriver() = default;
 
     // MMSYSERR_NOERROR, or a refusal with a one-line reason on stderr. From
@@ -41,14 +41,14 @@ public:
     // service sets it; drivers that need it call it outside their locks.
     void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
 
-protected:
+  protected:
     void settle() const {
         if (settle_) {
             settle_();
         }
     }
 
-private:
+  private:
     std::function<void()> settle_;
 };
 

@@ -14,7 +14,7 @@
 namespace kelvara::midi {
 
 class SpscMessageRing {
-public:
+  public:
     // capacity: bytes, rounded up to a power of two.
     explicit SpscMessageRing(std::size_t capacity) : buffer_(roundUp(capacity)) {}
 
@@ -48,7 +48,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static std::size_t roundUp(std::size_t n) {
         std::size_t size = 64;
         while (size < n) {

@@ -39,11 +39,15 @@ StandardService::~StandardService() {
     std::optional<std::uintptr_t> out;
     {
         std::lock_guard lock(mutex_);
-        if (input_) in = input_->id;
-        if (output_) out = output_->id;
+        if (input_)
+            in = input_->id;
+        if (output_)
+            out = output_->id;
     }
-    if (in) inClose(handleFor<HMIDIIN>(*in));
-    if (out) outClose(handleFor<HMIDIOUT>(*out));
+    if (in)
+        inClose(handleFor<HMIDIIN>(*in));
+    if (out)
+        outClose(handleFor<HMIDIOUT>(*out));
     // The driver goes before the notification thread: an action of its that
     // is still running may wait for the notifications to settle.
     driver_.reset();
@@ -71,7 +75,9 @@ bool StandardService::isOutput(HMIDIOUT handle) const {
     return knownOutput(handle) && !output_->closing;
 }
 
-void StandardService::waitIdle() { notifications_.waitIdle(); }
+void StandardService::waitIdle() {
+    notifications_.waitIdle();
+}
 
 std::size_t StandardService::droppedMessages() const {
     std::lock_guard lock(mutex_);
@@ -82,13 +88,17 @@ std::size_t StandardService::droppedMessages() const {
 
 MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback,
                                  DWORD_PTR instance, DWORD flags) {
-    if (handle == nullptr) return MMSYSERR_INVALPARAM;
-    if (deviceId != 0) return MMSYSERR_BADDEVICEID;
-    if (!validCallbackKind(flags)) return MMSYSERR_INVALFLAG;
+    if (handle == nullptr)
+        return MMSYSERR_INVALPARAM;
+    if (deviceId != 0)
+        return MMSYSERR_BADDEVICEID;
+    if (!validCallbackKind(flags))
+        return MMSYSERR_INVALFLAG;
     std::uintptr_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (input_) return MMSYSERR_ALLOCATED;
+        if (input_)
+            return MMSYSERR_ALLOCATED;
         id = nextId();
         Input input;
         input.id = id;
@@ -109,36 +119,44 @@ MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR call
     std::lock_guard lock(mutex_);
     if (input_ && input_->proc != nullptr) {
         const MidiInProc proc = input_->proc;
-        notifications_.post(id, [proc, id, instance] {
-            proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0);
-        });
+        notifications_.post(
+            id, [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0); });
     }
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT StandardService::inPrepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
-    if (!knownInput(handle)) return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR) return r;
+    if (!knownInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
     header->dwFlags |= MHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT StandardService::inUnprepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
-    if (!knownInput(handle)) return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR) return r;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0) return MIDIERR_STILLPLAYING;
+    if (!knownInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
     header->dwFlags &= ~MHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT StandardService::inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
-    if (!isInput(handle)) return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR) return r;
-    if ((header->dwFlags & MHDR_PREPARED) == 0) return MIDIERR_UNPREPARED;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0) return MIDIERR_STILLPLAYING;
+    if (!isInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    if ((header->dwFlags & MHDR_PREPARED) == 0)
+        return MIDIERR_UNPREPARED;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
     input_->assembler->addBuffer(header);  // the backlog may fill it at once
     postLongData(input_->assembler->takeFilled());
     return MMSYSERR_NOERROR;
@@ -146,14 +164,16 @@ MMRESULT StandardService::inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT hea
 
 MMRESULT StandardService::inStart(HMIDIIN handle) {
     std::lock_guard lock(mutex_);
-    if (!isInput(handle)) return MMSYSERR_INVALHANDLE;
+    if (!isInput(handle))
+        return MMSYSERR_INVALHANDLE;
     input_->started = true;
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT StandardService::inStop(HMIDIIN handle) {
     std::lock_guard lock(mutex_);
-    if (!isInput(handle)) return MMSYSERR_INVALHANDLE;
+    if (!isInput(handle))
+        return MMSYSERR_INVALHANDLE;
     input_->started = false;
     input_->assembler->interrupt();
     postLongData(input_->assembler->takeFilled());
@@ -164,7 +184,8 @@ MMRESULT StandardService::inReset(HMIDIIN handle) {
     std::uintptr_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (!isInput(handle)) return MMSYSERR_INVALHANDLE;
+        if (!isInput(handle))
+            return MMSYSERR_INVALHANDLE;
         id = input_->id;
         input_->started = false;
         postLongData(input_->assembler->reset());
@@ -178,14 +199,16 @@ MMRESULT StandardService::inClose(HMIDIIN handle) {
     std::uintptr_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (!isInput(handle)) return MMSYSERR_INVALHANDLE;
+        if (!isInput(handle))
+            return MMSYSERR_INVALHANDLE;
         id = input_->id;
         input_->started = false;
     }
     driver_->closeInput();  // no receive() after this; it may wait for one running
     {
         std::lock_guard lock(mutex_);
-        if (!isInput(handle)) return MMSYSERR_INVALHANDLE;  // closed meanwhile
+        if (!isInput(handle))
+            return MMSYSERR_INVALHANDLE;  // closed meanwhile
         // Buffers still held go back before the close completes (an implied
         // reset), so that nothing lent is ever lost.
         postLongData(input_->assembler->reset());
@@ -233,13 +256,17 @@ void StandardService::postLongData(const std::vector<LPMIDIHDR>& headers) {
 
 MMRESULT StandardService::outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                                   DWORD_PTR instance, DWORD flags) {
-    if (handle == nullptr) return MMSYSERR_INVALPARAM;
-    if (deviceId != 0 && deviceId != MIDI_MAPPER) return MMSYSERR_BADDEVICEID;
-    if (!validCallbackKind(flags)) return MMSYSERR_INVALFLAG;
+    if (handle == nullptr)
+        return MMSYSERR_INVALPARAM;
+    if (deviceId != 0 && deviceId != MIDI_MAPPER)
+        return MMSYSERR_BADDEVICEID;
+    if (!validCallbackKind(flags))
+        return MMSYSERR_INVALFLAG;
     std::uintptr_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (output_) return MMSYSERR_ALLOCATED;
+        if (output_)
+            return MMSYSERR_ALLOCATED;
         id = nextId();
         Output output;
         output.id = id;
@@ -258,27 +285,30 @@ MMRESULT StandardService::outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR ca
     std::lock_guard lock(mutex_);
     if (output_ && output_->proc != nullptr) {
         const MidiOutProc proc = output_->proc;
-        notifications_.post(id, [proc, id, instance] {
-            proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0);
-        });
+        notifications_.post(
+            id, [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0); });
     }
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT StandardService::outPrepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
-    if (!knownOutput(handle)) return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR) return r;
+    if (!knownOutput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
     header->dwFlags |= MHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT StandardService::outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header,
-                                             UINT headerSize) {
+MMRESULT StandardService::outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
-    if (!knownOutput(handle)) return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR) return r;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0) return MIDIERR_STILLPLAYING;
+    if (!knownOutput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
     header->dwFlags &= ~MHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -288,10 +318,14 @@ MMRESULT StandardService::outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT hea
     std::vector<std::uint8_t> bytes;
     {
         std::lock_guard lock(mutex_);
-        if (!isOutput(handle)) return MMSYSERR_INVALHANDLE;
-        if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR) return r;
-        if ((header->dwFlags & MHDR_PREPARED) == 0) return MIDIERR_UNPREPARED;
-        if ((header->dwFlags & MHDR_INQUEUE) != 0) return MIDIERR_STILLPLAYING;
+        if (!isOutput(handle))
+            return MMSYSERR_INVALHANDLE;
+        if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+            return r;
+        if ((header->dwFlags & MHDR_PREPARED) == 0)
+            return MIDIERR_UNPREPARED;
+        if ((header->dwFlags & MHDR_INQUEUE) != 0)
+            return MIDIERR_STILLPLAYING;
         header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
         output_->inFlight.push_back(header);
         id = output_->id;
@@ -335,13 +369,15 @@ MMRESULT StandardService::outClose(HMIDIOUT handle) {
     std::uintptr_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (!isOutput(handle)) return MMSYSERR_INVALHANDLE;
+        if (!isOutput(handle))
+            return MMSYSERR_INVALHANDLE;
         id = output_->id;
     }
     driver_->closeOutput();  // no `sent` after this; unsent messages are dropped
     {
         std::lock_guard lock(mutex_);
-        if (!isOutput(handle)) return MMSYSERR_INVALHANDLE;  // closed meanwhile
+        if (!isOutput(handle))
+            return MMSYSERR_INVALHANDLE;  // closed meanwhile
         // Messages still in flight come back before the close completes, so
         // that every lent header returns to its owner exactly once.
         for (LPMIDIHDR header : output_->inFlight) {

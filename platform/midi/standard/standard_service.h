@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "platform/midi/midi_service.h"
-#include "platform/midi/standard/midi_driver.h"
 #include "platform/midi/standard/delivery_thread.h"
+#include "platform/midi/standard/midi_driver.h"
 #include "platform/midi/standard/sysex_assembler.h"
 
 namespace kelvara::midi {
 
 class StandardService final : public MidiService, private MidiInputSink {
-public:
+  public:
     explicit StandardService(std::unique_ptr<MidiDriver> driver,
                              std::size_t backlogLimit = SysExAssembler::kDefaultBacklogLimit);
     ~StandardService() override;  // closes what is still open
@@ -55,7 +55,7 @@ public:
 
     MidiDriver& driver() { return *driver_; }
 
-private:
+  private:
     struct Input {
         std::uintptr_t id = 0;
         MidiInProc proc = nullptr;

@@ -28,7 +28,7 @@
 namespace kelvara::midi {
 
 class SysExAssembler {
-public:
+  public:
     static constexpr std::size_t kDefaultBacklogLimit = std::size_t{1} << 20;
 
     explicit SysExAssembler(std::size_t backlogLimit = kDefaultBacklogLimit);
@@ -56,7 +56,7 @@ public:
     std::size_t backlogBytes() const { return backlogBytes_; }
     std::size_t heldBuffers() const { return buffers_.size(); }
 
-private:
+  private:
     struct Pending {
         std::vector<std::uint8_t> bytes;
         std::size_t delivered = 0;  // how many of bytes are in buffers already
@@ -74,10 +74,10 @@ private:
     std::deque<LPMIDIHDR> buffers_;  // lent and not yet handed back; front fills first
     std::deque<Pending> backlog_;    // back() is the message in progress while inSysEx_
     std::vector<LPMIDIHDR> filled_;
-    std::size_t backlogBytes_ = 0;   // bytes in backlog_ not yet in a buffer
+    std::size_t backlogBytes_ = 0;  // bytes in backlog_ not yet in a buffer
     std::size_t dropped_ = 0;
     bool inSysEx_ = false;
-    bool dropping_ = false;          // the message in progress is being thrown away
+    bool dropping_ = false;  // the message in progress is being thrown away
 };
 
 }  // namespace kelvara::midi

@@ -14,14 +14,17 @@ void Cable::enqueue(std::uint64_t nowUs, std::vector<Reply> replies) {
 }
 
 std::uint64_t Cable::startOf(const Entry& entry) const {
-    if (&entry == &queue_.front() && headStarted_) return headStartUs_;
+    if (&entry == &queue_.front() && headStarted_)
+        return headStartUs_;
     return std::max(entry.readyUs, lineFreeUs_);
 }
 
 std::size_t Cable::crossedBy(const Entry& entry, std::uint64_t nowUs) const {
     const std::uint64_t start = startOf(entry);
-    if (nowUs < start) return 0;
-    if (instant_) return entry.bytes.size();
+    if (nowUs < start)
+        return 0;
+    if (instant_)
+        return entry.bytes.size();
     return static_cast<std::size_t>(
         std::min<std::uint64_t>(entry.bytes.size(), (nowUs - start) / kMicrosPerByte));
 }
@@ -31,7 +34,8 @@ std::vector<Cable::Chunk> Cable::take(std::uint64_t nowUs, std::size_t maxChunk)
     while (!queue_.empty()) {
         Entry& head = queue_.front();
         if (!headStarted_) {
-            if (nowUs < startOf(head)) break;
+            if (nowUs < startOf(head))
+                break;
             headStartUs_ = startOf(head);
             headStarted_ = true;
         }
@@ -49,9 +53,9 @@ std::vector<Cable::Chunk> Cable::take(std::uint64_t nowUs, std::size_t maxChunk)
             head.sent = end;
             chunks.push_back(std::move(chunk));
         }
-        if (head.sent < head.bytes.size()) break;
-        lineFreeUs_ = instant_ ? headStartUs_
-                               : headStartUs_ + head.bytes.size() * kMicrosPerByte;
+        if (head.sent < head.bytes.size())
+            break;
+        lineFreeUs_ = instant_ ? headStartUs_ : headStartUs_ + head.bytes.size() * kMicrosPerByte;
         queue_.pop_front();
         headStarted_ = false;
     }
@@ -59,10 +63,12 @@ std::vector<Cable::Chunk> Cable::take(std::uint64_t nowUs, std::size_t maxChunk)
 }
 
 std::optional<std::uint64_t> Cable::nextDueUs() const {
-    if (queue_.empty()) return std::nullopt;
+    if (queue_.empty())
+        return std::nullopt;
     const Entry& head = queue_.front();
     const std::uint64_t start = startOf(head);
-    if (instant_) return start;
+    if (instant_)
+        return start;
     return start + (head.sent + 1) * kMicrosPerByte;
 }
 

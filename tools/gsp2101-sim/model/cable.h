@@ -20,7 +20,7 @@
 namespace kelvara::sim {
 
 class Cable {
-public:
+  public:
     static constexpr std::uint64_t kMicrosPerByte = 320;
 
     explicit Cable(bool instant) : instant_(instant) {}
@@ -40,7 +40,7 @@ public:
 
     std::uint64_t bytesSent() const { return bytesSent_; }
 
-private:
+  private:
     struct Entry {
         Bytes bytes;
         std::uint64_t readyUs = 0;

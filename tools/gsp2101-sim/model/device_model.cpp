@@ -1,7 +1,7 @@
 #include "tools/gsp2101-sim/model/device_model.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace kelvara::sim {
@@ -25,7 +25,8 @@ std::vector<Reply> DeviceModel::receive(std::span<const std::uint8_t> bytes) {
     std::vector<Reply> replies;
     for (std::uint8_t byte : bytes) {
         ++bytesReceived_;
-        if (byte >= 0xF8) continue;
+        if (byte >= 0xF8)
+            continue;
         if (byte == 0xF0) {
             message_.clear();
             inSysEx_ = true;
@@ -33,7 +34,8 @@ std::vector<Reply> DeviceModel::receive(std::span<const std::uint8_t> bytes) {
             continue;
         }
         message_.push_back(byte);
-        if (byte != 0xF7) continue;
+        if (byte != 0xF7)
+            continue;
         inSysEx_ = false;
         if (message_.size() == kRequestLength &&
             std::equal(kRequestStart.begin(), kRequestStart.end(), message_.begin())) {
@@ -54,19 +56,32 @@ DeviceModel::Plan DeviceModel::planFor(int programNumber) {
     plan.noPacket = options_.noPacket.contains(programNumber);
     plan.unrelated = options_.unrelated.contains(programNumber);
     plan.oversize = options_.oversize.contains(programNumber);
-    if (options_.late.contains(programNumber)) plan.lateMs = options_.lateMs;
+    if (options_.late.contains(programNumber))
+        plan.lateMs = options_.lateMs;
 
     // Random faults: the n-th request of the run draws from the seed, so a
     // soak run can be repeated exactly.
     const std::uint64_t draw = splitmix(options_.seed ^ splitmix(requests_));
     if (static_cast<double>(draw % 1000000) / 1e6 < options_.faults) {
         switch ((draw >> 32) % 6) {
-            case 0: plan.silent = true; break;
-            case 1: plan.singleBlock = true; break;
-            case 2: plan.notDump = true; break;
-            case 3: plan.noPacket = true; break;
-            case 4: plan.lateMs = 1000 + static_cast<std::uint32_t>((draw >> 40) % 7000); break;
-            default: plan.unrelated = true; break;
+            case 0:
+                plan.silent = true;
+                break;
+            case 1:
+                plan.singleBlock = true;
+                break;
+            case 2:
+                plan.notDump = true;
+                break;
+            case 3:
+                plan.noPacket = true;
+                break;
+            case 4:
+                plan.lateMs = 1000 + static_cast<std::uint32_t>((draw >> 40) % 7000);
+                break;
+            default:
+                plan.unrelated = true;
+                break;
         }
     }
     return plan;
@@ -76,13 +91,15 @@ std::vector<Reply> DeviceModel::answer(int index) {
     const Plan plan = planFor(index + 1);
     ++requests_;
     std::vector<Reply> replies;
-    if (plan.silent) return replies;
+    if (plan.silent)
+        return replies;
     if (plan.singleBlock) {
         replies.push_back({plan.lateMs, programDump(index)});
         return replies;
     }
     replies.push_back({plan.lateMs, acknowledgement(index)});
-    if (plan.unrelated) replies.push_back({0, unrelatedMessage(index)});
+    if (plan.unrelated)
+        replies.push_back({0, unrelatedMessage(index)});
     if (plan.notDump) {
         replies.push_back({0, notADump(index)});
         return replies;

@@ -19,7 +19,7 @@ struct Reply {
 };
 
 class DeviceModel {
-public:
+  public:
     explicit DeviceModel(SimOptions options);
 
     // The answers to the requests completed by these bytes, in order.
@@ -29,7 +29,7 @@ public:
     std::uint64_t requestsAnswered() const { return requests_; }
     const SimOptions& options() const { return options_; }
 
-private:
+  private:
     struct Plan {
         bool silent = false;
         bool singleBlock = false;

@@ -50,13 +50,15 @@ bool parseSelection(std::string_view text, ProgramSet& set) {
         int first = 0;
         int last = 0;
         if (dash == std::string_view::npos) {
-            if (!parseNumber(part, first)) return false;
+            if (!parseNumber(part, first))
+                return false;
             last = first;
         } else if (!parseNumber(part.substr(0, dash), first) ||
                    !parseNumber(part.substr(dash + 1), last)) {
             return false;
         }
-        if (first < 1 || last > kProgramCount || first > last) return false;
+        if (first < 1 || last > kProgramCount || first > last)
+            return false;
         set.add(first, last);
     }
     return true;
@@ -73,7 +75,8 @@ std::optional<SimOptions> parseSimOptions(std::string_view text, std::string* er
         return std::nullopt;
     };
     for (std::string_view item : split(text, ',')) {
-        if (item.empty()) continue;
+        if (item.empty())
+            continue;
         const std::size_t equals = item.find('=');
         const std::string_view name = item.substr(0, equals);
         const bool hasValue = equals != std::string_view::npos;
@@ -111,7 +114,8 @@ std::optional<SimOptions> parseSimOptions(std::string_view text, std::string* er
                 return fail(item, "bad program list");
             }
         } else if (name == "seed") {
-            if (!parseNumber(value, options.seed)) return fail(item, "expected a number");
+            if (!parseNumber(value, options.seed))
+                return fail(item, "expected a number");
         } else if (name == "faults") {
             const std::string copy(value);
             std::size_t used = 0;
@@ -120,7 +124,8 @@ std::optional<SimOptions> parseSimOptions(std::string_view text, std::string* er
             } catch (const std::exception&) {
                 used = 0;
             }
-            if (copy.empty() || used != copy.size() || options.faults < 0.0 || options.faults > 1.0) {
+            if (copy.empty() || used != copy.size() || options.faults < 0.0 ||
+                options.faults > 1.0) {
                 return fail(item, "expected a chance from 0 to 1");
             }
         } else {

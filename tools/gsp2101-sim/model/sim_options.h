@@ -15,28 +15,28 @@ namespace kelvara::sim {
 
 // Program numbers 1..256 that a misbehaviour applies to.
 class ProgramSet {
-public:
+  public:
     static ProgramSet all();
     void add(int first, int last);  // inclusive, clamped to 1..256
     bool contains(int programNumber) const;
     bool empty() const { return chosen_.none(); }
 
-private:
+  private:
     std::bitset<kProgramCount> chosen_;
 };
 
 struct SimOptions {
-    bool instant = false;          // no cable time: whole messages at once
-    ProgramSet silent;             // never answer
-    ProgramSet singleBlock;        // answer with the dump alone
-    ProgramSet notDump;            // answer with an error reply in place of the dump
-    ProgramSet noPacket;           // leave out the user-algorithm packet
-    ProgramSet unrelated;          // someone else's message between acknowledgement and dump
-    ProgramSet oversize;           // a packet of kOversizeLength bytes, always sent
-    ProgramSet late;               // answer only after lateMs
+    bool instant = false;    // no cable time: whole messages at once
+    ProgramSet silent;       // never answer
+    ProgramSet singleBlock;  // answer with the dump alone
+    ProgramSet notDump;      // answer with an error reply in place of the dump
+    ProgramSet noPacket;     // leave out the user-algorithm packet
+    ProgramSet unrelated;    // someone else's message between acknowledgement and dump
+    ProgramSet oversize;     // a packet of kOversizeLength bytes, always sent
+    ProgramSet late;         // answer only after lateMs
     std::uint32_t lateMs = 0;
-    std::uint64_t seed = 0;        // random faults: which and when
-    double faults = 0.0;           // chance per request of one random misbehaviour
+    std::uint64_t seed = 0;  // random faults: which and when
+    double faults = 0.0;     // chance per request of one random misbehaviour
 };
 
 // Null and a reason in *error when the string is not valid.

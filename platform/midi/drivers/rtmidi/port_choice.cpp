@@ -16,11 +16,14 @@ std::string lowered(std::string_view text) {
 }  // namespace
 
 std::optional<unsigned> choosePort(const std::vector<std::string>& names, std::string_view wanted) {
-    if (names.empty()) return std::nullopt;
-    if (wanted.empty()) return 0u;
+    if (names.empty())
+        return std::nullopt;
+    if (wanted.empty())
+        return 0u;
     const std::string needle = lowered(wanted);
     for (unsigned i = 0; i < names.size(); ++i) {
-        if (lowered(names[i]).find(needle) != std::string::npos) return i;
+        if (lowered(names[i]).find(needle) != std::string::npos)
+            return i;
     }
     return std::nullopt;
 }

@@ -48,7 +48,8 @@ std::unique_ptr<Port> openFirstPort(const std::vector<RtMidiBackend>& backends,
                                     RtMidiBackend& chosen, std::string& reasons) {
     for (RtMidiBackend backend : backends) {
         const std::string label = nameOf(backend);
-        if (!reasons.empty()) reasons += "; ";
+        if (!reasons.empty())
+            reasons += "; ";
         try {
             auto port = std::make_unique<Port>(apiOf(backend), kClientName);
             std::vector<std::string> names;
@@ -109,7 +110,8 @@ RtMidiDriver::~RtMidiDriver() {
 // ---- input -------------------------------------------------------------------
 
 MMRESULT RtMidiDriver::openInput(MidiInputSink& sink) {
-    if (in_) return MMSYSERR_ALLOCATED;
+    if (in_)
+        return MMSYSERR_ALLOCATED;
     ring_ = std::make_unique<SpscMessageRing>(kRingBytes);
     RtMidiBackend chosen{};
     std::string reasons;
@@ -146,7 +148,8 @@ void RtMidiDriver::drainLoop(MidiInputSink* sink) {
         while (ring_->pop(message)) {
             sink->receive(message);
         }
-        if (stopDrain_.load()) return;
+        if (stopDrain_.load())
+            return;
         while (sem_wait(&wake_) != 0) {
             // interrupted by a signal: wait again
         }
@@ -154,7 +157,8 @@ void RtMidiDriver::drainLoop(MidiInputSink* sink) {
 }
 
 void RtMidiDriver::closeInput() {
-    if (!in_) return;
+    if (!in_)
+        return;
     in_.reset();  // closes the port: RtMidi calls back no more
     stopDrain_ = true;
     sem_post(&wake_);
@@ -168,7 +172,8 @@ void RtMidiDriver::closeInput() {
 // ---- output ------------------------------------------------------------------
 
 MMRESULT RtMidiDriver::openOutput() {
-    if (out_) return MMSYSERR_ALLOCATED;
+    if (out_)
+        return MMSYSERR_ALLOCATED;
     RtMidiBackend chosen{};
     std::string reasons;
     const std::function<void(RtMidiOut&)> nothing = [](RtMidiOut&) {};
@@ -179,7 +184,8 @@ MMRESULT RtMidiDriver::openOutput() {
     }
     out_ = std::move(port);
     outIsJack_ = chosen == RtMidiBackend::Jack;
-    if (outIsJack_) std::this_thread::sleep_for(kConnectionSettle);
+    if (outIsJack_)
+        std::this_thread::sleep_for(kConnectionSettle);
     {
         std::lock_guard lock(sendMutex_);
         stopSend_ = false;
@@ -201,11 +207,13 @@ void RtMidiDriver::sendLoop() {
     std::unique_lock lock(sendMutex_);
     for (;;) {
         sendWake_.wait(lock, [&] { return stopSend_ || !sendQueue_.empty(); });
-        if (stopSend_) return;
+        if (stopSend_)
+            return;
         Outgoing item = std::move(sendQueue_.front());
         sendQueue_.pop_front();
         transmit(item.bytes, lock);
-        if (stopSend_) return;
+        if (stopSend_)
+            return;
         lock.unlock();
         item.sent();
         lock.lock();
@@ -240,7 +248,8 @@ void RtMidiDriver::transmit(const std::vector<std::uint8_t>& bytes,
 }
 
 void RtMidiDriver::closeOutput() {
-    if (!out_) return;
+    if (!out_)
+        return;
     {
         std::lock_guard lock(sendMutex_);
         stopSend_ = true;

@@ -29,7 +29,7 @@ namespace kelvara::midi {
 enum class RtMidiBackend { Alsa, Jack };
 
 class RtMidiDriver final : public MidiDriver {
-public:
+  public:
     // backends: tried in this order at every open. inputName / outputName:
     // a part of the wanted port's name; empty takes the first port.
     RtMidiDriver(std::vector<RtMidiBackend> backends, std::string inputName,
@@ -47,7 +47,7 @@ public:
 
     static constexpr std::size_t kChunkBytes = 8192;
 
-private:
+  private:
     struct Outgoing {
         std::vector<std::uint8_t> bytes;
         std::function<void()> sent;

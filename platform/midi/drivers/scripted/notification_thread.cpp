@@ -15,7 +15,9 @@ NotificationThread::~NotificationThread() {
     thread_.join();
 }
 
-void NotificationThread::post(std::function<void()> job) { enqueue(std::move(job)); }
+void NotificationThread::post(std::function<void()> job) {
+    enqueue(std::move(job));
+}
 
 void NotificationThread::run(std::function<void()> job) {
     if (isCurrent()) {

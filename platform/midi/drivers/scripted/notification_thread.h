@@ -12,7 +12,7 @@
 namespace kelvara::midi {
 
 class NotificationThread {
-public:
+  public:
     NotificationThread();
     ~NotificationThread();  // runs what was posted, then ends
     NotificationThread(const NotificationThread&) = delete;
@@ -28,7 +28,7 @@ public:
 
     bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-private:
+  private:
     std::uint64_t enqueue(std::function<void()> job);
     void waitFor(std::uint64_t sequence);
     void loop();

@@ -33,7 +33,7 @@
 namespace kelvara::midi {
 
 class ScriptedService final : public MidiService {
-public:
+  public:
     // One call into the service, as it was made.
     struct Call {
         std::string name;            // "midiInOpen", "midiOutLongMsg", ...
@@ -84,12 +84,12 @@ public:
     std::vector<std::string> callNames() const;  // names only, in order
     void clearCalls();
 
-    std::size_t heldBuffers() const;       // input buffers the service holds
+    std::size_t heldBuffers() const;             // input buffers the service holds
     std::vector<LPMIDIHDR> heldHeaders() const;  // oldest first
-    std::size_t preparedHeaders() const;   // prepared, not yet unprepared (in and out)
-    std::size_t messagesInFlight() const;  // accepted long messages before MOM_DONE
-    std::size_t doneHeld() const;          // MOM_DONE notifications held back
-    std::size_t openDevices() const;       // input and output
+    std::size_t preparedHeaders() const;         // prepared, not yet unprepared (in and out)
+    std::size_t messagesInFlight() const;        // accepted long messages before MOM_DONE
+    std::size_t doneHeld() const;                // MOM_DONE notifications held back
+    std::size_t openDevices() const;             // input and output
     // The bytes of every long message that has gone out (its MOM_DONE
     // delivered), in order, as they stood at that moment.
     std::vector<std::vector<std::uint8_t>> sentMessages() const;
@@ -113,7 +113,7 @@ public:
     MMRESULT outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) override;
     MMRESULT outClose(HMIDIOUT handle) override;
 
-private:
+  private:
     struct Device {
         bool input = true;
         DWORD_PTR callback = 0;

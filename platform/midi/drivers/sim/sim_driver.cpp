@@ -34,7 +34,8 @@ std::uint64_t SimDriver::nowUsLocked() {
 }
 
 void SimDriver::scheduleLocked(std::uint64_t delayUs, std::function<void()> action) {
-    if (shuttingDown_) return;
+    if (shuttingDown_)
+        return;
     const std::uint64_t key = nextKey_++;
     const auto delayMs = static_cast<std::uint32_t>((delayUs + 999) / 1000);
     // The action may start on the clock's thread before schedule() returns;
@@ -99,15 +100,18 @@ void SimDriver::requestArrived(const std::vector<std::uint8_t>& message, std::ui
     }
     {
         std::lock_guard lock(delivery_);
-        if (outputOpen_ && session == outputSession_) sent();
+        if (outputOpen_ && session == outputSession_)
+            sent();
     }
     settle();
 }
 
 void SimDriver::scheduleTickLocked() {
-    if (tickPending_) return;
+    if (tickPending_)
+        return;
     const auto due = cable_.nextDueUs();
-    if (!due) return;
+    if (!due)
+        return;
     const std::uint64_t now = nowUsLocked();
     // At cable speed, bytes come in slices rather than one action per byte.
     const std::uint64_t target = instant_ ? *due : std::max(*due, now + kTickUs);

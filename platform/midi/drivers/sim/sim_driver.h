@@ -16,7 +16,7 @@
 namespace kelvara::midi {
 
 class SimDriver final : public MidiDriver {
-public:
+  public:
     // The clock must outlive the driver.
     SimDriver(sim::SimOptions options, platform::Clock& clock);
     ~SimDriver() override;
@@ -34,7 +34,7 @@ public:
     };
     Traffic traffic() const;
 
-private:
+  private:
     static constexpr std::uint64_t kTickUs = 10000;  // cable deliveries come in 10 ms slices
 
     void scheduleLocked(std::uint64_t delayUs, std::function<void()> action);
