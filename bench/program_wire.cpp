@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tools/gsp2101-sim/model/device_model.h"
+#include "platform/midi/drivers/sim/model/device_model.h"
 
 namespace kelvara::bench {
 

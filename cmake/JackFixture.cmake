@@ -2,14 +2,14 @@
 #
 # A test that runs against a real JACK server. The server is started once per
 # build tree by the CTest fixture test jack_server_start and stopped by
-# jack_server_stop (tests/integration/jack_server.sh); its name comes from the
+# jack_server_stop (tests/support/jack_server.sh); its name comes from the
 # build directory, so that build trees (plain, ASan, TSan) and parallel CTest
 # runs each have their own. The tests see it through JACK_DEFAULT_SERVER and
 # run one at a time (they share the server's port names).
 string(MD5 _kelvara_build_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_kelvara_build_hash}" 0 10 _kelvara_build_hash)
 set(KELVARA_JACK_SERVER "kelvara-${_kelvara_build_hash}" CACHE INTERNAL "JACK server of this build tree")
-set(KELVARA_JACK_SCRIPT "${PROJECT_SOURCE_DIR}/tests/integration/jack_server.sh")
+set(KELVARA_JACK_SCRIPT "${PROJECT_SOURCE_DIR}/tests/support/jack_server.sh")
 
 function(_kelvara_define_jack_fixture)
   get_property(defined GLOBAL PROPERTY KELVARA_JACK_FIXTURE_DEFINED)

@@ -1,11 +1,21 @@
+# kelvara_add_test_program(NAME SOURCES ...): a test executable in
+# build/tests, so that build/bin holds only what users run. It sees the
+# headers of its own folder (a fixture beside the tests) and of what it links.
+function(kelvara_add_test_program name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  file(GLOB local_headers "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(local_headers)
+    kelvara_headers(${name} PRIVATE)
+  endif()
+endfunction()
+
 # kelvara_add_gtest(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
-# One GoogleTest executable, one CTest entry. Test programs live under
-# build/tests so that build/bin holds only what users run.
+# One GoogleTest executable, one CTest entry.
 function(kelvara_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  kelvara_add_test_program(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   if(T_LABELS)

@@ -6,10 +6,10 @@
 #include <new>
 #include <string>
 
-#include "midi/win_midi_in.h"
-#include "midi/win_midi_out.h"
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
+#include "ports/win_midi_in.h"
+#include "ports/win_midi_out.h"
 #include "retrieval/dump_message.h"
 #include "retrieval/program_file.h"
 #include "retrieval/stop_flag.h"

@@ -1,7 +1,8 @@
 // Time for the MIDI layer and the ports: GetTickCount, Sleep, and a wait that
 // a notification can end early. Everything goes through one clock, which a
-// test can replace by a virtual clock, so that waits of seconds run in
-// microseconds and in the same order every time.
+// test can replace by a clock of its own (one whose time moves only when the
+// test says), so that waits of seconds run in microseconds and in the same
+// order every time.
 #pragma once
 
 #include <condition_variable>
@@ -9,8 +10,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-
-#include "platform/midi/mmsystem.h"
 
 namespace kelvara::platform {
 
@@ -41,6 +40,13 @@ class Clock {
     // Cancels a scheduled action; waits for it to finish if it is running
     // on another thread. Unknown or finished ids are ignored.
     virtual void cancel(TimerId id) = 0;
+
+    // Work in flight on other threads (a MIDI service's notifications) that
+    // should finish before the clock itself decides to move time: a clock
+    // whose time moves only when asked calls `settle` first, so that what
+    // follows runs the same way every time. The system clock's time moves by
+    // itself; it ignores this. Null removes it.
+    virtual void setSettleHook(std::function<void()> settle) { static_cast<void>(settle); }
 };
 
 // The current clock: the system's steady clock unless a test installed one.
@@ -51,5 +57,7 @@ void installClock(std::shared_ptr<Clock> clock);
 
 }  // namespace kelvara::platform
 
-DWORD GetTickCount();
-void Sleep(DWORD ms);
+// The MIDI API's own names for the current clock's time and sleep (their
+// DWORD is 32 bits wide).
+std::uint32_t GetTickCount();
+void Sleep(std::uint32_t ms);

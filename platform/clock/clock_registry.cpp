@@ -43,10 +43,10 @@ void installClock(std::shared_ptr<Clock> clock) {
 
 }  // namespace kelvara::platform
 
-DWORD GetTickCount() {
+std::uint32_t GetTickCount() {
     return kelvara::platform::clock().tickCount();
 }
 
-void Sleep(DWORD ms) {
+void Sleep(std::uint32_t ms) {
     kelvara::platform::clock().sleep(ms);
 }

@@ -6,17 +6,15 @@
 //   KELVARA_MIDI_IN / _OUT        a part of the input / output port's name
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/clock/clock.h"
-#include "platform/clock/virtual_clock.h"
 #include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
 #include "platform/midi/drivers/sim/sim_driver.h"
 #include "platform/midi/refusing_service.h"
+#include "platform/midi/service/standard_service.h"
 #include "platform/midi/service_factory.h"
-#include "platform/midi/standard/standard_service.h"
 
 namespace kelvara::midi {
 namespace {
@@ -40,29 +38,18 @@ std::shared_ptr<MidiService> simulatedService() {
     }
     platform::Clock& clock = platform::clock();
     auto service = std::make_shared<StandardService>(std::make_unique<SimDriver>(*options, clock));
-    // On a virtual clock, time moves only once the notifications in flight
-    // have been delivered: the simulated device then runs the same way every time.
-    if (auto* virtualClock = dynamic_cast<platform::VirtualClock*>(&clock)) {
-        std::weak_ptr<StandardService> weak = service;
-        virtualClock->setSettleHook([weak] {
-            if (auto alive = weak.lock())
-                alive->waitIdle();
-        });
-    }
+    // On a clock whose time moves only when asked, it moves once the
+    // notifications in flight have been delivered: the simulated device then
+    // runs the same way every time. The system clock ignores this.
+    std::weak_ptr<StandardService> weak = service;
+    clock.setSettleHook([weak] {
+        if (auto alive = weak.lock())
+            alive->waitIdle();
+    });
     return service;
 }
 
 }  // namespace
-
-MMRESULT RefusingService::inOpen(LPHMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
-    std::fprintf(stderr, "kelvara: MIDI input not opened: %s\n", reason_.c_str());
-    return MMSYSERR_NODRIVER;
-}
-
-MMRESULT RefusingService::outOpen(LPHMIDIOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
-    std::fprintf(stderr, "kelvara: MIDI output not opened: %s\n", reason_.c_str());
-    return MMSYSERR_NODRIVER;
-}
 
 std::shared_ptr<MidiService> createServiceFromEnvironment() {
     const std::string mode = lowered(variable("KELVARA_MIDI"));

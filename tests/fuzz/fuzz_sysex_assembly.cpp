@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/midi/standard/sysex_assembler.h"
+#include "platform/midi/service/sysex_assembler.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tests/retrieval/test_block.h"
+#include "tests/support/test_block.h"
 
 namespace kelvara::retrieval {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "retrieval/dump_message.h"
 #include "retrieval/program_file.h"
-#include "tests/retrieval/test_block.h"
+#include "tests/support/test_block.h"
 
 namespace kelvara::retrieval {
 namespace {

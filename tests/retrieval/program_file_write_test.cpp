@@ -17,8 +17,8 @@
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
 #include "retrieval/program_file.h"
-#include "tests/retrieval/scratch_directory.h"
-#include "tests/retrieval/test_block.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/test_block.h"
 
 namespace kelvara::retrieval {
 namespace {

@@ -4,8 +4,8 @@
 #include "platform/framework/afx_constants.h"
 #include "res/resource.h"
 #include "retrieval/stop_flag.h"
-#include "tests/retrieval/scratch_directory.h"
-#include "tests/run/simulated_device.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/simulated_device.h"
 #include "tests/ui/dialog_test_support.h"
 #include "ui/retrieval_dlg.h"
 

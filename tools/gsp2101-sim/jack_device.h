@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/standard/spsc_message_ring.h"
-#include "tools/gsp2101-sim/model/cable.h"
-#include "tools/gsp2101-sim/model/device_model.h"
+#include "platform/concurrency/spsc_message_ring.h"
+#include "platform/midi/drivers/sim/model/cable.h"
+#include "platform/midi/drivers/sim/model/device_model.h"
 
 namespace kelvara::sim {
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/midi/standard/midi_driver.h"
-#include "platform/midi/standard/spsc_message_ring.h"
+#include "platform/concurrency/spsc_message_ring.h"
+#include "platform/midi/service/midi_driver.h"
 
 class RtMidiIn;
 class RtMidiOut;

@@ -9,9 +9,9 @@
 #include <mutex>
 
 #include "platform/clock/clock.h"
-#include "platform/midi/standard/midi_driver.h"
-#include "tools/gsp2101-sim/model/cable.h"
-#include "tools/gsp2101-sim/model/device_model.h"
+#include "platform/midi/drivers/sim/model/cable.h"
+#include "platform/midi/drivers/sim/model/device_model.h"
+#include "platform/midi/service/midi_driver.h"
 
 namespace kelvara::midi {
 

@@ -1,0 +1,61 @@
+// A MIDI cable from the simulated device: messages queue up and cross one
+// after another at 31,250 bit/s (320 microseconds a byte), or at once when
+// the device is told to be instant. The caller brings the time.
+//
+// take() hands out what has crossed by nowUs (which may lie ahead, for a
+// caller that releases each chunk at its crossedUs itself), cut into chunks of at most maxChunk
+// bytes that never span two messages; a chunk after the first of a message
+// never starts with a byte above 0x7F, so that a receiver that reassembles
+// chunks by their first byte cannot take it for a new message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/midi/drivers/sim/model/device_model.h"
+
+namespace kelvara::sim {
+
+class Cable {
+  public:
+    static constexpr std::uint64_t kMicrosPerByte = 320;
+
+    explicit Cable(bool instant) : instant_(instant) {}
+
+    // Queues replies behind what is queued; the first waits its delay from nowUs.
+    void enqueue(std::uint64_t nowUs, std::vector<Reply> replies);
+
+    struct Chunk {
+        Bytes bytes;
+        bool endsMessage = false;
+        std::uint64_t crossedUs = 0;  // when its last byte has crossed
+    };
+    std::vector<Chunk> take(std::uint64_t nowUs, std::size_t maxChunk);
+
+    // When the next byte will have crossed; empty when nothing is queued.
+    std::optional<std::uint64_t> nextDueUs() const;
+
+    std::uint64_t bytesSent() const { return bytesSent_; }
+
+  private:
+    struct Entry {
+        Bytes bytes;
+        std::uint64_t readyUs = 0;
+        std::size_t sent = 0;
+    };
+
+    std::uint64_t startOf(const Entry& entry) const;
+    std::size_t crossedBy(const Entry& entry, std::uint64_t nowUs) const;
+
+    bool instant_;
+    std::deque<Entry> queue_;
+    std::uint64_t lineFreeUs_ = 0;   // when the last finished message ended
+    std::uint64_t headStartUs_ = 0;  // when the head started, once it has
+    bool headStarted_ = false;
+    std::uint64_t bytesSent_ = 0;
+};
+
+}  // namespace kelvara::sim

@@ -1,0 +1,116 @@
+#include "platform/midi/drivers/sim/model/device_model.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace kelvara::sim {
+namespace {
+
+constexpr std::array<std::uint8_t, 7> kRequestStart{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x01};
+constexpr std::size_t kRequestLength = 10;
+
+std::uint64_t splitmix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+DeviceModel::DeviceModel(SimOptions options) : options_(std::move(options)) {}
+
+std::vector<Reply> DeviceModel::receive(std::span<const std::uint8_t> bytes) {
+    std::vector<Reply> replies;
+    for (std::uint8_t byte : bytes) {
+        ++bytesReceived_;
+        if (byte >= 0xF8)
+            continue;
+        if (byte == 0xF0) {
+            message_.clear();
+            inSysEx_ = true;
+        } else if (!inSysEx_) {
+            continue;
+        }
+        message_.push_back(byte);
+        if (byte != 0xF7)
+            continue;
+        inSysEx_ = false;
+        if (message_.size() == kRequestLength &&
+            std::equal(kRequestStart.begin(), kRequestStart.end(), message_.begin())) {
+            const int index = ((message_[7] & 1) << 7) | (message_[8] & 0x7F);
+            for (Reply& reply : answer(index)) {
+                replies.push_back(std::move(reply));
+            }
+        }
+    }
+    return replies;
+}
+
+DeviceModel::Plan DeviceModel::planFor(int programNumber) {
+    Plan plan;
+    plan.silent = options_.silent.contains(programNumber);
+    plan.singleBlock = options_.singleBlock.contains(programNumber);
+    plan.notDump = options_.notDump.contains(programNumber);
+    plan.noPacket = options_.noPacket.contains(programNumber);
+    plan.unrelated = options_.unrelated.contains(programNumber);
+    plan.oversize = options_.oversize.contains(programNumber);
+    if (options_.late.contains(programNumber))
+        plan.lateMs = options_.lateMs;
+
+    // Random faults: the n-th request of the run draws from the seed, so a
+    // soak run can be repeated exactly.
+    const std::uint64_t draw = splitmix(options_.seed ^ splitmix(requests_));
+    if (static_cast<double>(draw % 1000000) / 1e6 < options_.faults) {
+        switch ((draw >> 32) % 6) {
+            case 0:
+                plan.silent = true;
+                break;
+            case 1:
+                plan.singleBlock = true;
+                break;
+            case 2:
+                plan.notDump = true;
+                break;
+            case 3:
+                plan.noPacket = true;
+                break;
+            case 4:
+                plan.lateMs = 1000 + static_cast<std::uint32_t>((draw >> 40) % 7000);
+                break;
+            default:
+                plan.unrelated = true;
+                break;
+        }
+    }
+    return plan;
+}
+
+std::vector<Reply> DeviceModel::answer(int index) {
+    const Plan plan = planFor(index + 1);
+    ++requests_;
+    std::vector<Reply> replies;
+    if (plan.silent)
+        return replies;
+    if (plan.singleBlock) {
+        replies.push_back({plan.lateMs, programDump(index)});
+        return replies;
+    }
+    replies.push_back({plan.lateMs, acknowledgement(index)});
+    if (plan.unrelated)
+        replies.push_back({0, unrelatedMessage(index)});
+    if (plan.notDump) {
+        replies.push_back({0, notADump(index)});
+        return replies;
+    }
+    replies.push_back({0, programDump(index)});
+    if (plan.oversize) {
+        replies.push_back({0, algorithmPacket(index, kOversizeLength)});
+    } else if (usesUserAlgorithm(index) && !plan.noPacket) {
+        replies.push_back({0, algorithmPacket(index)});
+    }
+    return replies;
+}
+
+}  // namespace kelvara::sim

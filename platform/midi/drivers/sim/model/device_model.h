@@ -1,0 +1,53 @@
+// The simulated GSP-2101's behaviour: it reads the bytes that reach its
+// input, and for every program dump request (F0 00 00 10 00 41 01 bank
+// number F7) says what it answers, misbehaving as its options tell it.
+// Time and transport are the caller's (see Cable).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "platform/midi/drivers/sim/model/sim_options.h"
+
+namespace kelvara::sim {
+
+struct Reply {
+    std::uint32_t delayMs = 0;  // wait before it starts, after what comes before it
+    Bytes bytes;
+};
+
+class DeviceModel {
+  public:
+    explicit DeviceModel(SimOptions options);
+
+    // The answers to the requests completed by these bytes, in order.
+    std::vector<Reply> receive(std::span<const std::uint8_t> bytes);
+
+    std::uint64_t bytesReceived() const { return bytesReceived_; }
+    std::uint64_t requestsAnswered() const { return requests_; }
+    const SimOptions& options() const { return options_; }
+
+  private:
+    struct Plan {
+        bool silent = false;
+        bool singleBlock = false;
+        bool notDump = false;
+        bool noPacket = false;
+        bool unrelated = false;
+        bool oversize = false;
+        std::uint32_t lateMs = 0;
+    };
+
+    Plan planFor(int programNumber);
+    std::vector<Reply> answer(int index);
+
+    SimOptions options_;
+    Bytes message_;  // the System Exclusive message being received
+    bool inSysEx_ = false;
+    std::uint64_t bytesReceived_ = 0;
+    std::uint64_t requests_ = 0;
+};
+
+}  // namespace kelvara::sim

@@ -1,0 +1,402 @@
+#include "platform/midi/service/standard_service.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kelvara::midi {
+namespace {
+
+constexpr DWORD kCallbackKindMask = 0x00070000u;
+constexpr DWORD kCallbackNull = 0;
+
+bool validCallbackKind(DWORD flags) {
+    const DWORD kind = flags & kCallbackKindMask;
+    return kind == CALLBACK_FUNCTION || kind == kCallbackNull;
+}
+
+MMRESULT checkHeader(LPMIDIHDR header, UINT headerSize) {
+    if (header == nullptr || headerSize < sizeof(MIDIHDR) || header->lpData == nullptr ||
+        header->dwBufferLength == 0) {
+        return MMSYSERR_INVALPARAM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+template <typename Handle>
+Handle handleFor(std::uintptr_t id) {
+    return reinterpret_cast<Handle>(id);
+}
+
+}  // namespace
+
+StandardService::StandardService(std::unique_ptr<MidiDriver> driver, std::size_t backlogLimit)
+    : driver_(std::move(driver)), backlogLimit_(backlogLimit) {
+    driver_->setSettle([this] { waitIdle(); });
+}
+
+StandardService::~StandardService() {
+    std::optional<std::uintptr_t> in;
+    std::optional<std::uintptr_t> out;
+    {
+        std::lock_guard lock(mutex_);
+        if (input_)
+            in = input_->id;
+        if (output_)
+            out = output_->id;
+    }
+    if (in)
+        inClose(handleFor<HMIDIIN>(*in));
+    if (out)
+        outClose(handleFor<HMIDIOUT>(*out));
+    // The driver goes before the notification thread: an action of its that
+    // is still running may wait for the notifications to settle.
+    driver_.reset();
+}
+
+std::uintptr_t StandardService::nextId() {
+    // Handles are never reused, so a stale one is always refused.
+    lastId_ += 16;
+    return 0x1000 + lastId_;
+}
+
+bool StandardService::knownInput(HMIDIIN handle) const {
+    return input_ && handleFor<HMIDIIN>(input_->id) == handle;
+}
+
+bool StandardService::knownOutput(HMIDIOUT handle) const {
+    return output_ && handleFor<HMIDIOUT>(output_->id) == handle;
+}
+
+bool StandardService::isInput(HMIDIIN handle) const {
+    return knownInput(handle) && !input_->closing;
+}
+
+bool StandardService::isOutput(HMIDIOUT handle) const {
+    return knownOutput(handle) && !output_->closing;
+}
+
+void StandardService::waitIdle() {
+    notifications_.waitIdle();
+}
+
+std::size_t StandardService::droppedMessages() const {
+    std::lock_guard lock(mutex_);
+    return input_ ? input_->assembler->droppedMessages() : droppedBeforeClose_;
+}
+
+// ---- input -------------------------------------------------------------------
+
+MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback,
+                                 DWORD_PTR instance, DWORD flags) {
+    if (handle == nullptr)
+        return MMSYSERR_INVALPARAM;
+    if (deviceId != 0)
+        return MMSYSERR_BADDEVICEID;
+    if (!validCallbackKind(flags))
+        return MMSYSERR_INVALFLAG;
+    std::uintptr_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (input_)
+            return MMSYSERR_ALLOCATED;
+        id = nextId();
+        Input input;
+        input.id = id;
+        if ((flags & kCallbackKindMask) == CALLBACK_FUNCTION) {
+            input.proc = reinterpret_cast<MidiInProc>(callback);
+        }
+        input.instance = instance;
+        input.assembler = std::make_unique<SysExAssembler>(backlogLimit_);
+        input_ = std::move(input);
+    }
+    // Opened outside the lock: the driver may deliver at once.
+    if (const MMRESULT result = driver_->openInput(*this); result != MMSYSERR_NOERROR) {
+        std::lock_guard lock(mutex_);
+        input_.reset();
+        return result;
+    }
+    *handle = handleFor<HMIDIIN>(id);
+    std::lock_guard lock(mutex_);
+    if (input_ && input_->proc != nullptr) {
+        const MidiInProc proc = input_->proc;
+        notifications_.post(
+            id, [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0); });
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inPrepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
+    std::lock_guard lock(mutex_);
+    if (!knownInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    header->dwFlags |= MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inUnprepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
+    std::lock_guard lock(mutex_);
+    if (!knownInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
+    header->dwFlags &= ~MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
+    std::lock_guard lock(mutex_);
+    if (!isInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    if ((header->dwFlags & MHDR_PREPARED) == 0)
+        return MIDIERR_UNPREPARED;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
+    input_->assembler->addBuffer(header);  // the backlog may fill it at once
+    postLongData(input_->assembler->takeFilled());
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inStart(HMIDIIN handle) {
+    std::lock_guard lock(mutex_);
+    if (!isInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    input_->started = true;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inStop(HMIDIIN handle) {
+    std::lock_guard lock(mutex_);
+    if (!isInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    input_->started = false;
+    input_->assembler->interrupt();
+    postLongData(input_->assembler->takeFilled());
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inReset(HMIDIIN handle) {
+    std::uintptr_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!isInput(handle))
+            return MMSYSERR_INVALHANDLE;
+        id = input_->id;
+        input_->started = false;
+        postLongData(input_->assembler->reset());
+    }
+    // The owner's callback takes the owner's locks: wait without ours.
+    notifications_.waitDelivered(id);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inClose(HMIDIIN handle) {
+    std::uintptr_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!isInput(handle))
+            return MMSYSERR_INVALHANDLE;
+        id = input_->id;
+        input_->started = false;
+    }
+    driver_->closeInput();  // no receive() after this; it may wait for one running
+    {
+        std::lock_guard lock(mutex_);
+        if (!isInput(handle))
+            return MMSYSERR_INVALHANDLE;  // closed meanwhile
+        // Buffers still held go back before the close completes (an implied
+        // reset), so that nothing lent is ever lost.
+        postLongData(input_->assembler->reset());
+        if (input_->proc != nullptr) {
+            const MidiInProc proc = input_->proc;
+            const DWORD_PTR instance = input_->instance;
+            notifications_.post(id, [proc, id, instance] {
+                proc(handleFor<HMIDIIN>(id), MIM_CLOSE, instance, 0, 0);
+            });
+        }
+        droppedBeforeClose_ = input_->assembler->droppedMessages();
+        input_->closing = true;
+    }
+    notifications_.waitDelivered(id);
+    std::lock_guard lock(mutex_);
+    input_.reset();
+    return MMSYSERR_NOERROR;
+}
+
+void StandardService::receive(std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    if (!input_ || input_->closing || !input_->started) {
+        return;  // input not running: nothing is recorded
+    }
+    input_->assembler->feed(bytes);
+    postLongData(input_->assembler->takeFilled());
+}
+
+void StandardService::postLongData(const std::vector<LPMIDIHDR>& headers) {
+    if (input_->proc == nullptr) {
+        return;
+    }
+    const std::uintptr_t id = input_->id;
+    const MidiInProc proc = input_->proc;
+    const DWORD_PTR instance = input_->instance;
+    for (LPMIDIHDR header : headers) {
+        notifications_.post(id, [proc, id, instance, header] {
+            proc(handleFor<HMIDIIN>(id), MIM_LONGDATA, instance,
+                 reinterpret_cast<DWORD_PTR>(header), 0);
+        });
+    }
+}
+
+// ---- output ------------------------------------------------------------------
+
+MMRESULT StandardService::outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
+                                  DWORD_PTR instance, DWORD flags) {
+    if (handle == nullptr)
+        return MMSYSERR_INVALPARAM;
+    if (deviceId != 0 && deviceId != MIDI_MAPPER)
+        return MMSYSERR_BADDEVICEID;
+    if (!validCallbackKind(flags))
+        return MMSYSERR_INVALFLAG;
+    std::uintptr_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (output_)
+            return MMSYSERR_ALLOCATED;
+        id = nextId();
+        Output output;
+        output.id = id;
+        if ((flags & kCallbackKindMask) == CALLBACK_FUNCTION) {
+            output.proc = reinterpret_cast<MidiOutProc>(callback);
+        }
+        output.instance = instance;
+        output_ = std::move(output);
+    }
+    if (const MMRESULT result = driver_->openOutput(); result != MMSYSERR_NOERROR) {
+        std::lock_guard lock(mutex_);
+        output_.reset();
+        return result;
+    }
+    *handle = handleFor<HMIDIOUT>(id);
+    std::lock_guard lock(mutex_);
+    if (output_ && output_->proc != nullptr) {
+        const MidiOutProc proc = output_->proc;
+        notifications_.post(
+            id, [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0); });
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::outPrepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
+    std::lock_guard lock(mutex_);
+    if (!knownOutput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    header->dwFlags |= MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
+    std::lock_guard lock(mutex_);
+    if (!knownOutput(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
+    header->dwFlags &= ~MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
+    std::uintptr_t id = 0;
+    std::vector<std::uint8_t> bytes;
+    {
+        std::lock_guard lock(mutex_);
+        if (!isOutput(handle))
+            return MMSYSERR_INVALHANDLE;
+        if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+            return r;
+        if ((header->dwFlags & MHDR_PREPARED) == 0)
+            return MIDIERR_UNPREPARED;
+        if ((header->dwFlags & MHDR_INQUEUE) != 0)
+            return MIDIERR_STILLPLAYING;
+        header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
+        output_->inFlight.push_back(header);
+        id = output_->id;
+        // The driver gets its own copy, so that it never reads the owner's
+        // memory from its threads.
+        const auto* data = reinterpret_cast<const std::uint8_t*>(header->lpData);
+        bytes.assign(data, data + header->dwBufferLength);
+    }
+    driver_->send(std::move(bytes), [this, id, header] { messageSent(id, header); });
+    return MMSYSERR_NOERROR;
+}
+
+void StandardService::messageSent(std::uintptr_t outputId, LPMIDIHDR header) {
+    std::lock_guard lock(mutex_);
+    if (!output_ || output_->closing || output_->id != outputId) {
+        return;
+    }
+    auto& inFlight = output_->inFlight;
+    const auto it = std::find(inFlight.begin(), inFlight.end(), header);
+    if (it == inFlight.end()) {
+        return;
+    }
+    inFlight.erase(it);
+    postDone(header);
+}
+
+void StandardService::postDone(LPMIDIHDR header) {
+    header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+    if (output_->proc == nullptr) {
+        return;
+    }
+    const std::uintptr_t id = output_->id;
+    const MidiOutProc proc = output_->proc;
+    const DWORD_PTR instance = output_->instance;
+    notifications_.post(id, [proc, id, instance, header] {
+        proc(handleFor<HMIDIOUT>(id), MOM_DONE, instance, reinterpret_cast<DWORD_PTR>(header), 0);
+    });
+}
+
+MMRESULT StandardService::outClose(HMIDIOUT handle) {
+    std::uintptr_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!isOutput(handle))
+            return MMSYSERR_INVALHANDLE;
+        id = output_->id;
+    }
+    driver_->closeOutput();  // no `sent` after this; unsent messages are dropped
+    {
+        std::lock_guard lock(mutex_);
+        if (!isOutput(handle))
+            return MMSYSERR_INVALHANDLE;  // closed meanwhile
+        // Messages still in flight come back before the close completes, so
+        // that every lent header returns to its owner exactly once.
+        for (LPMIDIHDR header : output_->inFlight) {
+            postDone(header);
+        }
+        output_->inFlight.clear();
+        if (output_->proc != nullptr) {
+            const MidiOutProc proc = output_->proc;
+            const DWORD_PTR instance = output_->instance;
+            notifications_.post(id, [proc, id, instance] {
+                proc(handleFor<HMIDIOUT>(id), MOM_CLOSE, instance, 0, 0);
+            });
+        }
+        output_->closing = true;
+    }
+    notifications_.waitDelivered(id);
+    std::lock_guard lock(mutex_);
+    output_.reset();
+    return MMSYSERR_NOERROR;
+}
+
+}  // namespace kelvara::midi

@@ -1,0 +1,99 @@
+// The service behind the calls of mmsystem.h for every real or simulated
+// driver: it keeps the headers' flags and the rules of the calls, assembles
+// received System Exclusive messages into the lent buffers, and delivers
+// every notification from a thread of its own.
+//
+// One input device (device 0) and one output device (device 0 or the
+// mapper) can be open at a time; each names the driver's one port.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/midi/midi_service.h"
+#include "platform/midi/service/delivery_thread.h"
+#include "platform/midi/service/midi_driver.h"
+#include "platform/midi/service/sysex_assembler.h"
+
+namespace kelvara::midi {
+
+class StandardService final : public MidiService, private MidiInputSink {
+  public:
+    explicit StandardService(std::unique_ptr<MidiDriver> driver,
+                             std::size_t backlogLimit = SysExAssembler::kDefaultBacklogLimit);
+    ~StandardService() override;  // closes what is still open
+
+    MMRESULT inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
+                    DWORD flags) override;
+    MMRESULT inPrepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) override;
+    MMRESULT inUnprepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) override;
+    MMRESULT inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) override;
+    MMRESULT inStart(HMIDIIN handle) override;
+    MMRESULT inStop(HMIDIIN handle) override;
+    MMRESULT inReset(HMIDIIN handle) override;
+    MMRESULT inClose(HMIDIIN handle) override;
+
+    MMRESULT outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags) override;
+    MMRESULT outPrepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) override;
+    MMRESULT outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) override;
+    MMRESULT outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) override;
+    MMRESULT outClose(HMIDIOUT handle) override;
+
+    // Blocks until every notification that can be delivered now has been
+    // (a virtual clock's settle hook). Returns at once on the notification
+    // thread.
+    void waitIdle();
+
+    // Whole System Exclusive messages dropped because the backlog was full,
+    // since the input device was last opened.
+    std::size_t droppedMessages() const;
+
+    MidiDriver& driver() { return *driver_; }
+
+  private:
+    struct Input {
+        std::uintptr_t id = 0;
+        MidiInProc proc = nullptr;
+        DWORD_PTR instance = 0;
+        bool started = false;
+        bool closing = false;  // handing back its last buffers; prepare/unprepare only
+        std::unique_ptr<SysExAssembler> assembler;
+    };
+    struct Output {
+        std::uintptr_t id = 0;
+        MidiOutProc proc = nullptr;
+        DWORD_PTR instance = 0;
+        std::vector<LPMIDIHDR> inFlight;  // accepted and not yet handed back, oldest first
+        bool closing = false;
+    };
+
+    void receive(std::span<const std::uint8_t> bytes) override;
+    void messageSent(std::uintptr_t outputId, LPMIDIHDR header);
+
+    // Open and not closing. The known* forms also accept a device that is
+    // closing, whose owner unprepares the headers it is handed back.
+    bool isInput(HMIDIIN handle) const;
+    bool isOutput(HMIDIOUT handle) const;
+    bool knownInput(HMIDIIN handle) const;
+    bool knownOutput(HMIDIOUT handle) const;
+    // Posts MIM_LONGDATA for each header; called with mutex_ held.
+    void postLongData(const std::vector<LPMIDIHDR>& headers);
+    void postDone(LPMIDIHDR header);
+    std::uintptr_t nextId();
+
+    std::unique_ptr<MidiDriver> driver_;
+    std::size_t backlogLimit_;
+    mutable std::mutex mutex_;
+    std::optional<Input> input_;
+    std::optional<Output> output_;
+    std::uintptr_t lastId_ = 0;
+    std::size_t droppedBeforeClose_ = 0;
+    DeliveryThread notifications_;  // last: ends first, delivering what is queued
+};
+
+}  // namespace kelvara::midi

@@ -1,0 +1,182 @@
+#include "ports/win_midi_in.h"
+
+#include <algorithm>
+
+#include "platform/clock/clock.h"
+#include "ports/block_memory.h"
+
+using kelvara::midi::newBlockData;
+using kelvara::midi::newBlockHeader;
+using kelvara::midi::releaseBlock;
+using kelvara::midi::releaseBlockData;
+using kelvara::midi::releaseBlockHeader;
+
+namespace {
+
+constexpr UINT kInputDevice = 0;
+constexpr std::uint32_t kReceiveBufferSize = 0x10000;
+constexpr int kBuffersAtOpen = 3;
+constexpr std::uint32_t kPollIntervalMs = 200;
+
+}  // namespace
+
+WinMIDIIn::WinMIDIIn(int openNow) : hMIDIIn(nullptr), isOpen(0) {
+    if (openNow != 0) {
+        initMIDIIn();
+    }
+}
+
+WinMIDIIn::~WinMIDIIn() {
+    deinitMIDIIn();
+}
+
+MIDIStatus WinMIDIIn::initMIDIIn() {
+    if (isOpen != 0) {
+        return MIDI_OK;
+    }
+    if (midiInOpen(&hMIDIIn, kInputDevice, reinterpret_cast<DWORD_PTR>(&midiInCB),
+                   reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+        return MIDI_ERROR;
+    }
+    // The buffers are with the service before input starts.
+    for (int i = 0; i < kBuffersAtOpen; ++i) {
+        addSysExBuffer(kReceiveBufferSize);
+    }
+    midiInStart(hMIDIIn);
+    isOpen = 1;
+    return MIDI_OK;
+}
+
+MIDIStatus WinMIDIIn::deinitMIDIIn() {
+    if (isOpen == 0) {
+        return MIDI_ERROR;
+    }
+    isOpen = 0;
+    // The reset hands every buffer still held back through midiInCB, which
+    // queues it like any received block; after the close nothing more comes.
+    midiInStop(hMIDIIn);
+    midiInReset(hMIDIIn);
+    midiInClose(hMIDIIn);
+    for (;;) {
+        midihdr_tag* block = nullptr;
+        {
+            std::lock_guard lock(queueLock);
+            if (packetQueue.isEmpty()) {
+                break;
+            }
+            block = packetQueue.removeHead();
+        }
+        releaseBlock(block);
+    }
+    return MIDI_OK;
+}
+
+midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
+    const DWORD start = GetTickCount();
+    std::unique_lock lock(queueLock, std::defer_lock);
+    for (;;) {
+        // The unsigned difference is the elapsed time across a wrap too. The
+        // time test comes first in every pass, so a block queued after the
+        // time-out stays queued for the next call.
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) {
+            return nullptr;
+        }
+        lock.lock();
+        if (!packetQueue.isEmpty()) {
+            // The fresh buffer goes to the service, with the lock released,
+            // before the head leaves the queue; a failure leaves the service
+            // one buffer short and the head is handed out all the same.
+            lock.unlock();
+            addSysExBuffer(kReceiveBufferSize);
+            lock.lock();
+            midihdr_tag* head = packetQueue.removeHead();
+            lock.unlock();
+            return head;
+        }
+        // One pass of the poll: at most 200 ms and no longer than the time
+        // left, ended early by a queued block. A wait that finds nothing thus
+        // returns after its time-out, not after the pass it falls in.
+        kelvara::platform::clock().waitFor(blockQueued, lock,
+                                           std::min(kPollIntervalMs, timeoutMs - elapsed),
+                                           [this] { return !packetQueue.isEmpty(); });
+        lock.unlock();
+    }
+}
+
+void WinMIDIIn::freeHeaderPacket(midihdr_tag* header) {
+    releaseBlock(header);
+}
+
+char* WinMIDIIn::getSysExPacket(std::uint32_t timeoutMs) {
+    midihdr_tag* header = getHeaderPacket(timeoutMs);
+    if (header == nullptr) {
+        return nullptr;
+    }
+    char* data = header->lpData;
+    releaseBlockHeader(header);  // the data buffer passes to the caller
+    return data;
+}
+
+void WinMIDIIn::freeSysExPacket(char* data) {
+    releaseBlockData(data);
+}
+
+MIDIStatus WinMIDIIn::addSysExBuffer(std::uint32_t length) {
+    // From a successful add until midiInCB hands it back, header and data
+    // belong to the service; then to the queue, then to whoever takes them.
+    midihdr_tag* header = newBlockHeader();
+    if (header == nullptr) {
+        return MIDI_ERROR;
+    }
+    char* data = newBlockData(length);
+    if (data == nullptr) {
+        releaseBlockHeader(header);
+        return MIDI_ERROR;
+    }
+    header->lpData = data;
+    header->dwBufferLength = length;
+    header->dwFlags = 0;
+    if (midiInPrepareHeader(hMIDIIn, header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR) {
+        releaseBlock(header);
+        return MIDI_ERROR;
+    }
+    if (midiInAddBuffer(hMIDIIn, header, sizeof(MIDIHDR)) == MMSYSERR_NOERROR) {
+        return MIDI_OK;
+    }
+    midiInUnprepareHeader(hMIDIIn, header, sizeof(MIDIHDR));
+    releaseBlock(header);
+    return MIDI_ERROR;
+}
+
+void WinMIDIIn::queueRecvBlock(midihdr_tag* header) {
+    midiInUnprepareHeader(hMIDIIn, header, sizeof(MIDIHDR));
+    qSysExPacket(reinterpret_cast<char*>(header));
+}
+
+void WinMIDIIn::qSysExPacket(char* packet) {
+    auto* block = reinterpret_cast<midihdr_tag*>(packet);
+    try {
+        std::lock_guard lock(queueLock);
+        packetQueue.addTail(block);
+        // Notified under the lock: a waiter cannot finish, and the port cannot
+        // be destroyed, before this call is done with the condition variable.
+        blockQueued.notify_all();
+    } catch (...) {
+        // Only growing the queue can fail (for want of memory). Nothing may
+        // propagate into the service, and the block cannot go back to it from
+        // inside its own notification; keeping it anywhere else needs memory
+        // too. Dropping it loses this one message but no memory: the port then
+        // runs one buffer short, as after a failed addition.
+        releaseBlock(block);
+    }
+}
+
+void WinMIDIIn::midiInCB(HMIDIIN, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
+    // Only long data is acted on; any other notification is ignored, whatever
+    // its parameters carry.
+    if (msg == MIM_LONGDATA) {
+        reinterpret_cast<WinMIDIIn*>(instance)->queueRecvBlock(
+            reinterpret_cast<midihdr_tag*>(param1));
+    }
+}

@@ -1,0 +1,68 @@
+// The receiving end for System Exclusive messages: opens MIDI input device 0,
+// keeps three receive buffers of 65,536 bytes with the MIDI service, and
+// queues every buffer the service hands back as a received block, oldest
+// first. A consumer takes blocks with a time-out and gives each back through
+// the matching free operation; every block taken is replaced at once by a
+// fresh buffer, so that buffers with the service plus queued blocks stay three
+// while every addition succeeds.
+//
+// The service calls midiInCB from its own thread; the queue is the only state
+// both threads change, and the queue lock is held for the list operation
+// alone, never across a call into the service.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/midi/mmsystem.h"
+#include "ports/midi_status.h"
+#include "ports/packet_queue.h"
+
+class WinMIDIIn {
+  public:
+    // openNow nonzero: initMIDIIn() at once, its result dropped; call
+    // initMIDIIn() again to learn whether the device is open.
+    explicit WinMIDIIn(int openNow = 1);
+    // deinitMIDIIn(), result dropped.
+    ~WinMIDIIn();
+
+    WinMIDIIn(const WinMIDIIn&) = delete;
+    WinMIDIIn& operator=(const WinMIDIIn&) = delete;
+
+    // MIDI_OK when already open or opened now; MIDI_ERROR when the service
+    // refused the open. Failed buffer additions and a failed start are not
+    // reported: the port then runs with fewer buffers.
+    MIDIStatus initMIDIIn();
+    // MIDI_ERROR when not open; otherwise stops, resets and closes the device,
+    // releases every queued block and returns MIDI_OK whatever the service said.
+    MIDIStatus deinitMIDIIn();
+
+    // The oldest queued block, or null when none came within timeoutMs (0:
+    // null at once). The caller owns it until freeHeaderPacket(); the message
+    // is lpData[0 .. dwBytesRecorded).
+    midihdr_tag* getHeaderPacket(std::uint32_t timeoutMs);
+    void freeHeaderPacket(midihdr_tag* header);
+
+    // The same wait; hands out the oldest block's data buffer alone (its
+    // length is not passed on). The caller owns it until freeSysExPacket().
+    char* getSysExPacket(std::uint32_t timeoutMs);
+    // Null releases nothing.
+    void freeSysExPacket(char* data);
+
+  private:
+    MIDIStatus addSysExBuffer(std::uint32_t length);
+    void queueRecvBlock(midihdr_tag* header);
+    void qSysExPacket(char* packet);
+    static void midiInCB(HMIDIIN handle, UINT msg, DWORD_PTR instance, DWORD_PTR param1,
+                         DWORD_PTR param2);
+
+    HMIDIIN hMIDIIn;
+    int isOpen;
+    kelvara::midi::PacketQueue packetQueue;
+
+    // Guards packetQueue. The condition variable beside it ends a wait's
+    // 200 ms pass as soon as a block is queued.
+    std::mutex queueLock;
+    std::condition_variable blockQueued;
+};

@@ -1,0 +1,118 @@
+#include "ports/win_midi_out.h"
+
+#include <cstring>
+
+#include "platform/clock/clock.h"
+#include "ports/block_memory.h"
+
+using kelvara::midi::newBlockData;
+using kelvara::midi::newBlockHeader;
+using kelvara::midi::releaseBlock;
+using kelvara::midi::releaseBlockHeader;
+
+namespace {
+
+// Ample for the short requests this system sends (a 10-byte message takes
+// about 3 ms on a MIDI cable); bounded so that a service that never reports a
+// message done cannot hang a close.
+constexpr std::uint32_t kInFlightWaitMs = 2000;
+
+}  // namespace
+
+WinMIDIOut::WinMIDIOut(int openNow) : hMIDIOut(nullptr), isOpen(0) {
+    if (openNow != 0) {
+        initMIDIOut();
+    }
+}
+
+WinMIDIOut::~WinMIDIOut() {
+    deinitMIDIOut();
+    // A close that timed out (or a port closed with messages still out) may
+    // still get done notifications; give them the same bounded chance.
+    waitForMessagesInFlight();
+}
+
+MIDIStatus WinMIDIOut::initMIDIOut() {
+    if (isOpen != 0) {
+        return MIDI_OK;
+    }
+    if (midiOutOpen(&hMIDIOut, MIDI_MAPPER, reinterpret_cast<DWORD_PTR>(&midiOutCB),
+                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+        return MIDI_ERROR;
+    }
+    isOpen = 1;
+    return MIDI_OK;
+}
+
+MIDIStatus WinMIDIOut::deinitMIDIOut() {
+    if (isOpen == 0) {
+        return MIDI_ERROR;
+    }
+    isOpen = 0;
+    waitForMessagesInFlight();
+    return midiOutClose(hMIDIOut) == MMSYSERR_NOERROR ? MIDI_OK : MIDI_ERROR;
+}
+
+MIDIStatus WinMIDIOut::sendRaw(const unsigned char* bytes, std::uint16_t length) {
+    // The block is the port's until midiOutLongMsg accepts it, then the
+    // service's until the done notification hands it to deallocXmitBlock.
+    midihdr_tag* header = newBlockHeader();
+    if (header == nullptr) {
+        return MIDI_ERROR;
+    }
+    char* data = newBlockData(length);
+    if (data == nullptr) {
+        releaseBlockHeader(header);
+        return MIDI_ERROR;
+    }
+    header->lpData = data;
+    header->dwBufferLength = length;
+    header->dwFlags = 0;
+    if (length != 0) {
+        std::memcpy(data, bytes, length);
+    }
+    if (midiOutPrepareHeader(hMIDIOut, header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR) {
+        releaseBlock(header);
+        return MIDI_ERROR;
+    }
+    // Counted before the hand-over: the done notification may come before
+    // midiOutLongMsg returns.
+    messagesInFlight.fetch_add(1);
+    if (midiOutLongMsg(hMIDIOut, header, sizeof(MIDIHDR)) == MMSYSERR_NOERROR) {
+        return MIDI_OK;  // the block is the service's now; not touched again here
+    }
+    messageSettled();
+    midiOutUnprepareHeader(hMIDIOut, header, sizeof(MIDIHDR));
+    releaseBlock(header);
+    return MIDI_ERROR;
+}
+
+void WinMIDIOut::deallocXmitBlock(midihdr_tag* header) {
+    midiOutUnprepareHeader(hMIDIOut, header, sizeof(MIDIHDR));
+    releaseBlock(header);
+}
+
+void WinMIDIOut::midiOutCB(HMIDIOUT, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
+    if (msg == MOM_DONE) {
+        auto* port = reinterpret_cast<WinMIDIOut*>(instance);
+        port->deallocXmitBlock(reinterpret_cast<midihdr_tag*>(param1));
+        port->messageSettled();  // the last touch of the port
+    }
+}
+
+void WinMIDIOut::messageSettled() {
+    std::lock_guard lock(inFlightLock);
+    messagesInFlight.fetch_sub(1);
+    // Notified under the lock: the waiter cannot return, and the port cannot
+    // be destroyed, before this call is done with it.
+    allMessagesDone.notify_all();
+}
+
+void WinMIDIOut::waitForMessagesInFlight() {
+    if (messagesInFlight.load() == 0) {
+        return;
+    }
+    std::unique_lock lock(inFlightLock);
+    kelvara::platform::clock().waitFor(allMessagesDone, lock, kInFlightWaitMs,
+                                       [this] { return messagesInFlight.load() == 0; });
+}

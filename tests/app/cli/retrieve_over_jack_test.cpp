@@ -1,0 +1,133 @@
+// kelvara-retrieve end to end: through a real JACK server against
+// gsp2101-sim, every saved file compared byte for byte with what the device
+// sent for that program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/device_files.h"
+#include "tests/support/retrieve_process.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/sim_process.h"
+
+namespace kelvara::test {
+namespace {
+
+class RetrieveOverJack : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (device) {
+            EXPECT_TRUE(device->stop()) << "gsp2101-sim did not end cleanly";
+        }
+        std::filesystem::remove(logPath);
+    }
+
+    void startDevice(const std::string& options) {
+        logPath = (scratchLogs.path() / "gsp2101.log").string();
+        device = std::make_unique<SimProcess>(KELVARA_SIM_PROGRAM, options, logPath);
+        ASSERT_TRUE(device->ready()) << "gsp2101-sim did not come up";
+    }
+
+    RetrieveResult retrieve(std::vector<std::string> args,
+                            const std::function<void(const std::string&, pid_t)>& onLine = {}) {
+        args.push_back("--dest");
+        args.push_back(dest());
+        return runRetrieve(KELVARA_RETRIEVE_PROGRAM, args, onLine);
+    }
+
+    std::string dest() const { return folder.path().string() + "/"; }
+
+    std::filesystem::path fileOf(int number, int saveAs = 0) const {
+        return programFile(dest(), number, saveAs);
+    }
+
+    ScratchDirectory folder;
+    ScratchDirectory scratchLogs;
+    std::string logPath;
+    std::unique_ptr<SimProcess> device;
+};
+
+bool has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(RetrieveOverJack, TwentyProgramsAtCableSpeedAreSavedAsSent) {
+    startDevice("");
+
+    const RetrieveResult result = retrieve({"--start", "1", "--end", "20"});
+
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (int number = 1; number <= 20; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
+        EXPECT_TRUE(has(result.out, "Program data saved to " + fileOf(number).string()));
+    }
+    EXPECT_EQ(result.out.front(), "Flushing input buffer...");
+    EXPECT_EQ(folder.entries().size(), 20u);
+}
+
+TEST_F(RetrieveOverJack, SaveAsNumberRenumbersEveryProgram) {
+    startDevice("instant");
+
+    const RetrieveResult result = retrieve({"--start", "1", "--end", "20", "--save-as", "7"});
+
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    for (int number = 1; number <= 20; ++number) {
+        SCOPED_TRACE(number);
+        Bytes expected = sentFor(number);
+        expected[7] = 0x00;
+        expected[8] = 0x06;
+        EXPECT_EQ(readFile(fileOf(number, 7)), expected);
+    }
+}
+
+TEST_F(RetrieveOverJack, DeviceThatFallsSilentEndsTheRunWithNoResponse) {
+    startDevice("instant,silent-from=4");
+
+    const RetrieveResult result = retrieve({"--start", "1", "--end", "6"});
+
+    EXPECT_EQ(result.exitStatus, 1);
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), "No response from MIDI device");
+    EXPECT_EQ(folder.entries().size(), 3u);
+    EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
+}
+
+TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
+    startDevice("");
+    bool interrupted = false;
+
+    const RetrieveResult result =
+        retrieve({"--start", "1", "--end", "20"}, [&](const std::string& line, pid_t pid) {
+            if (!interrupted && line == "Retrieving data for program #3") {
+                interrupted = true;
+                kill(pid, SIGINT);
+            }
+        });
+
+    EXPECT_EQ(result.exitStatus, 130);
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), "Processing aborted by user at program#3");
+    EXPECT_FALSE(has(result.out, "Retrieving data for program #4"));
+    EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
+    EXPECT_EQ(folder.entries().size(), 3u);
+    // The device heard three requests and no more.
+    const auto received = readLines(logPath);
+    EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                            [](const std::string& l) {
+                                return l.find("F0 00 00 10 00 41 01") != std::string::npos;
+                            }),
+              3);
+}
+
+}  // namespace
+}  // namespace kelvara::test

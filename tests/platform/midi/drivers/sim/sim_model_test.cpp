@@ -1,0 +1,192 @@
+// The simulated device: what it answers, how its options read, and how its
+// cable times the bytes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/midi/drivers/sim/model/cable.h"
+#include "platform/midi/drivers/sim/model/device_model.h"
+
+namespace kelvara::sim {
+namespace {
+
+std::string nameIn(const Bytes& dump) {
+    std::string name;
+    for (std::size_t at = 12; at < dump.size() && dump[at] != 0x0D; at += 2) {
+        name += static_cast<char>(dump[at]);
+    }
+    return name;
+}
+
+std::vector<Bytes> answer(const std::string& options, int programNumber) {
+    std::string error;
+    const auto parsed = parseSimOptions(options, &error);
+    EXPECT_TRUE(parsed) << error;
+    DeviceModel model(*parsed);
+    std::vector<Bytes> out;
+    for (auto& reply : model.receive(dumpRequest(programNumber))) out.push_back(reply.bytes);
+    return out;
+}
+
+TEST(SimProgramBank, DumpsCarryTheirProgramAndNameWhereTheReaderLooks) {
+    std::set<std::string> names;
+    int userAlgorithms = 0;
+    for (int index = 0; index < kProgramCount; ++index) {
+        const Bytes dump = programDump(index);
+        ASSERT_GE(dump.size(), 200u);
+        EXPECT_EQ(dump.front(), 0xF0);
+        EXPECT_EQ(dump.back(), 0xF7);
+        EXPECT_EQ(dump[6], 0x42);
+        EXPECT_EQ(dump[7], index >> 7);
+        EXPECT_EQ(dump[8], index & 0x7F);
+        EXPECT_EQ(dump[10], algorithmByte(index));
+        EXPECT_EQ(dump[10] < 0x40, usesUserAlgorithm(index));
+        EXPECT_EQ(nameIn(dump), programName(index));
+        EXPECT_EQ((12 + 2 * programName(index).size()) % 2, 0u);  // 0x0D at an even offset
+        for (std::size_t at = 1; at + 1 < dump.size(); ++at) {
+            if (at < 12 || at > 12 + 2 * programName(index).size()) {
+                EXPECT_LT(dump[at], 0x80);
+            }
+        }
+        names.insert(programName(index));
+        userAlgorithms += usesUserAlgorithm(index) ? 1 : 0;
+        const Bytes packet = algorithmPacket(index);
+        EXPECT_GE(packet.size(), 2048u);
+        EXPECT_EQ(packet.back(), 0xF7);
+    }
+    EXPECT_GT(names.size(), 100u);
+    EXPECT_GT(userAlgorithms, 50);
+    EXPECT_LT(userAlgorithms, 200);
+    for (const std::string special : {"", "Back\\Slap", "In/Out Delay", "Mix: Wide", "Caf\xE9 Room",
+                                      " Edge Lead ", "Plate  Shimmer"}) {
+        EXPECT_EQ(names.count(special), 1u) << special;
+    }
+}
+
+TEST(SimDeviceModel, AnswersAcknowledgementDumpAndPacketWhenTheDumpCallsForOne) {
+    // Program 2 uses a user algorithm, program 1 does not; 129 is in the upper bank.
+    EXPECT_EQ(answer("", 1), (std::vector<Bytes>{acknowledgement(0), programDump(0)}));
+    EXPECT_EQ(answer("", 2),
+              (std::vector<Bytes>{acknowledgement(1), programDump(1), algorithmPacket(1)}));
+    EXPECT_EQ(answer("", 129)[1], programDump(128));
+    EXPECT_NE(acknowledgement(0)[6], 0x42);
+
+    // Only a request of exactly the right shape is answered, in any chunking.
+    DeviceModel model({});
+    Bytes noise{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x02, 0x00, 0x00, 0xF7, 0x90, 0x40, 0x40};
+    EXPECT_TRUE(model.receive(noise).empty());
+    const Bytes r = dumpRequest(4);  // no user algorithm
+    EXPECT_TRUE(model.receive(std::span(r).first(4)).empty());
+    EXPECT_EQ(model.receive(std::span(r).subspan(4)).size(), 2u);
+    EXPECT_EQ(model.bytesReceived(), noise.size() + r.size());
+}
+
+struct MisbehaviourCase {
+    std::string options;
+    int program;
+    std::vector<Bytes> expected;
+};
+
+class Misbehaviours : public testing::TestWithParam<MisbehaviourCase> {};
+
+TEST_P(Misbehaviours, Answer) {
+    EXPECT_EQ(answer(GetParam().options, GetParam().program), GetParam().expected)
+        << GetParam().options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Misbehaviours,
+    testing::Values(MisbehaviourCase{"silent", 2, {}},
+                    MisbehaviourCase{"silent-from=5", 4, {acknowledgement(3), programDump(3)}},
+                    MisbehaviourCase{"silent-from=5", 200, {}},
+                    MisbehaviourCase{"single-block=2", 2, {programDump(1)}},
+                    MisbehaviourCase{"not-dump", 1, {acknowledgement(0), notADump(0)}},
+                    MisbehaviourCase{"no-packet=1-3", 2, {acknowledgement(1), programDump(1)}},
+                    MisbehaviourCase{"no-packet=3+7",
+                                     2,
+                                     {acknowledgement(1), programDump(1), algorithmPacket(1)}},
+                    MisbehaviourCase{"unrelated=1",
+                                     1,
+                                     {acknowledgement(0), unrelatedMessage(0), programDump(0)}},
+                    MisbehaviourCase{
+                        "oversize=1",
+                        1,
+                        {acknowledgement(0), programDump(0), algorithmPacket(0, kOversizeLength)}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SimDeviceModel, LateAnswersWaitBeforeTheirFirstMessage) {
+    DeviceModel model(*parseSimOptions("late=6000@7", nullptr));
+    const auto late = model.receive(dumpRequest(7));
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_EQ(late[0].delayMs, 6000u);
+    EXPECT_EQ(late[1].delayMs, 0u);
+    EXPECT_EQ(model.receive(dumpRequest(8))[0].delayMs, 0u);
+    EXPECT_EQ(algorithmPacket(0, kOversizeLength).size(), kOversizeLength);
+}
+
+TEST(SimDeviceModel, RandomFaultsRepeatWithTheSeed) {
+    auto run = [](const std::string& options) {
+        DeviceModel model(*parseSimOptions(options, nullptr));
+        std::vector<std::size_t> shape;
+        for (int n = 1; n <= 60; ++n) {
+            const auto replies = model.receive(dumpRequest(n));
+            shape.push_back(replies.size() * 100000 + (replies.empty() ? 0 : replies[0].delayMs));
+        }
+        return shape;
+    };
+    EXPECT_EQ(run("seed=42,faults=0.3"), run("seed=42,faults=0.3"));
+    EXPECT_NE(run("seed=42,faults=0.3"), run("seed=43,faults=0.3"));
+    EXPECT_NE(run("seed=42,faults=0.3"), run(""));
+    EXPECT_EQ(run("seed=42,faults=0"), run(""));
+}
+
+TEST(SimOptions, RejectsWhatItCannotRead) {
+    for (const char* bad :
+         {"loud", "instant=1", "silent=0", "silent=3-", "silent=9-3", "no-packet=257", "late=abc",
+          "late=10@x", "faults=2", "faults=", "seed=-1", "silent-from=0"}) {
+        std::string error;
+        EXPECT_FALSE(parseSimOptions(bad, &error)) << bad;
+        EXPECT_NE(error.find(std::string(bad).substr(0, 4)), std::string::npos) << error;
+    }
+    EXPECT_TRUE(parseSimOptions("instant,silent-from=5,no-packet=3,late=6000@7,seed=42,faults=0.2",
+                                nullptr));
+    EXPECT_TRUE(parseSimOptions("", nullptr));
+}
+
+TEST(SimCable, CrossesAtCableSpeedOneMessageAfterAnother) {
+    Cable cable(false);
+    cable.enqueue(0, {{0, Bytes(10, 0x01)}, {0, Bytes(5, 0x02)}});
+    cable.enqueue(0, {{1, {0x03}}});  // due 1 ms from now, but behind the others
+
+    EXPECT_TRUE(cable.take(319, 100).empty());
+    ASSERT_EQ(cable.take(320, 100).size(), 1u);      // the first byte: 320 us
+    const auto rest = cable.take(3200 + 1600, 100);  // 15 bytes: 4.8 ms
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[0].bytes.size(), 9u);
+    EXPECT_TRUE(rest[0].endsMessage);
+    EXPECT_EQ(rest[0].crossedUs, 3200u);  // each chunk: when its last byte is over
+    EXPECT_EQ(rest[1].bytes, Bytes(5, 0x02));
+    EXPECT_EQ(rest[1].crossedUs, 4800u);
+    EXPECT_EQ(cable.nextDueUs(), 4800u + 320u);
+    EXPECT_EQ(cable.take(5120, 100).size(), 1u);
+    EXPECT_EQ(cable.bytesSent(), 16u);
+    EXPECT_FALSE(cable.nextDueUs());
+}
+
+TEST(SimCable, InstantCutsIntoChunksThatNeverStartWithAHighByte) {
+    Cable cable(true);
+    Bytes message{0xF0, 1, 2, 3, 0xE9, 0xE9, 5, 6, 7, 0xF7};
+    cable.enqueue(0, {{0, message}, {2, {0xF0, 0xF7}}});
+    const auto chunks = cable.take(0, 4);
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[0].bytes, (Bytes{0xF0, 1, 2, 3, 0xE9, 0xE9}));
+    EXPECT_FALSE(chunks[0].endsMessage);
+    EXPECT_EQ(chunks[1].bytes, (Bytes{5, 6, 7, 0xF7}));
+    EXPECT_TRUE(chunks[1].endsMessage);
+    EXPECT_EQ(cable.nextDueUs(), 2000u);  // the late one waits its 2 ms
+    ASSERT_EQ(cable.take(2000, 4).size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvara::sim

@@ -1,0 +1,302 @@
+// The service's promises to the ports: where notifications come from, what
+// reset and close hand back and when, and the header rules.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/midi/service/standard_service.h"
+
+namespace kelvara::midi {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A driver the test plays the far end of.
+class LoopDriver final : public MidiDriver {
+  public:
+    MMRESULT openInput(MidiInputSink& sink) override {
+        std::lock_guard lock(mutex_);
+        if (refuseOpen)
+            return MMSYSERR_NODRIVER;
+        sink_ = &sink;
+        return MMSYSERR_NOERROR;
+    }
+    void closeInput() override {
+        std::lock_guard lock(mutex_);
+        sink_ = nullptr;
+    }
+    MMRESULT openOutput() override { return MMSYSERR_NOERROR; }
+    void send(Bytes message, std::function<void()> sent) override {
+        std::lock_guard lock(mutex_);
+        sentMessages.push_back(std::move(message));
+        pending_.push_back(std::move(sent));
+    }
+    void closeOutput() override {
+        std::lock_guard lock(mutex_);
+        pending_.clear();
+    }
+
+    // From a thread of the "driver", as a real one would.
+    void deliver(const Bytes& bytes) {
+        std::thread([&] {
+            std::lock_guard lock(mutex_);
+            if (sink_ != nullptr)
+                sink_->receive(bytes);
+        }).join();
+    }
+    void completeOldestSend() {
+        std::function<void()> sent;
+        {
+            std::lock_guard lock(mutex_);
+            sent = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        std::thread(sent).join();
+    }
+
+    bool refuseOpen = false;
+    std::vector<Bytes> sentMessages;
+
+  private:
+    std::mutex mutex_;
+    MidiInputSink* sink_ = nullptr;
+    std::deque<std::function<void()>> pending_;
+};
+
+struct Notification {
+    UINT msg;
+    LPMIDIHDR header;
+    Bytes data;
+    std::thread::id thread;
+};
+
+// Records every notification; optionally unprepares from inside it, as the ports do.
+struct Recorder {
+    StandardService* service = nullptr;
+    bool unprepareInside = false;
+    std::mutex mutex;
+    std::vector<Notification> seen;
+
+    static void inProc(HMIDIIN handle, UINT msg, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR) {
+        auto* self = reinterpret_cast<Recorder*>(instance);
+        auto* header = reinterpret_cast<LPMIDIHDR>(p1);
+        Notification n{msg, header, {}, std::this_thread::get_id()};
+        if (msg == MIM_LONGDATA) {
+            n.data.assign(header->lpData, header->lpData + header->dwBytesRecorded);
+            if (self->unprepareInside) {
+                EXPECT_EQ(self->service->inUnprepareHeader(handle, header, sizeof(MIDIHDR)),
+                          MMSYSERR_NOERROR);
+            }
+        }
+        std::lock_guard lock(self->mutex);
+        self->seen.push_back(std::move(n));
+    }
+    static void outProc(HMIDIOUT handle, UINT msg, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR) {
+        auto* self = reinterpret_cast<Recorder*>(instance);
+        auto* header = reinterpret_cast<LPMIDIHDR>(p1);
+        if (msg == MOM_DONE) {
+            EXPECT_EQ(self->service->outUnprepareHeader(handle, header, sizeof(MIDIHDR)),
+                      MMSYSERR_NOERROR);
+        }
+        std::lock_guard lock(self->mutex);
+        self->seen.push_back({msg, header, {}, std::this_thread::get_id()});
+    }
+    std::vector<Notification> of(UINT msg) {
+        std::lock_guard lock(mutex);
+        std::vector<Notification> out;
+        for (const auto& n : seen)
+            if (n.msg == msg)
+                out.push_back(n);
+        return out;
+    }
+};
+
+class StandardServiceTest : public testing::Test {
+  protected:
+    StandardServiceTest() {
+        auto owned = std::make_unique<LoopDriver>();
+        driver = owned.get();
+        service = std::make_unique<StandardService>(std::move(owned), 64);
+        recorder.service = service.get();
+    }
+
+    HMIDIIN openInput() {
+        HMIDIIN handle = nullptr;
+        EXPECT_EQ(service->inOpen(&handle, 0, reinterpret_cast<DWORD_PTR>(&Recorder::inProc),
+                                  reinterpret_cast<DWORD_PTR>(&recorder), CALLBACK_FUNCTION),
+                  MMSYSERR_NOERROR);
+        return handle;
+    }
+    LPMIDIHDR lend(HMIDIIN in, DWORD length = 16) {
+        auto& slot = slots.emplace_back();
+        slot.data.resize(length);
+        slot.header.lpData = slot.data.data();
+        slot.header.dwBufferLength = length;
+        EXPECT_EQ(service->inPrepareHeader(in, &slot.header, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+        EXPECT_EQ(service->inAddBuffer(in, &slot.header, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+        return &slot.header;
+    }
+
+    struct Slot {
+        std::vector<char> data;
+        MIDIHDR header;
+    };
+    std::deque<Slot> slots;
+    Recorder recorder;
+    LoopDriver* driver = nullptr;
+    std::unique_ptr<StandardService> service;
+};
+
+TEST_F(StandardServiceTest, FilledBuffersComeBackFromTheServicesOwnThread) {
+    recorder.unprepareInside = true;
+    HMIDIIN in = openInput();
+    lend(in);
+    lend(in);
+    ASSERT_EQ(service->inStart(in), MMSYSERR_NOERROR);
+    driver->deliver({0xF0, 1, 0xF7, 0x90, 0x40, 0x40, 0xF0, 2, 0xF8, 0xF7});
+    service->waitIdle();
+
+    const auto longData = recorder.of(MIM_LONGDATA);
+    ASSERT_EQ(longData.size(), 2u);
+    EXPECT_EQ(longData[0].data, (Bytes{0xF0, 1, 0xF7}));
+    EXPECT_EQ(longData[1].data, (Bytes{0xF0, 2, 0xF7}));
+    for (const auto& n : longData) {
+        EXPECT_NE(n.thread, std::this_thread::get_id());
+        EXPECT_EQ(n.header->dwFlags & (MHDR_DONE | MHDR_INQUEUE | MHDR_PREPARED), MHDR_DONE);
+    }
+    EXPECT_EQ(service->inClose(in), MMSYSERR_NOERROR);
+}
+
+TEST_F(StandardServiceTest, NothingIsRecordedBeforeStartOrAfterStop) {
+    HMIDIIN in = openInput();
+    lend(in);
+    driver->deliver({0xF0, 1, 0xF7});
+    service->inStart(in);
+    driver->deliver({0xF0, 2});
+    service->inStop(in);  // the message so far comes back
+    driver->deliver({3, 0xF7, 0xF0, 4, 0xF7});
+    service->waitIdle();
+    const auto longData = recorder.of(MIM_LONGDATA);
+    ASSERT_EQ(longData.size(), 1u);
+    EXPECT_EQ(longData[0].data, (Bytes{0xF0, 2}));
+    service->inClose(in);
+}
+
+TEST_F(StandardServiceTest, ResetHandsBackEveryHeldBufferBeforeItReturns) {
+    HMIDIIN in = openInput();
+    service->inStart(in);
+    lend(in);
+    lend(in);
+    lend(in);
+    driver->deliver({0xF0, 7});  // part of a message in the first buffer
+    ASSERT_EQ(service->inReset(in), MMSYSERR_NOERROR);
+    const auto longData = recorder.of(MIM_LONGDATA);  // no waitIdle: reset waited
+    ASSERT_EQ(longData.size(), 3u);
+    EXPECT_EQ(longData[0].data, (Bytes{0xF0, 7}));
+    EXPECT_TRUE(longData[1].data.empty());
+    EXPECT_TRUE(longData[2].data.empty());
+    service->inClose(in);
+}
+
+TEST_F(StandardServiceTest, NoNotificationAfterCloseReturns) {
+    HMIDIIN in = openInput();
+    service->inStart(in);
+    lend(in);
+    lend(in);
+    ASSERT_EQ(service->inClose(in), MMSYSERR_NOERROR);
+    // Buffers still lent come back before the close completes.
+    const std::size_t atClose = recorder.seen.size();
+    EXPECT_EQ(recorder.of(MIM_LONGDATA).size(), 2u);
+    EXPECT_EQ(recorder.seen.back().msg, MIM_CLOSE);
+
+    driver->deliver({0xF0, 1, 0xF7});
+    service->waitIdle();
+    EXPECT_EQ(recorder.seen.size(), atClose);
+    // The handle is dead.
+    MIDIHDR header{};
+    EXPECT_EQ(service->inAddBuffer(in, &header, sizeof header), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(service->inClose(in), MMSYSERR_INVALHANDLE);
+}
+
+TEST_F(StandardServiceTest, HeaderRules) {
+    HMIDIIN in = openInput();
+    std::vector<char> data(8);
+    MIDIHDR header{};
+    header.lpData = data.data();
+    header.dwBufferLength = 8;
+    EXPECT_EQ(service->inAddBuffer(in, &header, sizeof header), MIDIERR_UNPREPARED);
+    EXPECT_EQ(service->inPrepareHeader(in, &header, sizeof header - 1), MMSYSERR_INVALPARAM);
+    ASSERT_EQ(service->inPrepareHeader(in, &header, sizeof header), MMSYSERR_NOERROR);
+    ASSERT_EQ(service->inAddBuffer(in, &header, sizeof header), MMSYSERR_NOERROR);
+    EXPECT_EQ(service->inAddBuffer(in, &header, sizeof header), MIDIERR_STILLPLAYING);
+    EXPECT_EQ(service->inUnprepareHeader(in, &header, sizeof header), MIDIERR_STILLPLAYING);
+    service->inReset(in);
+    EXPECT_EQ(service->inUnprepareHeader(in, &header, sizeof header), MMSYSERR_NOERROR);
+
+    HMIDIIN second = nullptr;
+    EXPECT_EQ(service->inOpen(&second, 0, 0, 0, CALLBACK_FUNCTION), MMSYSERR_ALLOCATED);
+    EXPECT_EQ(service->inOpen(&second, 1, 0, 0, CALLBACK_FUNCTION), MMSYSERR_BADDEVICEID);
+    service->inClose(in);
+}
+
+TEST_F(StandardServiceTest, RefusedDriverOpenLeavesTheDeviceFree) {
+    driver->refuseOpen = true;
+    HMIDIIN in = nullptr;
+    EXPECT_EQ(service->inOpen(&in, 0, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NODRIVER);
+    driver->refuseOpen = false;
+    EXPECT_EQ(service->inOpen(&in, 0, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
+    service->inClose(in);
+}
+
+TEST_F(StandardServiceTest, BacklogOverflowIsCounted) {
+    HMIDIIN in = openInput();
+    service->inStart(in);
+    Bytes big{0xF0};
+    big.resize(100, 0x01);  // more than the 64-byte backlog of this fixture
+    big.push_back(0xF7);
+    driver->deliver(big);
+    driver->deliver({0xF0, 5, 0xF7});
+    EXPECT_EQ(service->droppedMessages(), 1u);
+    lend(in);
+    service->waitIdle();
+    ASSERT_EQ(recorder.of(MIM_LONGDATA).size(), 1u);
+    EXPECT_EQ(recorder.of(MIM_LONGDATA)[0].data, (Bytes{0xF0, 5, 0xF7}));
+    service->inClose(in);
+}
+
+TEST_F(StandardServiceTest, LongMessageReturnsAtOnceAndIsDoneFromTheNotificationThread) {
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(service->outOpen(&out, MIDI_MAPPER, reinterpret_cast<DWORD_PTR>(&Recorder::outProc),
+                               reinterpret_cast<DWORD_PTR>(&recorder), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    std::vector<char> request{'\xF0', 0x01, '\xF7'};
+    MIDIHDR first{request.data(), 3, 0, 0, 0};
+    MIDIHDR second{request.data(), 3, 0, 0, 0};
+    for (MIDIHDR* h : {&first, &second}) {
+        ASSERT_EQ(service->outPrepareHeader(out, h, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(service->outLongMsg(out, h, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+    }
+    service->waitIdle();
+    EXPECT_TRUE(recorder.of(MOM_DONE).empty());  // nothing has gone out yet
+    EXPECT_EQ(driver->sentMessages, (std::vector<Bytes>{{0xF0, 1, 0xF7}, {0xF0, 1, 0xF7}}));
+
+    driver->completeOldestSend();
+    service->waitIdle();
+    ASSERT_EQ(recorder.of(MOM_DONE).size(), 1u);
+    EXPECT_EQ(recorder.of(MOM_DONE)[0].header, &first);
+    EXPECT_NE(recorder.of(MOM_DONE)[0].thread, std::this_thread::get_id());
+
+    // Closing with the second still in flight hands it back before returning.
+    ASSERT_EQ(service->outClose(out), MMSYSERR_NOERROR);
+    ASSERT_EQ(recorder.of(MOM_DONE).size(), 2u);
+    EXPECT_EQ(recorder.of(MOM_DONE)[1].header, &second);
+    EXPECT_EQ(second.dwFlags, MHDR_DONE);  // unprepared inside the notification
+}
+
+}  // namespace
+}  // namespace kelvara::midi

@@ -1,0 +1,196 @@
+// How a retrieval run ends, one test per ending, on the simulated device
+// (or the scripted service where a driver must refuse) and a virtual clock.
+#include <gtest/gtest.h>
+
+#include "tests/retrieval/run_fixture.h"
+
+namespace kelvara::test {
+namespace {
+
+using RunEnding = RunFixture;
+
+const std::string kFlushing = "Flushing input buffer...";
+const std::string kNoResponse = "No response from MIDI device";
+
+TEST_F(RunEnding, CompletedRangeSavesEveryProgramAsTheDeviceSentIt) {
+    useDevice("instant");
+    frontEnd.startText = "1";
+    frontEnd.endText = "8";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.programsSaved, 8u);
+    for (int number = 1; number <= 8; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
+    }
+    EXPECT_EQ(frontEnd.status, "Program data saved to " + fileOf(8).string());
+    EXPECT_TRUE(frontEnd.boxes.empty());
+    EXPECT_EQ(frontEnd.events.front(), "go 0");
+    EXPECT_EQ(frontEnd.events[1], "stop 1");
+    EXPECT_EQ(frontEnd.events[frontEnd.events.size() - 2], "go 1");
+    EXPECT_EQ(frontEnd.events.back(), "stop 0");
+    EXPECT_EQ(frontEnd.pumps, 8u);
+    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+}
+
+TEST_F(RunEnding, ProgramStatusesComeInOrder) {
+    useDevice("instant");
+    int withPacket = 1;
+    while (!sim::usesUserAlgorithm(withPacket - 1)) ++withPacket;
+    frontEnd.startText = frontEnd.endText = std::to_string(withPacket);
+
+    run();
+
+    const std::string file = fileOf(withPacket).string();
+    EXPECT_EQ(frontEnd.statuses,
+              (std::vector<std::string>{
+                  kFlushing, "Retrieving data for program #" + std::to_string(withPacket),
+                  "Data returned from MIDI device!", "Waiting for user algorithm data packet...",
+                  "Writing program data to file: " + file, "Program data saved to " + file}));
+}
+
+TEST_F(RunEnding, SaveAsNumberRenumbersTheDumpAndNamesTheFile) {
+    useDevice("instant");
+    frontEnd.startText = "3";
+    frontEnd.endText = "4";
+    frontEnd.saveAsText = "129";
+
+    EXPECT_EQ(run().ending, Ending::Completed);
+
+    for (int number : {3, 4}) {
+        Bytes expected = sentFor(number);
+        expected[7] = 0x01;
+        expected[8] = 0x00;
+        EXPECT_EQ(readFile(fileOf(number, 129)), expected);
+    }
+}
+
+TEST_F(RunEnding, RejectedFieldEndsTheRunBeforeAnythingIsSent) {
+    useDevice("instant");
+    frontEnd.endText = "250";
+
+    EXPECT_EQ(run().ending, Ending::StoreRejected);
+
+    EXPECT_EQ(frontEnd.boxes,
+              std::vector<std::string>{"kelvara: Please enter an integer between 1 and 200."});
+    EXPECT_TRUE(frontEnd.statuses.empty());
+    EXPECT_TRUE(frontEnd.events.empty());
+    EXPECT_EQ(sim->traffic().received, 0u);
+}
+
+TEST_F(RunEnding, StartAfterEndOpensAndClosesBothDevicesAndSendsNothing) {
+    useScriptedService();
+    frontEnd.startText = "6";
+    frontEnd.endText = "5";
+
+    EXPECT_EQ(run().ending, Ending::RangeRejected);
+
+    EXPECT_EQ(frontEnd.boxes,
+              std::vector<std::string>{
+                  "Error: Start program number must be less than end program number"});
+    EXPECT_EQ(frontEnd.statuses, std::vector<std::string>{"Ready."});
+    EXPECT_TRUE(frontEnd.events.empty());
+    const auto names = scripted->callNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "midiOutLongMsg"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "midiInOpen"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "midiOutOpen"), 1);
+    EXPECT_EQ(scripted->openDevices(), 0u);
+    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+}
+
+struct RefusedOpen {
+    const char* call;
+    const char* box;
+};
+
+class RunOpenRefused : public RunFixture, public ::testing::WithParamInterface<RefusedOpen> {};
+
+TEST_P(RunOpenRefused, ShowsTheDriversMessageAndLeavesTheStatus) {
+    useScriptedService();
+    scripted->refuse(GetParam().call);
+
+    run();
+
+    EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{GetParam().box});
+    EXPECT_TRUE(frontEnd.statuses.empty());
+    EXPECT_TRUE(frontEnd.events.empty());
+    EXPECT_EQ(scripted->openDevices(), 0u);
+    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, RunOpenRefused,
+    ::testing::Values(RefusedOpen{"midiOutOpen",
+                                  "Error: Unable to initialize MIDI output driver.  Can't proceed"},
+                      RefusedOpen{
+                          "midiInOpen",
+                          "Error: Unable to initialize MIDI input driver.  Can't proceed"}));
+
+TEST_F(RunEnding, SecondOpenAttemptRescuesARefusedFirstOpen) {
+    useScriptedService();
+    scripted->refuse("midiInOpen", MMSYSERR_ERROR, midi::ScriptedService::Times::Once);
+    scripted->refuse("midiOutOpen", MMSYSERR_ERROR, midi::ScriptedService::Times::Once);
+
+    run();
+
+    EXPECT_TRUE(frontEnd.boxes.empty());
+    EXPECT_EQ(frontEnd.statuses.front(), kFlushing);
+}
+
+TEST_F(RunEnding, SilentDeviceGivesNoResponseAfterTheDiscardAndReplyWaits) {
+    useDevice("instant,silent");
+    frontEnd.endText = "3";
+
+    EXPECT_EQ(run().ending, Ending::NoResponse);
+
+    EXPECT_EQ(frontEnd.status, kNoResponse);
+    const std::uint32_t waited = between("Retrieving data for program #1", kNoResponse);
+    EXPECT_GE(waited, 10000u);
+    EXPECT_LE(waited, 10400u);
+    EXPECT_EQ(count("Retrieving data for program #2"), 0u);
+    EXPECT_EQ(frontEnd.pumps, 0u);
+    EXPECT_TRUE(frontEnd.goEnabled);
+    EXPECT_FALSE(frontEnd.stopEnabled);
+    EXPECT_TRUE(scratch.entries().empty());
+}
+
+TEST_F(RunEnding, SingleBlockAnswerIsDiscardedAndTheReplyWaitRunsOut) {
+    useDevice("instant,single-block");
+
+    EXPECT_EQ(run().ending, Ending::NoResponse);
+    EXPECT_EQ(frontEnd.status, kNoResponse);
+    EXPECT_TRUE(scratch.entries().empty());
+}
+
+TEST_F(RunEnding, StopFinishesTheProgramInHandAndSendsNoMoreRequests) {
+    useDevice("instant");
+    frontEnd.endText = "5";
+    frontEnd.onPump = [](unsigned pumps) {
+        if (pumps == 2)
+            g_stopRequested = 1;
+    };
+
+    EXPECT_EQ(run().ending, Ending::Stopped);
+
+    EXPECT_EQ(frontEnd.status, "Processing aborted by user at program#2");
+    EXPECT_EQ(sim->traffic().received, 2u * 10u);
+    EXPECT_EQ(readFile(fileOf(2)), sentFor(2));
+    EXPECT_FALSE(std::filesystem::exists(fileOf(3)));
+    EXPECT_TRUE(frontEnd.goEnabled);
+    EXPECT_FALSE(frontEnd.stopEnabled);
+}
+
+TEST_F(RunEnding, StopDuringTheLastProgramStillReportsTheAbort) {
+    useDevice("instant");
+    frontEnd.startText = frontEnd.endText = "5";
+    frontEnd.onPump = [](unsigned) { g_stopRequested = 1; };
+
+    EXPECT_EQ(run().ending, Ending::Stopped);
+    EXPECT_EQ(frontEnd.status, "Processing aborted by user at program#5");
+    EXPECT_EQ(sim->traffic().received, 10u);
+}
+
+}  // namespace
+}  // namespace kelvara::test

@@ -1,0 +1,94 @@
+// The retrieval run's test bench: a virtual clock, and either the simulated
+// device behind the real service layer or the scripted service, installed
+// for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "platform/midi/midi_service.h"
+#include "ports/block_memory.h"
+#include "retrieval/retrieval_run.h"
+#include "retrieval/stop_flag.h"
+#include "tests/support/device_files.h"
+#include "tests/support/recording_front_end.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/scripted_service.h"
+#include "tests/support/simulated_device.h"
+#include "tests/support/virtual_clock.h"
+
+namespace kelvara::test {
+
+using Ending = retrieval::RunOutcome::Ending;
+
+class RunFixture : public ::testing::Test {
+  protected:
+    RunFixture() {
+        platform::installClock(clock);
+        frontEnd.destText = scratch.path().string() + "/";
+        // Record when each status was set, in virtual milliseconds.
+        frontEnd.onStatus = [this](const std::string&) { statusTimes.push_back(clock->now()); };
+        g_stopRequested = 0;
+    }
+    ~RunFixture() override {
+        device.reset();
+        clock->setSettleHook(nullptr);
+        midi::installService(nullptr);
+        scripted.reset();
+        platform::installClock(nullptr);
+    }
+
+    // The simulated device, with options as KELVARA_SIM takes them.
+    void useDevice(const std::string& options) {
+        device = std::make_unique<SimulatedDevice>(clock, options);
+        sim = &device->driver();
+    }
+
+    void useScriptedService() {
+        scripted = std::make_shared<midi::ScriptedService>();
+        clock->setSettleHook([s = scripted.get()] { s->waitIdle(); });
+        midi::installService(scripted);
+    }
+
+    retrieval::RunOutcome run() { return retrieval::runRetrieval(frontEnd); }
+
+    std::filesystem::path fileOf(int number, int saveAs = 0) const {
+        return programFile(frontEnd.destText, number, saveAs);
+    }
+
+    // Virtual time between the first status `from` and the first status
+    // `to` that follows it.
+    std::uint32_t between(const std::string& from, const std::string& to) const {
+        std::size_t i = 0;
+        while (i < frontEnd.statuses.size() && frontEnd.statuses[i] != from) ++i;
+        std::size_t j = i;
+        while (j < frontEnd.statuses.size() && frontEnd.statuses[j] != to) ++j;
+        if (j >= frontEnd.statuses.size()) {
+            ADD_FAILURE() << "no status '" << to << "' after '" << from << "'";
+            return 0;
+        }
+        return statusTimes[j] - statusTimes[i];
+    }
+
+    std::size_t count(const std::string& status) const {
+        return static_cast<std::size_t>(
+            std::count(frontEnd.statuses.begin(), frontEnd.statuses.end(), status));
+    }
+
+    std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
+    ScratchDirectory scratch;
+    RecordingFrontEnd frontEnd;
+    std::vector<std::uint32_t> statusTimes;
+    std::unique_ptr<SimulatedDevice> device;
+    midi::SimDriver* sim = nullptr;
+    std::shared_ptr<midi::ScriptedService> scripted;
+};
+
+}  // namespace kelvara::test

@@ -1,0 +1,169 @@
+// What happens to one program when its answer goes wrong, and that the run
+// goes on with the next; every block taken from the input port comes back.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "tests/retrieval/run_fixture.h"
+
+namespace kelvara::test {
+namespace {
+
+using RunProgram = RunFixture;
+
+// The first program from `from` on whose algorithm calls for a packet (or
+// not, with `withPacket` false).
+int programWith(bool withPacket, int from = 1) {
+    int number = from;
+    while (sim::usesUserAlgorithm(number - 1) != withPacket) ++number;
+    return number;
+}
+
+// Blocks held with the service plus blocks queued are three while a port is
+// open; anything above that at a pump is a block the run did not give back.
+void expectEveryBlockBackAtEachPump(RecordingFrontEnd& frontEnd) {
+    frontEnd.onPump = [](unsigned pump) {
+        EXPECT_EQ(midi::liveBlockBuffers(), 3) << "at pump " << pump;
+    };
+}
+
+TEST_F(RunProgram, ReplyThatIsNotADumpIsReportedAndTheRunGoesOn) {
+    useDevice("instant,not-dump=2");
+    frontEnd.endText = "3";
+    expectEveryBlockBackAtEachPump(frontEnd);
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.programsSaved, 2u);
+    EXPECT_EQ(outcome.programsNotSaved, 1u);
+    EXPECT_EQ(count("Invalid data received."), 1u);
+    EXPECT_TRUE(std::filesystem::exists(fileOf(1)));
+    EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
+    EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
+    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+}
+
+TEST_F(RunProgram, MissingPacketIsReportedAndNothingIsSaved) {
+    const int number = programWith(true);
+    useDevice("instant,no-packet=" + std::to_string(number));
+    frontEnd.startText = std::to_string(number);
+    frontEnd.endText = std::to_string(number + 1);
+    std::string statusAtBox;
+    frontEnd.onStatus = [&](const std::string&) { statusTimes.push_back(clock->now()); };
+    expectEveryBlockBackAtEachPump(frontEnd);
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.programsNotSaved, 1u);
+    EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{"Error: User alogrithm data not received."});
+    EXPECT_EQ(between("Waiting for user algorithm data packet...",
+                      "Retrieving data for program #" + std::to_string(number + 1)) /
+                  1000,
+              5u);
+    EXPECT_FALSE(std::filesystem::exists(fileOf(number)));
+    EXPECT_EQ(readFile(fileOf(number + 1)), sentFor(number + 1));
+}
+
+TEST_F(RunProgram, DumpWithoutUserAlgorithmIsSavedAlone) {
+    const int number = programWith(false);
+    useDevice("instant");
+    frontEnd.startText = frontEnd.endText = std::to_string(number);
+
+    run();
+
+    EXPECT_EQ(readFile(fileOf(number)), sim::programDump(number - 1));
+    EXPECT_EQ(count("Waiting for user algorithm data packet..."), 0u);
+}
+
+TEST_F(RunProgram, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
+    useDevice("instant");
+    frontEnd.destText = scratch.path().string() + "/missing-folder/";
+    frontEnd.endText = "2";
+    expectEveryBlockBackAtEachPump(frontEnd);
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.programsNotSaved, 2u);
+    EXPECT_EQ(frontEnd.boxes, (std::vector<std::string>{"Error: Unable to open output file",
+                                                        "Error: Unable to open output file"}));
+    EXPECT_EQ(frontEnd.status, "Writing program data to file: " + fileOf(2).string());
+    EXPECT_TRUE(scratch.entries().empty());
+}
+
+TEST_F(RunProgram, DestinationTypedWithBackslashesNamesTheSameFolder) {
+    useDevice("instant");
+    frontEnd.destText = scratch.typed();
+
+    run();
+
+    frontEnd.destText = scratch.path().string() + "/";
+    EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
+}
+
+TEST_F(RunProgram, FlushGoesOnWhileBlocksKeepComingLessThanASecondApart) {
+    useScriptedService();
+    // Three stray messages, 900 ms apart, before the first request.
+    for (std::uint32_t at : {500u, 1400u, 2300u}) {
+        clock->schedule(at, [this] { scripted->handBack({0xF0, 0x7E, 0x00, 0xF7}); });
+    }
+
+    run();
+
+    const std::uint32_t flushed =
+        between("Flushing input buffer...", "Retrieving data for program #1");
+    EXPECT_GE(flushed, 3300u);
+    EXPECT_LE(flushed, 3500u);
+    EXPECT_EQ(frontEnd.status, "No response from MIDI device");
+}
+
+// A child process whose files may not grow past a few hundred bytes: the
+// first program with a user-algorithm packet fills the "disk".
+TEST_F(RunProgram, DiskFullEndsTheRunAndKeepsTheEarlierBackup) {
+    const int full = programWith(true);
+    const int first = full > 1 ? full - 1 : full;
+    const Bytes earlierBackup{'o', 'l', 'd'};
+    {
+        std::ofstream(fileOf(full), std::ios::binary)
+            .write(reinterpret_cast<const char*>(earlierBackup.data()), earlierBackup.size());
+    }
+    // Forked, not re-run: the child writes into this test's scratch directory.
+    GTEST_FLAG_SET(death_test_style, "fast");
+
+    // In the child: the whole run, and its own verdict as the exit code.
+    auto childRun = [&]() -> int {
+        const rlim_t limit = sim::programDump(full - 1).size() + 16;
+        const rlimit fileSize{limit, limit};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        useDevice("instant");
+        frontEnd.startText = std::to_string(first);
+        frontEnd.endText = std::to_string(full + 1);
+        const auto outcome = run();
+        const std::string file = fileOf(full).string();
+        const bool reported =
+            frontEnd.boxes ==
+            std::vector<std::string>{"kelvara: Disk full while accessing " + file + "."};
+        const bool statusKept = frontEnd.status == "Writing program data to file: " + file;
+        const bool buttons = frontEnd.goEnabled && !frontEnd.stopEnabled;
+        return outcome.ending == Ending::FileError && reported && statusKept && buttons &&
+                       midi::liveBlockBuffers() == 0
+                   ? 0
+                   : 1;
+    };
+    EXPECT_EXIT(std::exit(childRun()), ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(readFile(fileOf(full)), earlierBackup);
+    if (first != full) {
+        EXPECT_EQ(readFile(fileOf(first)), sentFor(first));
+    }
+    EXPECT_FALSE(std::filesystem::exists(fileOf(full + 1)));
+    // Nothing else: no partial or temporary file is left behind.
+    EXPECT_EQ(scratch.entries().size(), first != full ? 2u : 1u);
+}
+
+}  // namespace
+}  // namespace kelvara::test

@@ -1,0 +1,47 @@
+// What the simulated device sends for a program, and the file the run saves
+// it to: what every test checks a saved file against, byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "platform/midi/mmsystem.h"
+#include "retrieval/program_file.h"
+
+namespace kelvara::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The dump and, when the program's algorithm calls for one, the packet, as
+// the device sends them for program `number` (1..256).
+inline Bytes sentFor(int number) {
+    Bytes bytes = sim::programDump(number - 1);
+    if (sim::usesUserAlgorithm(number - 1)) {
+        const Bytes packet = sim::algorithmPacket(number - 1);
+        bytes.insert(bytes.end(), packet.begin(), packet.end());
+    }
+    return bytes;
+}
+
+// The file program `number` is saved to in `dest` (typed as in the dialog),
+// under its own number or under `saveAs`.
+inline std::filesystem::path programFile(const std::string& dest, int number, int saveAs = 0) {
+    Bytes dump = sim::programDump(number - 1);
+    MIDIHDR block{};
+    block.lpData = reinterpret_cast<char*>(dump.data());
+    block.dwBufferLength = block.dwBytesRecorded = static_cast<DWORD>(dump.size());
+    return retrieval::programFileName(dest, retrieval::dumpProgramName(block),
+                                      static_cast<std::uint16_t>(saveAs != 0 ? saveAs : number));
+}
+
+}  // namespace kelvara::test

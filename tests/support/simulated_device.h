@@ -1,0 +1,53 @@
+// The simulated device behind the real service layer, on a virtual clock,
+// installed for as long as the object lives. Time moves only once every
+// notification in flight has been delivered, so a run of seconds takes
+// milliseconds and goes the same way every time.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/clock/clock.h"
+#include "platform/midi/drivers/sim/model/sim_options.h"
+#include "platform/midi/drivers/sim/sim_driver.h"
+#include "platform/midi/midi_service.h"
+#include "platform/midi/service/standard_service.h"
+#include "tests/support/virtual_clock.h"
+
+namespace kelvara::test {
+
+class SimulatedDevice {
+  public:
+    // `options` as KELVARA_SIM takes them.
+    SimulatedDevice(std::shared_ptr<platform::VirtualClock> clock, const std::string& options)
+        : clock_(std::move(clock)) {
+        std::string error;
+        const auto parsed = sim::parseSimOptions(options, &error);
+        if (!parsed) {
+            throw std::invalid_argument("sim options: " + error);
+        }
+        auto driver = std::make_unique<midi::SimDriver>(*parsed, *clock_);
+        driver_ = driver.get();
+        service_ = std::make_shared<midi::StandardService>(std::move(driver));
+        clock_->setSettleHook([s = service_.get()] { s->waitIdle(); });
+        midi::installService(service_);
+    }
+    SimulatedDevice(const SimulatedDevice&) = delete;
+    SimulatedDevice& operator=(const SimulatedDevice&) = delete;
+    // The service goes before the clock it runs on.
+    ~SimulatedDevice() {
+        clock_->setSettleHook(nullptr);
+        midi::installService(nullptr);
+    }
+
+    midi::SimDriver& driver() { return *driver_; }
+    midi::StandardService& service() { return *service_; }
+
+  private:
+    std::shared_ptr<platform::VirtualClock> clock_;
+    midi::SimDriver* driver_ = nullptr;
+    std::shared_ptr<midi::StandardService> service_;
+};
+
+}  // namespace kelvara::test
