@@ -477,7 +477,7 @@ ScriptedService::Call ScriptedService::callOf(std::string_view name, DWORD_PTR h
     call.name = std::string(name);
     call.handle = handle;
     call.header = header;
-    call.fromNotificationThread = notifier_.isCurrent();
+    call.fromNotificationThread = notifier_.onThisThread();
     return call;
 }
 

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/concurrency/worker_thread.h"
 #include "platform/midi/midi_service.h"
-#include "tests/support/notification_thread.h"
 
 namespace kelvara::midi {
 
@@ -161,7 +161,7 @@ class ScriptedService final : public MidiService {
     bool holdDone_ = false;
     std::vector<std::vector<std::uint8_t>> sent_;
 
-    NotificationThread notifier_;  // last: it ends before the state it reads
+    platform::WorkerThread notifier_;  // last: it ends before the state it reads
 };
 
 }  // namespace kelvara::midi

@@ -22,6 +22,18 @@ MMRESULT checkHeader(LPMIDIHDR header, UINT headerSize) {
     return MMSYSERR_NOERROR;
 }
 
+// A header handed over to the service (an added buffer, a long message):
+// valid, prepared, and not already held.
+MMRESULT checkHandOver(LPMIDIHDR header, UINT headerSize) {
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    if ((header->dwFlags & MHDR_PREPARED) == 0)
+        return MIDIERR_UNPREPARED;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
+    return MMSYSERR_NOERROR;
+}
+
 template <typename Handle>
 Handle handleFor(std::uintptr_t id) {
     return reinterpret_cast<Handle>(id);
@@ -75,6 +87,37 @@ bool StandardService::isOutput(HMIDIOUT handle) const {
     return knownOutput(handle) && !output_->closing;
 }
 
+bool StandardService::known(Direction direction, std::uintptr_t handle) const {
+    return direction == Direction::In ? knownInput(handleFor<HMIDIIN>(handle))
+                                      : knownOutput(handleFor<HMIDIOUT>(handle));
+}
+
+// ---- headers, either direction -------------------------------------------------
+
+MMRESULT StandardService::prepareHeader(Direction direction, std::uintptr_t handle,
+                                        LPMIDIHDR header, UINT headerSize) {
+    std::lock_guard lock(mutex_);
+    if (!known(direction, handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    header->dwFlags |= MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::unprepareHeader(Direction direction, std::uintptr_t handle,
+                                          LPMIDIHDR header, UINT headerSize) {
+    std::lock_guard lock(mutex_);
+    if (!known(direction, handle))
+        return MMSYSERR_INVALHANDLE;
+    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        return r;
+    if ((header->dwFlags & MHDR_INQUEUE) != 0)
+        return MIDIERR_STILLPLAYING;
+    header->dwFlags &= ~MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
 void StandardService::waitIdle() {
     notifications_.waitIdle();
 }
@@ -120,43 +163,27 @@ MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR call
     if (input_ && input_->proc != nullptr) {
         const MidiInProc proc = input_->proc;
         notifications_.post(
-            id, [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0); });
+            [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0); }, id);
     }
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT StandardService::inPrepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
-    std::lock_guard lock(mutex_);
-    if (!knownInput(handle))
-        return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
-        return r;
-    header->dwFlags |= MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return prepareHeader(Direction::In, reinterpret_cast<std::uintptr_t>(handle), header,
+                         headerSize);
 }
 
 MMRESULT StandardService::inUnprepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
-    std::lock_guard lock(mutex_);
-    if (!knownInput(handle))
-        return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
-        return r;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0)
-        return MIDIERR_STILLPLAYING;
-    header->dwFlags &= ~MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return unprepareHeader(Direction::In, reinterpret_cast<std::uintptr_t>(handle), header,
+                           headerSize);
 }
 
 MMRESULT StandardService::inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
     std::lock_guard lock(mutex_);
     if (!isInput(handle))
         return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+    if (const MMRESULT r = checkHandOver(header, headerSize); r != MMSYSERR_NOERROR)
         return r;
-    if ((header->dwFlags & MHDR_PREPARED) == 0)
-        return MIDIERR_UNPREPARED;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0)
-        return MIDIERR_STILLPLAYING;
     input_->assembler->addBuffer(header);  // the backlog may fill it at once
     postLongData(input_->assembler->takeFilled());
     return MMSYSERR_NOERROR;
@@ -191,7 +218,7 @@ MMRESULT StandardService::inReset(HMIDIIN handle) {
         postLongData(input_->assembler->reset());
     }
     // The owner's callback takes the owner's locks: wait without ours.
-    notifications_.waitDelivered(id);
+    notifications_.waitDone(id);
     return MMSYSERR_NOERROR;
 }
 
@@ -215,14 +242,14 @@ MMRESULT StandardService::inClose(HMIDIIN handle) {
         if (input_->proc != nullptr) {
             const MidiInProc proc = input_->proc;
             const DWORD_PTR instance = input_->instance;
-            notifications_.post(id, [proc, id, instance] {
-                proc(handleFor<HMIDIIN>(id), MIM_CLOSE, instance, 0, 0);
-            });
+            notifications_.post(
+                [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_CLOSE, instance, 0, 0); },
+                id);
         }
         droppedBeforeClose_ = input_->assembler->droppedMessages();
         input_->closing = true;
     }
-    notifications_.waitDelivered(id);
+    notifications_.waitDone(id);
     std::lock_guard lock(mutex_);
     input_.reset();
     return MMSYSERR_NOERROR;
@@ -245,10 +272,12 @@ void StandardService::postLongData(const std::vector<LPMIDIHDR>& headers) {
     const MidiInProc proc = input_->proc;
     const DWORD_PTR instance = input_->instance;
     for (LPMIDIHDR header : headers) {
-        notifications_.post(id, [proc, id, instance, header] {
-            proc(handleFor<HMIDIIN>(id), MIM_LONGDATA, instance,
-                 reinterpret_cast<DWORD_PTR>(header), 0);
-        });
+        notifications_.post(
+            [proc, id, instance, header] {
+                proc(handleFor<HMIDIIN>(id), MIM_LONGDATA, instance,
+                     reinterpret_cast<DWORD_PTR>(header), 0);
+            },
+            id);
     }
 }
 
@@ -286,31 +315,19 @@ MMRESULT StandardService::outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR ca
     if (output_ && output_->proc != nullptr) {
         const MidiOutProc proc = output_->proc;
         notifications_.post(
-            id, [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0); });
+            [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0); }, id);
     }
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT StandardService::outPrepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
-    std::lock_guard lock(mutex_);
-    if (!knownOutput(handle))
-        return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
-        return r;
-    header->dwFlags |= MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return prepareHeader(Direction::Out, reinterpret_cast<std::uintptr_t>(handle), header,
+                         headerSize);
 }
 
 MMRESULT StandardService::outUnprepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
-    std::lock_guard lock(mutex_);
-    if (!knownOutput(handle))
-        return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
-        return r;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0)
-        return MIDIERR_STILLPLAYING;
-    header->dwFlags &= ~MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return unprepareHeader(Direction::Out, reinterpret_cast<std::uintptr_t>(handle), header,
+                           headerSize);
 }
 
 MMRESULT StandardService::outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
@@ -320,12 +337,8 @@ MMRESULT StandardService::outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT hea
         std::lock_guard lock(mutex_);
         if (!isOutput(handle))
             return MMSYSERR_INVALHANDLE;
-        if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+        if (const MMRESULT r = checkHandOver(header, headerSize); r != MMSYSERR_NOERROR)
             return r;
-        if ((header->dwFlags & MHDR_PREPARED) == 0)
-            return MIDIERR_UNPREPARED;
-        if ((header->dwFlags & MHDR_INQUEUE) != 0)
-            return MIDIERR_STILLPLAYING;
         header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
         output_->inFlight.push_back(header);
         id = output_->id;
@@ -360,9 +373,12 @@ void StandardService::postDone(LPMIDIHDR header) {
     const std::uintptr_t id = output_->id;
     const MidiOutProc proc = output_->proc;
     const DWORD_PTR instance = output_->instance;
-    notifications_.post(id, [proc, id, instance, header] {
-        proc(handleFor<HMIDIOUT>(id), MOM_DONE, instance, reinterpret_cast<DWORD_PTR>(header), 0);
-    });
+    notifications_.post(
+        [proc, id, instance, header] {
+            proc(handleFor<HMIDIOUT>(id), MOM_DONE, instance, reinterpret_cast<DWORD_PTR>(header),
+                 0);
+        },
+        id);
 }
 
 MMRESULT StandardService::outClose(HMIDIOUT handle) {
@@ -387,13 +403,13 @@ MMRESULT StandardService::outClose(HMIDIOUT handle) {
         if (output_->proc != nullptr) {
             const MidiOutProc proc = output_->proc;
             const DWORD_PTR instance = output_->instance;
-            notifications_.post(id, [proc, id, instance] {
-                proc(handleFor<HMIDIOUT>(id), MOM_CLOSE, instance, 0, 0);
-            });
+            notifications_.post(
+                [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_CLOSE, instance, 0, 0); },
+                id);
         }
         output_->closing = true;
     }
-    notifications_.waitDelivered(id);
+    notifications_.waitDone(id);
     std::lock_guard lock(mutex_);
     output_.reset();
     return MMSYSERR_NOERROR;

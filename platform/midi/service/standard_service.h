@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/concurrency/worker_thread.h"
 #include "platform/midi/midi_service.h"
-#include "platform/midi/service/delivery_thread.h"
 #include "platform/midi/service/midi_driver.h"
 #include "platform/midi/service/sysex_assembler.h"
 
@@ -75,12 +75,20 @@ class StandardService final : public MidiService, private MidiInputSink {
     void receive(std::span<const std::uint8_t> bytes) override;
     void messageSent(std::uintptr_t outputId, LPMIDIHDR header);
 
+    enum class Direction { In, Out };
+
     // Open and not closing. The known* forms also accept a device that is
     // closing, whose owner unprepares the headers it is handed back.
     bool isInput(HMIDIIN handle) const;
     bool isOutput(HMIDIOUT handle) const;
     bool knownInput(HMIDIIN handle) const;
     bool knownOutput(HMIDIOUT handle) const;
+    bool known(Direction direction, std::uintptr_t handle) const;
+    // The header calls, which follow the same rules in both directions.
+    MMRESULT prepareHeader(Direction direction, std::uintptr_t handle, LPMIDIHDR header,
+                           UINT headerSize);
+    MMRESULT unprepareHeader(Direction direction, std::uintptr_t handle, LPMIDIHDR header,
+                             UINT headerSize);
     // Posts MIM_LONGDATA for each header; called with mutex_ held.
     void postLongData(const std::vector<LPMIDIHDR>& headers);
     void postDone(LPMIDIHDR header);
@@ -93,7 +101,7 @@ class StandardService final : public MidiService, private MidiInputSink {
     std::optional<Output> output_;
     std::uintptr_t lastId_ = 0;
     std::size_t droppedBeforeClose_ = 0;
-    DeliveryThread notifications_;  // last: ends first, delivering what is queued
+    platform::WorkerThread notifications_;  // last: ends first, delivering what is queued
 };
 
 }  // namespace kelvara::midi
