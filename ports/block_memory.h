@@ -7,17 +7,16 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 
 #include "platform/midi/mmsystem.h"
 
 namespace kelvara::midi {
 
-// Null when memory is short; the ports report that as MIDI_ERROR.
-inline midihdr_tag* newBlockHeader() noexcept {
-    return new (std::nothrow) midihdr_tag;
-}
-char* newBlockData(std::uint32_t length) noexcept;
+// A header and a data buffer of `length` bytes, lpData pointing to it,
+// dwBufferLength set, no flags: what either port lends to the service. Null
+// when memory is short, with nothing left allocated; the ports report that
+// as MIDI_ERROR.
+midihdr_tag* newBlock(std::uint32_t length) noexcept;
 inline void releaseBlockHeader(midihdr_tag* header) noexcept {
     delete header;
 }

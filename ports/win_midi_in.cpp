@@ -5,8 +5,7 @@
 #include "platform/clock/clock.h"
 #include "ports/block_memory.h"
 
-using kelvara::midi::newBlockData;
-using kelvara::midi::newBlockHeader;
+using kelvara::midi::newBlock;
 using kelvara::midi::releaseBlock;
 using kelvara::midi::releaseBlockData;
 using kelvara::midi::releaseBlockHeader;
@@ -125,18 +124,10 @@ void WinMIDIIn::freeSysExPacket(char* data) {
 MIDIStatus WinMIDIIn::addSysExBuffer(std::uint32_t length) {
     // From a successful add until midiInCB hands it back, header and data
     // belong to the service; then to the queue, then to whoever takes them.
-    midihdr_tag* header = newBlockHeader();
+    midihdr_tag* header = newBlock(length);
     if (header == nullptr) {
         return MIDI_ERROR;
     }
-    char* data = newBlockData(length);
-    if (data == nullptr) {
-        releaseBlockHeader(header);
-        return MIDI_ERROR;
-    }
-    header->lpData = data;
-    header->dwBufferLength = length;
-    header->dwFlags = 0;
     if (midiInPrepareHeader(hMIDIIn, header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR) {
         releaseBlock(header);
         return MIDI_ERROR;

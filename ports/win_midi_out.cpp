@@ -5,10 +5,8 @@
 #include "platform/clock/clock.h"
 #include "ports/block_memory.h"
 
-using kelvara::midi::newBlockData;
-using kelvara::midi::newBlockHeader;
+using kelvara::midi::newBlock;
 using kelvara::midi::releaseBlock;
-using kelvara::midi::releaseBlockHeader;
 
 namespace {
 
@@ -56,20 +54,12 @@ MIDIStatus WinMIDIOut::deinitMIDIOut() {
 MIDIStatus WinMIDIOut::sendRaw(const unsigned char* bytes, std::uint16_t length) {
     // The block is the port's until midiOutLongMsg accepts it, then the
     // service's until the done notification hands it to deallocXmitBlock.
-    midihdr_tag* header = newBlockHeader();
+    midihdr_tag* header = newBlock(length);
     if (header == nullptr) {
         return MIDI_ERROR;
     }
-    char* data = newBlockData(length);
-    if (data == nullptr) {
-        releaseBlockHeader(header);
-        return MIDI_ERROR;
-    }
-    header->lpData = data;
-    header->dwBufferLength = length;
-    header->dwFlags = 0;
     if (length != 0) {
-        std::memcpy(data, bytes, length);
+        std::memcpy(header->lpData, bytes, length);
     }
     if (midiOutPrepareHeader(hMIDIOut, header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR) {
         releaseBlock(header);
