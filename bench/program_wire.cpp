@@ -3,21 +3,13 @@
 #include <vector>
 
 #include "platform/midi/drivers/sim/model/device_model.h"
+#include "retrieval/dump_message.h"
 
 namespace kelvara::bench {
 
 ProgramWire programWire(int number) {
-    const int index = number - 1;
-    const std::vector<std::uint8_t> request{0xF0,
-                                            0x00,
-                                            0x00,
-                                            0x10,
-                                            0x00,
-                                            0x41,
-                                            0x01,
-                                            static_cast<std::uint8_t>((index >> 7) & 0x01),
-                                            static_cast<std::uint8_t>(index & 0x7F),
-                                            0xF7};
+    // The request exactly as the run sends it.
+    const auto request = retrieval::makeDumpRequest(static_cast<std::uint16_t>(number));
     sim::DeviceModel model{sim::SimOptions{}};
     const std::vector<sim::Reply> replies = model.receive(request);
 

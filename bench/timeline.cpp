@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "retrieval/run_texts.h"
+
 namespace kelvara::bench {
 namespace {
 
-constexpr std::string_view kRetrieving = "Retrieving data for program #";
+namespace texts = retrieval::texts;
 
 bool startsWith(const std::string& text, std::string_view prefix) {
     return std::string_view(text).substr(0, prefix.size()) == prefix;
@@ -24,15 +26,16 @@ Timeline timelineOf(const RunRecord& run) {
     Timeline timeline;
     for (const TimedLine& line : run.lines) {
         timeline.lastLine = line.at;
-        if (line.text == "Flushing input buffer...") {
+        if (line.text == texts::kFlushing) {
             timeline.flushStart = line.at;
             continue;
         }
-        if (startsWith(line.text, kRetrieving)) {
+        if (startsWith(line.text, texts::kRetrievingPrefix)) {
             if (!timeline.programs.empty())
                 timeline.programs.back().end = line.at;
             ProgramTiming program;
-            program.number = std::stoi(line.text.substr(kRetrieving.size()));
+            program.number =
+                std::stoi(line.text.substr(std::string_view(texts::kRetrievingPrefix).size()));
             program.start = program.end = line.at;
             program.wire = programWire(program.number);
             timeline.programs.push_back(program);
@@ -42,13 +45,13 @@ Timeline timelineOf(const RunRecord& run) {
             continue;
         ProgramTiming& program = timeline.programs.back();
         program.end = line.at;
-        if (line.text == "Data returned from MIDI device!") {
+        if (line.text == texts::kDataReturned) {
             program.dumpIn = line.at;
-        } else if (line.text == "Waiting for user algorithm data packet...") {
+        } else if (line.text == texts::kWaitingForPacket) {
             program.packetWait = line.at;
-        } else if (startsWith(line.text, "Writing program data to file: ")) {
+        } else if (startsWith(line.text, texts::kWritingPrefix)) {
             program.writing = line.at;
-        } else if (startsWith(line.text, "Program data saved to ")) {
+        } else if (startsWith(line.text, texts::kSavedPrefix)) {
             program.saved = line.at;
         }
     }

@@ -12,6 +12,7 @@
 #include "ports/win_midi_out.h"
 #include "retrieval/dump_message.h"
 #include "retrieval/program_file.h"
+#include "retrieval/run_texts.h"
 #include "retrieval/stop_flag.h"
 
 namespace kelvara::retrieval {
@@ -88,18 +89,18 @@ void RetrievalRun::execute() {
         return;
     }
     if (frontEnd_.startProgram() > frontEnd_.endProgram()) {
-        frontEnd_.errorBox("Start program number must be less than end program number");
-        status("Ready.");
+        frontEnd_.errorBox(texts::kRangeReversed);
+        status(texts::kReady);
         outcome_.ending = Ending::RangeRejected;
         return;
     }
     if (out_.initMIDIOut() == MIDI_ERROR) {
-        frontEnd_.errorBox("Unable to initialize MIDI output driver.  Can't proceed");
+        frontEnd_.errorBox(texts::kOutputOpenFailed);
         outcome_.ending = Ending::OutputOpenFailed;
         return;
     }
     if (in_.initMIDIIn() == MIDI_ERROR) {
-        frontEnd_.errorBox("Unable to initialize MIDI input driver.  Can't proceed");
+        frontEnd_.errorBox(texts::kInputOpenFailed);
         outcome_.ending = Ending::InputOpenFailed;
         return;
     }
@@ -108,7 +109,7 @@ void RetrievalRun::execute() {
         return;
     }
 
-    status("Flushing input buffer...");
+    status(texts::kFlushing);
     flushInput();
 
     g_stopRequested = 0;
@@ -143,7 +144,7 @@ void RetrievalRun::execute() {
         frontEnd_.progress(program - start + 1u, rangeSize(program));
         frontEnd_.pump();
         if (g_stopRequested != 0) {
-            status("Processing aborted by user at program#" + std::to_string(program));
+            status(texts::aborted(program));
             outcome_.ending = Ending::Stopped;
             return;
         }
@@ -169,7 +170,7 @@ void RetrievalRun::dropStaleAnswers() {
 }
 
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
-    status("Retrieving data for program #" + std::to_string(program));
+    status(texts::retrieving(program));
     dropStaleAnswers();
 
     const auto addressed = makeDumpRequest(program);
@@ -184,22 +185,22 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     HeldBlock reply(in_);
     reply.take(in_.getHeaderPacket(kReplyTimeoutMs));
     if (!reply) {
-        status("No response from MIDI device");
+        status(texts::kNoResponse);
         return ProgramEnd::NoResponse;
     }
 
     HeldBlock packet(in_);
     if (!isProgramDump(*reply.get())) {
-        status("Invalid data received.");
+        status(texts::kInvalidData);
         ++outcome_.programsNotSaved;
     } else {
-        status("Data returned from MIDI device!");
+        status(texts::kDataReturned);
         bool complete = true;
         if (needsAlgorithmPacket(*reply.get())) {
-            status("Waiting for user algorithm data packet...");
+            status(texts::kWaitingForPacket);
             packet.take(in_.getHeaderPacket(kReplyTimeoutMs));
             if (!packet) {
-                frontEnd_.errorBox("User alogrithm data not received.");
+                frontEnd_.errorBox(texts::kPacketMissing);
                 ++outcome_.programsNotSaved;
                 complete = false;
             }
@@ -229,12 +230,12 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
     programName_ = dumpProgramName(dump);
     fileName_ = programFileName(frontEnd_.destDir(), programName_, fileNumber);
 
-    status("Writing program data to file: " + fileName_);
+    status(texts::writing(fileName_));
     if (!writeProgramFile(file_, fileName_, dump, packet)) {
-        frontEnd_.errorBox("Unable to open output file");
+        frontEnd_.errorBox(texts::kFileOpenFailed);
         return false;
     }
-    status("Program data saved to " + fileName_);
+    status(texts::saved(fileName_));
     return true;
 }
 

@@ -12,8 +12,8 @@ struct RunOutcome {
     enum class Ending {
         StoreRejected,     // a field was rejected; its prompt has been shown
         RangeRejected,     // start greater than end
-        OutputOpenFailed,  // "Unable to initialize MIDI output driver..."
-        InputOpenFailed,   // "Unable to initialize MIDI input driver..."
+        OutputOpenFailed,  // texts::kOutputOpenFailed
+        InputOpenFailed,   // texts::kInputOpenFailed
         Completed,         // the counter passed the end of the range
         NoResponse,        // no reply within the time-out
         Stopped,           // Stop after a program

@@ -11,6 +11,8 @@
 #include "ui/go_command.h"
 
 using namespace kelvara::framework;
+using kelvara::retrieval::kProgramRange;
+using kelvara::retrieval::kSaveAsRange;
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
     : CDialog(kelvara::res::retrievalDialogTemplate(), parent), m_hIcon(loadIcon(IDI_APP_ICON)) {}
@@ -22,12 +24,12 @@ void CRetrievalDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_STOP, m_stopButton);
     DDX_Control(pDX, IDC_GO, m_goButton);
     DDX_Text(pDX, IDC_START_PROGRAM, m_startProgram);
-    DDV_MinMaxUInt(pDX, m_startProgram, 1, 200);
+    DDV_MinMaxUInt(pDX, m_startProgram, kProgramRange.min, kProgramRange.max);
     DDX_Text(pDX, IDC_END_PROGRAM, m_endProgram);
-    DDV_MinMaxUInt(pDX, m_endProgram, 1, 200);
+    DDV_MinMaxUInt(pDX, m_endProgram, kProgramRange.min, kProgramRange.max);
     DDX_Text(pDX, IDC_STATUS, m_status);
     DDX_Text(pDX, IDC_SAVE_AS_PROGRAM, m_saveAsProgram);
-    DDV_MinMaxUInt(pDX, m_saveAsProgram, 0, 200);
+    DDV_MinMaxUInt(pDX, m_saveAsProgram, kSaveAsRange.min, kSaveAsRange.max);
     DDX_Text(pDX, IDC_DEST_DIR, m_destDir);
 }
 

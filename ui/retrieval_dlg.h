@@ -4,6 +4,8 @@
 
 #include "platform/framework/cdialog.h"
 #include "platform/framework/data_exchange.h"
+#include "retrieval/field_limits.h"
+#include "retrieval/run_texts.h"
 
 #include <QIcon>
 
@@ -18,11 +20,11 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // Read and written by the retrieval run through its front end.
     kelvara::framework::CButton m_stopButton;
     kelvara::framework::CButton m_goButton;
-    std::uint32_t m_startProgram = 1;
-    std::uint32_t m_endProgram = 1;
-    std::string m_status = "Ready.";
-    std::uint32_t m_saveAsProgram = 0;
-    std::string m_destDir = "\\tmp\\";
+    std::uint32_t m_startProgram = kelvara::retrieval::kInitialStartProgram;
+    std::uint32_t m_endProgram = kelvara::retrieval::kInitialEndProgram;
+    std::string m_status = kelvara::retrieval::texts::kReady;
+    std::uint32_t m_saveAsProgram = kelvara::retrieval::kInitialSaveAsProgram;
+    std::string m_destDir = kelvara::retrieval::kInitialDestDir;
     QIcon m_hIcon;
 
     bool OnInitDialog() override;

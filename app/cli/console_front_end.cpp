@@ -6,6 +6,7 @@
 
 #include "platform/file/file_exception.h"
 #include "platform/framework/application_title.h"
+#include "platform/framework/framework_strings.h"
 #include "platform/framework/number_exchange.h"
 #include "retrieval/stop_flag.h"
 
@@ -27,25 +28,25 @@ void ConsoleFrontEnd::requestStop() {
 // The dialog's data exchange in its order: start, end, save-as, directory.
 // Only the first rejected field is reported; later members stay untouched.
 bool ConsoleFrontEnd::store() {
-    if (!storeNumber(fields_.startProgram, startProgram_, 1, 200) ||
-        !storeNumber(fields_.endProgram, endProgram_, 1, 200) ||
-        !storeNumber(fields_.saveAsProgram, saveAsProgram_, 0, 200)) {
+    if (!storeNumber(fields_.startProgram, startProgram_, retrieval::kProgramRange) ||
+        !storeNumber(fields_.endProgram, endProgram_, retrieval::kProgramRange) ||
+        !storeNumber(fields_.saveAsProgram, saveAsProgram_, retrieval::kSaveAsRange)) {
         return false;
     }
     destDir_ = fields_.destDir;
     return true;
 }
 
-bool ConsoleFrontEnd::storeNumber(const std::string& text, std::uint32_t& member, std::uint32_t min,
-                                  std::uint32_t max) {
+bool ConsoleFrontEnd::storeNumber(const std::string& text, std::uint32_t& member,
+                                  retrieval::FieldRange range) {
     const std::optional<std::uint32_t> value = framework::parseNumberField(text);
     if (!value) {
         prompt(framework::kPositiveIntegerPrompt);
         return false;
     }
     member = *value;
-    if (member < min || member > max) {
-        prompt(framework::rangePrompt(min, max));
+    if (member < range.min || member > range.max) {
+        prompt(framework::rangePrompt(range.min, range.max));
         return false;
     }
     return true;
@@ -91,7 +92,7 @@ void ConsoleFrontEnd::reportFileException(const CFileException& error) {
 }
 
 void ConsoleFrontEnd::reportOutOfMemory() {
-    prompt("Out of memory.");
+    prompt(framework::kOutOfMemory);
 }
 
 }  // namespace kelvara::cli

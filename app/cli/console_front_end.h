@@ -7,16 +7,18 @@
 #include <cstdio>
 #include <string>
 
+#include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
+#include "retrieval/run_texts.h"
 
 namespace kelvara::cli {
 
 // The texts typed for each field, as the dialog's fields would hold them.
 struct FieldTexts {
-    std::string startProgram = "1";
-    std::string endProgram = "1";
-    std::string saveAsProgram = "0";
-    std::string destDir = "\\tmp\\";
+    std::string startProgram = std::to_string(retrieval::kInitialStartProgram);
+    std::string endProgram = std::to_string(retrieval::kInitialEndProgram);
+    std::string saveAsProgram = std::to_string(retrieval::kInitialSaveAsProgram);
+    std::string destDir = retrieval::kInitialDestDir;
 };
 
 class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
@@ -43,8 +45,7 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     static void requestStop();
 
   private:
-    bool storeNumber(const std::string& text, std::uint32_t& member, std::uint32_t min,
-                     std::uint32_t max);
+    bool storeNumber(const std::string& text, std::uint32_t& member, retrieval::FieldRange range);
     void prompt(const std::string& text);
 
     FieldTexts fields_;
@@ -53,12 +54,12 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     bool showProgress_;
 
     // The members, with the dialog's initial values.
-    std::uint32_t startProgram_ = 1;
-    std::uint32_t endProgram_ = 1;
-    std::uint32_t saveAsProgram_ = 0;
-    std::string destDir_ = "\\tmp\\";
-    std::string status_ = "Ready.";
-    std::string shownStatus_ = "Ready.";
+    std::uint32_t startProgram_ = retrieval::kInitialStartProgram;
+    std::uint32_t endProgram_ = retrieval::kInitialEndProgram;
+    std::uint32_t saveAsProgram_ = retrieval::kInitialSaveAsProgram;
+    std::string destDir_ = retrieval::kInitialDestDir;
+    std::string status_ = retrieval::texts::kReady;
+    std::string shownStatus_ = retrieval::texts::kReady;
 };
 
 }  // namespace kelvara::cli

@@ -11,6 +11,7 @@
 #include "app/cli/console_front_end.h"
 #include "platform/framework/application_title.h"
 #include "res/version.h"
+#include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
 
 namespace {
@@ -25,17 +26,19 @@ constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 130;
 
 void printUsage(std::FILE* to) {
+    using kelvara::retrieval::kProgramRange;
+    using kelvara::retrieval::kSaveAsRange;
     std::fprintf(to,
                  "Usage: %s [--start N] [--end N] [--save-as N] [--dest DIR]\n"
                  "Retrieves programs N (start) to N (end) from the device and saves each\n"
                  "one as a file in DIR, as the dialog's Go does.\n"
                  "\n"
-                 "  --start N     first program, 1 to 200 (default 1)\n"
-                 "  --end N       last program, 1 to 200 (default 1)\n"
-                 "  --save-as N   save every program under number N, 0 to 200;\n"
-                 "                0 keeps the device's own number (default 0)\n"
+                 "  --start N     first program, %u to %u (default %u)\n"
+                 "  --end N       last program, %u to %u (default %u)\n"
+                 "  --save-as N   save every program under number N, %u to %u;\n"
+                 "                0 keeps the device's own number (default %u)\n"
                  "  --dest DIR    destination directory, used as typed in front of each\n"
-                 "                file name: end it with a separator (default \\tmp\\)\n"
+                 "                file name: end it with a separator (default %s)\n"
                  "  --help        print this help\n"
                  "  --version     print the version\n"
                  "\n"
@@ -44,7 +47,11 @@ void printUsage(std::FILE* to) {
                  "was not saved, 2 a bad argument, 130 stopped.\n"
                  "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
                  "KELVARA_SIM (see the README).\n",
-                 kelvara::framework::applicationTitle().c_str());
+                 kelvara::framework::applicationTitle().c_str(), kProgramRange.min,
+                 kProgramRange.max, kelvara::retrieval::kInitialStartProgram, kProgramRange.min,
+                 kProgramRange.max, kelvara::retrieval::kInitialEndProgram, kSaveAsRange.min,
+                 kSaveAsRange.max, kelvara::retrieval::kInitialSaveAsProgram,
+                 kelvara::retrieval::kInitialDestDir);
 }
 
 volatile std::sig_atomic_t interrupts = 0;

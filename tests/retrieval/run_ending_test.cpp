@@ -9,9 +9,6 @@ namespace {
 
 using RunEnding = RunFixture;
 
-const std::string kFlushing = "Flushing input buffer...";
-const std::string kNoResponse = "No response from MIDI device";
-
 TEST_F(RunEnding, CompletedRangeSavesEveryProgramAsTheDeviceSentIt) {
     useDevice("instant");
     frontEnd.startText = "1";
@@ -25,7 +22,7 @@ TEST_F(RunEnding, CompletedRangeSavesEveryProgramAsTheDeviceSentIt) {
         SCOPED_TRACE(number);
         EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
     }
-    EXPECT_EQ(frontEnd.status, "Program data saved to " + fileOf(8).string());
+    EXPECT_EQ(frontEnd.status, texts::saved(fileOf(8).string()));
     EXPECT_TRUE(frontEnd.boxes.empty());
     EXPECT_EQ(frontEnd.events.front(), "go 0");
     EXPECT_EQ(frontEnd.events[1], "stop 1");
@@ -45,10 +42,9 @@ TEST_F(RunEnding, ProgramStatusesComeInOrder) {
 
     const std::string file = fileOf(withPacket).string();
     EXPECT_EQ(frontEnd.statuses,
-              (std::vector<std::string>{
-                  kFlushing, "Retrieving data for program #" + std::to_string(withPacket),
-                  "Data returned from MIDI device!", "Waiting for user algorithm data packet...",
-                  "Writing program data to file: " + file, "Program data saved to " + file}));
+              (std::vector<std::string>{texts::kFlushing, texts::retrieving(withPacket),
+                                        texts::kDataReturned, texts::kWaitingForPacket,
+                                        texts::writing(file), texts::saved(file)}));
 }
 
 TEST_F(RunEnding, SaveAsNumberRenumbersTheDumpAndNamesTheFile) {
@@ -90,7 +86,7 @@ TEST_F(RunEnding, StartAfterEndOpensAndClosesBothDevicesAndSendsNothing) {
     EXPECT_EQ(frontEnd.boxes,
               std::vector<std::string>{
                   "Error: Start program number must be less than end program number"});
-    EXPECT_EQ(frontEnd.statuses, std::vector<std::string>{"Ready."});
+    EXPECT_EQ(frontEnd.statuses, std::vector<std::string>{texts::kReady});
     EXPECT_TRUE(frontEnd.events.empty());
     const auto names = scripted->callNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "midiOutLongMsg"), 0);
@@ -136,7 +132,7 @@ TEST_F(RunEnding, SecondOpenAttemptRescuesARefusedFirstOpen) {
     run();
 
     EXPECT_TRUE(frontEnd.boxes.empty());
-    EXPECT_EQ(frontEnd.statuses.front(), kFlushing);
+    EXPECT_EQ(frontEnd.statuses.front(), texts::kFlushing);
 }
 
 TEST_F(RunEnding, SilentDeviceGivesNoResponseAfterTheDiscardAndReplyWaits) {
@@ -145,11 +141,11 @@ TEST_F(RunEnding, SilentDeviceGivesNoResponseAfterTheDiscardAndReplyWaits) {
 
     EXPECT_EQ(run().ending, Ending::NoResponse);
 
-    EXPECT_EQ(frontEnd.status, kNoResponse);
-    const std::uint32_t waited = between("Retrieving data for program #1", kNoResponse);
+    EXPECT_EQ(frontEnd.status, texts::kNoResponse);
+    const std::uint32_t waited = between(texts::retrieving(1), texts::kNoResponse);
     EXPECT_GE(waited, 10000u);
     EXPECT_LE(waited, 10400u);
-    EXPECT_EQ(count("Retrieving data for program #2"), 0u);
+    EXPECT_EQ(count(texts::retrieving(2)), 0u);
     EXPECT_EQ(frontEnd.pumps, 0u);
     EXPECT_TRUE(frontEnd.goEnabled);
     EXPECT_FALSE(frontEnd.stopEnabled);
@@ -160,7 +156,7 @@ TEST_F(RunEnding, SingleBlockAnswerIsDiscardedAndTheReplyWaitRunsOut) {
     useDevice("instant,single-block");
 
     EXPECT_EQ(run().ending, Ending::NoResponse);
-    EXPECT_EQ(frontEnd.status, kNoResponse);
+    EXPECT_EQ(frontEnd.status, texts::kNoResponse);
     EXPECT_TRUE(scratch.entries().empty());
 }
 
@@ -174,7 +170,7 @@ TEST_F(RunEnding, StopFinishesTheProgramInHandAndSendsNoMoreRequests) {
 
     EXPECT_EQ(run().ending, Ending::Stopped);
 
-    EXPECT_EQ(frontEnd.status, "Processing aborted by user at program#2");
+    EXPECT_EQ(frontEnd.status, texts::aborted(2));
     EXPECT_EQ(sim->traffic().received, 2u * 10u);
     EXPECT_EQ(readFile(fileOf(2)), sentFor(2));
     EXPECT_FALSE(std::filesystem::exists(fileOf(3)));
@@ -188,7 +184,7 @@ TEST_F(RunEnding, StopDuringTheLastProgramStillReportsTheAbort) {
     frontEnd.onPump = [](unsigned) { g_stopRequested = 1; };
 
     EXPECT_EQ(run().ending, Ending::Stopped);
-    EXPECT_EQ(frontEnd.status, "Processing aborted by user at program#5");
+    EXPECT_EQ(frontEnd.status, texts::aborted(5));
     EXPECT_EQ(sim->traffic().received, 10u);
 }
 

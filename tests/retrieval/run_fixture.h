@@ -16,6 +16,7 @@
 #include "platform/midi/midi_service.h"
 #include "ports/block_memory.h"
 #include "retrieval/retrieval_run.h"
+#include "retrieval/run_texts.h"
 #include "retrieval/stop_flag.h"
 #include "tests/support/device_files.h"
 #include "tests/support/recording_front_end.h"
@@ -27,6 +28,7 @@
 namespace kelvara::test {
 
 using Ending = retrieval::RunOutcome::Ending;
+namespace texts = retrieval::texts;
 
 class RunFixture : public ::testing::Test {
   protected:

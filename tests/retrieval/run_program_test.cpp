@@ -39,7 +39,7 @@ TEST_F(RunProgram, ReplyThatIsNotADumpIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(outcome.ending, Ending::Completed);
     EXPECT_EQ(outcome.programsSaved, 2u);
     EXPECT_EQ(outcome.programsNotSaved, 1u);
-    EXPECT_EQ(count("Invalid data received."), 1u);
+    EXPECT_EQ(count(texts::kInvalidData), 1u);
     EXPECT_TRUE(std::filesystem::exists(fileOf(1)));
     EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
     EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
@@ -59,10 +59,7 @@ TEST_F(RunProgram, MissingPacketIsReportedAndNothingIsSaved) {
 
     EXPECT_EQ(outcome.programsNotSaved, 1u);
     EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{"Error: User alogrithm data not received."});
-    EXPECT_EQ(between("Waiting for user algorithm data packet...",
-                      "Retrieving data for program #" + std::to_string(number + 1)) /
-                  1000,
-              5u);
+    EXPECT_EQ(between(texts::kWaitingForPacket, texts::retrieving(number + 1)) / 1000, 5u);
     EXPECT_FALSE(std::filesystem::exists(fileOf(number)));
     EXPECT_EQ(readFile(fileOf(number + 1)), sentFor(number + 1));
 }
@@ -75,7 +72,7 @@ TEST_F(RunProgram, DumpWithoutUserAlgorithmIsSavedAlone) {
     run();
 
     EXPECT_EQ(readFile(fileOf(number)), sim::programDump(number - 1));
-    EXPECT_EQ(count("Waiting for user algorithm data packet..."), 0u);
+    EXPECT_EQ(count(texts::kWaitingForPacket), 0u);
 }
 
 TEST_F(RunProgram, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
@@ -90,7 +87,7 @@ TEST_F(RunProgram, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(outcome.programsNotSaved, 2u);
     EXPECT_EQ(frontEnd.boxes, (std::vector<std::string>{"Error: Unable to open output file",
                                                         "Error: Unable to open output file"}));
-    EXPECT_EQ(frontEnd.status, "Writing program data to file: " + fileOf(2).string());
+    EXPECT_EQ(frontEnd.status, texts::writing(fileOf(2).string()));
     EXPECT_TRUE(scratch.entries().empty());
 }
 
@@ -113,11 +110,10 @@ TEST_F(RunProgram, FlushGoesOnWhileBlocksKeepComingLessThanASecondApart) {
 
     run();
 
-    const std::uint32_t flushed =
-        between("Flushing input buffer...", "Retrieving data for program #1");
+    const std::uint32_t flushed = between(texts::kFlushing, texts::retrieving(1));
     EXPECT_GE(flushed, 3300u);
     EXPECT_LE(flushed, 3500u);
-    EXPECT_EQ(frontEnd.status, "No response from MIDI device");
+    EXPECT_EQ(frontEnd.status, texts::kNoResponse);
 }
 
 // A child process whose files may not grow past a few hundred bytes: the
@@ -147,7 +143,7 @@ TEST_F(RunProgram, DiskFullEndsTheRunAndKeepsTheEarlierBackup) {
         const bool reported =
             frontEnd.boxes ==
             std::vector<std::string>{"kelvara: Disk full while accessing " + file + "."};
-        const bool statusKept = frontEnd.status == "Writing program data to file: " + file;
+        const bool statusKept = frontEnd.status == texts::writing(file);
         const bool buttons = frontEnd.goEnabled && !frontEnd.stopEnabled;
         return outcome.ending == Ending::FileError && reported && statusKept && buttons &&
                        midi::liveBlockBuffers() == 0

@@ -27,7 +27,7 @@ class Soak : public RunFixture {
 
 TEST_F(Soak, RandomFaultsNeverCorruptOrClaimAFile) {
     const std::map<std::string, Bytes> expected = expectedFiles();
-    const std::string savedPrefix = "Program data saved to ";
+    const std::string savedPrefix = texts::kSavedPrefix;
     unsigned saved = 0;
     unsigned endedWithoutResponse = 0;
     for (int seed = 1; seed <= kRuns; ++seed) {
@@ -45,7 +45,7 @@ TEST_F(Soak, RandomFaultsNeverCorruptOrClaimAFile) {
                         outcome.ending == Ending::NoResponse);
             int last = start;
             for (const std::string& status : frontEnd.statuses) {
-                if (status.rfind("Retrieving data for program #", 0) == 0) {
+                if (status.rfind(texts::kRetrievingPrefix, 0) == 0) {
                     last = std::stoi(status.substr(status.find('#') + 1));
                 }
                 if (status.rfind(savedPrefix, 0) == 0) {

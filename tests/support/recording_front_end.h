@@ -9,18 +9,21 @@
 #include <vector>
 
 #include "platform/file/file_exception.h"
+#include "platform/framework/framework_strings.h"
 #include "platform/framework/number_exchange.h"
+#include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
+#include "retrieval/run_texts.h"
 
 namespace kelvara::test {
 
 class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
   public:
     // The texts in the fields; the dialog's initial values.
-    std::string startText = "1";
-    std::string endText = "1";
-    std::string saveAsText = "0";
-    std::string destText = "\\tmp\\";
+    std::string startText = std::to_string(retrieval::kInitialStartProgram);
+    std::string endText = std::to_string(retrieval::kInitialEndProgram);
+    std::string saveAsText = std::to_string(retrieval::kInitialSaveAsProgram);
+    std::string destText = retrieval::kInitialDestDir;
 
     // Called at every pump with the number of pumps so far (1 for the first).
     std::function<void(unsigned)> onPump;
@@ -30,14 +33,15 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::vector<std::string> statuses;  // every text set, in order
     std::vector<std::string> boxes;     // "Error: ..." and the framework's prompts
     std::vector<std::string> events;    // "go 0", "stop 1", "pump", "file error ..."
-    std::string status = "Ready.";
+    std::string status = retrieval::texts::kReady;
     bool goEnabled = true;
     bool stopEnabled = false;
     unsigned pumps = 0;
 
     bool store() override {
-        if (!storeNumber(startText, start_, 1, 200) || !storeNumber(endText, end_, 1, 200) ||
-            !storeNumber(saveAsText, saveAs_, 0, 200)) {
+        if (!storeNumber(startText, start_, retrieval::kProgramRange) ||
+            !storeNumber(endText, end_, retrieval::kProgramRange) ||
+            !storeNumber(saveAsText, saveAs_, retrieval::kSaveAsRange)) {
             return false;
         }
         dest_ = destText;
@@ -75,28 +79,29 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
         boxes.push_back("kelvara: " + error.reportText());
         events.push_back("file error");
     }
-    void reportOutOfMemory() override { boxes.push_back("kelvara: Out of memory."); }
+    void reportOutOfMemory() override {
+        boxes.push_back(std::string("kelvara: ") + framework::kOutOfMemory);
+    }
 
   private:
-    bool storeNumber(const std::string& text, std::uint32_t& member, std::uint32_t min,
-                     std::uint32_t max) {
+    bool storeNumber(const std::string& text, std::uint32_t& member, retrieval::FieldRange range) {
         const std::optional<std::uint32_t> value = framework::parseNumberField(text);
         if (!value) {
             boxes.push_back(std::string("kelvara: ") + framework::kPositiveIntegerPrompt);
             return false;
         }
         member = *value;
-        if (member < min || member > max) {
-            boxes.push_back("kelvara: " + framework::rangePrompt(min, max));
+        if (member < range.min || member > range.max) {
+            boxes.push_back("kelvara: " + framework::rangePrompt(range.min, range.max));
             return false;
         }
         return true;
     }
 
-    std::uint32_t start_ = 1;
-    std::uint32_t end_ = 1;
-    std::uint32_t saveAs_ = 0;
-    std::string dest_ = "\\tmp\\";
+    std::uint32_t start_ = retrieval::kInitialStartProgram;
+    std::uint32_t end_ = retrieval::kInitialEndProgram;
+    std::uint32_t saveAs_ = retrieval::kInitialSaveAsProgram;
+    std::string dest_ = retrieval::kInitialDestDir;
 };
 
 }  // namespace kelvara::test

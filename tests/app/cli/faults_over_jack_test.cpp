@@ -23,12 +23,15 @@
 #include <thread>
 #include <vector>
 
+#include "retrieval/run_texts.h"
 #include "tests/support/device_files.h"
 #include "tests/support/retrieve_process.h"
 #include "tests/support/scratch_directory.h"
 
 namespace kelvara::test {
 namespace {
+
+namespace texts = retrieval::texts;
 
 using namespace std::chrono_literals;
 
@@ -144,8 +147,6 @@ class Child {
     std::optional<int> status_;
 };
 
-const std::string kSavedPrefix = "Program data saved to ";
-
 class FaultsOverJack : public ::testing::Test {
   protected:
     std::string dest() const { return folder.path().string() + "/"; }
@@ -180,16 +181,16 @@ class FaultsOverJack : public ::testing::Test {
         EXPECT_EQ(result.exitStatus, 1) << result.err;
         EXPECT_FALSE(result.out.empty());
         if (!result.out.empty()) {
-            EXPECT_EQ(result.out.back(), "No response from MIDI device");
+            EXPECT_EQ(result.out.back(), texts::kNoResponse);
         }
 
         std::map<std::string, int> programOf;
         for (int number = 1; number <= end; ++number) {
-            programOf[kSavedPrefix + programFile(dest(), number).string()] = number;
+            programOf[texts::saved(programFile(dest(), number).string())] = number;
         }
         std::set<int> reported;
         for (const auto& line : result.out) {
-            if (line.starts_with(kSavedPrefix)) {
+            if (line.starts_with(texts::kSavedPrefix)) {
                 const auto found = programOf.find(line);
                 EXPECT_NE(found, programOf.end()) << "saved an unknown program: " << line;
                 if (found != programOf.end())
@@ -226,7 +227,7 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
     bool killed = false;
 
     const RetrieveResult result = retrieve(20, [&](const std::string& line) {
-        if (!killed && line == "Waiting for user algorithm data packet...") {
+        if (!killed && line == texts::kWaitingForPacket) {
             // Program 2's packet, right behind its dump, takes about 0.7 s.
             std::this_thread::sleep_for(100ms);
             device->kill(SIGKILL);
@@ -236,7 +237,7 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
 
     ASSERT_TRUE(killed) << result.err;
     const std::set<int> saved = expectEndedWithNothingLost(result, 20);
-    const bool cutOff = result.err.find("User alogrithm data not received.") != std::string::npos;
+    const bool cutOff = result.err.find(texts::kPacketMissing) != std::string::npos;
     EXPECT_EQ(saved, firstPrograms(cutOff ? 1 : 2));
 }
 
@@ -310,7 +311,7 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
     bool killed = false;
 
     const RetrieveResult result = retrieve(200, [&](const std::string& line) {
-        if (!killed && line == "Retrieving data for program #20") {
+        if (!killed && line == texts::retrieving(20)) {
             server_->kill(SIGKILL);
             killed = true;
         }

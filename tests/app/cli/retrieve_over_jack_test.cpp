@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "retrieval/run_texts.h"
 #include "tests/support/device_files.h"
 #include "tests/support/retrieve_process.h"
 #include "tests/support/scratch_directory.h"
@@ -20,6 +21,8 @@
 
 namespace kelvara::test {
 namespace {
+
+namespace texts = retrieval::texts;
 
 class RetrieveOverJack : public ::testing::Test {
   protected:
@@ -69,9 +72,9 @@ TEST_F(RetrieveOverJack, TwentyProgramsAtCableSpeedAreSavedAsSent) {
     for (int number = 1; number <= 20; ++number) {
         SCOPED_TRACE(number);
         EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
-        EXPECT_TRUE(has(result.out, "Program data saved to " + fileOf(number).string()));
+        EXPECT_TRUE(has(result.out, texts::saved(fileOf(number).string())));
     }
-    EXPECT_EQ(result.out.front(), "Flushing input buffer...");
+    EXPECT_EQ(result.out.front(), texts::kFlushing);
     EXPECT_EQ(folder.entries().size(), 20u);
 }
 
@@ -97,7 +100,7 @@ TEST_F(RetrieveOverJack, DeviceThatFallsSilentEndsTheRunWithNoResponse) {
 
     EXPECT_EQ(result.exitStatus, 1);
     ASSERT_FALSE(result.out.empty());
-    EXPECT_EQ(result.out.back(), "No response from MIDI device");
+    EXPECT_EQ(result.out.back(), texts::kNoResponse);
     EXPECT_EQ(folder.entries().size(), 3u);
     EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
 }
@@ -108,7 +111,7 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
 
     const RetrieveResult result =
         retrieve({"--start", "1", "--end", "20"}, [&](const std::string& line, pid_t pid) {
-            if (!interrupted && line == "Retrieving data for program #3") {
+            if (!interrupted && line == texts::retrieving(3)) {
                 interrupted = true;
                 kill(pid, SIGINT);
             }
@@ -116,8 +119,8 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
 
     EXPECT_EQ(result.exitStatus, 130);
     ASSERT_FALSE(result.out.empty());
-    EXPECT_EQ(result.out.back(), "Processing aborted by user at program#3");
-    EXPECT_FALSE(has(result.out, "Retrieving data for program #4"));
+    EXPECT_EQ(result.out.back(), texts::aborted(3));
+    EXPECT_FALSE(has(result.out, texts::retrieving(4)));
     EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
     EXPECT_EQ(folder.entries().size(), 3u);
     // The device heard three requests and no more.

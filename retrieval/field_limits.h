@@ -1,0 +1,26 @@
+// The run's four fields as the dialog has them: what each accepts and what
+// it holds before anything is typed. The dialog, the command line and its
+// help, and the tests read them here.
+#pragma once
+
+#include <cstdint>
+
+namespace kelvara::retrieval {
+
+struct FieldRange {
+    std::uint32_t min;
+    std::uint32_t max;
+};
+
+// Start Program and End Program.
+inline constexpr FieldRange kProgramRange{1, 200};
+// Save as Program Number: 0 keeps each program's own number.
+inline constexpr FieldRange kSaveAsRange{0, 200};
+
+inline constexpr std::uint32_t kInitialStartProgram = 1;
+inline constexpr std::uint32_t kInitialEndProgram = 1;
+inline constexpr std::uint32_t kInitialSaveAsProgram = 0;
+// Destination dir, typed as on the original platform: "\tmp\" is /tmp/.
+inline constexpr char kInitialDestDir[] = "\\tmp\\";
+
+}  // namespace kelvara::retrieval

@@ -1,0 +1,45 @@
+// What the run says: its status texts and the texts of its message boxes,
+// word for word as users have always read them (typos included). The run
+// writes them, the front ends start from "Ready.", and the benchmark and the
+// tests read a run's progress from them.
+#pragma once
+
+#include <string>
+
+namespace kelvara::retrieval::texts {
+
+// Status texts.
+inline constexpr char kReady[] = "Ready.";
+inline constexpr char kFlushing[] = "Flushing input buffer...";
+inline constexpr char kRetrievingPrefix[] = "Retrieving data for program #";  // + number
+inline constexpr char kNoResponse[] = "No response from MIDI device";
+inline constexpr char kInvalidData[] = "Invalid data received.";
+inline constexpr char kDataReturned[] = "Data returned from MIDI device!";
+inline constexpr char kWaitingForPacket[] = "Waiting for user algorithm data packet...";
+inline constexpr char kWritingPrefix[] = "Writing program data to file: ";          // + file name
+inline constexpr char kSavedPrefix[] = "Program data saved to ";                    // + file name
+inline constexpr char kAbortedPrefix[] = "Processing aborted by user at program#";  // + number
+
+inline std::string retrieving(unsigned program) {
+    return kRetrievingPrefix + std::to_string(program);
+}
+inline std::string writing(const std::string& fileName) {
+    return kWritingPrefix + fileName;
+}
+inline std::string saved(const std::string& fileName) {
+    return kSavedPrefix + fileName;
+}
+inline std::string aborted(unsigned program) {
+    return kAbortedPrefix + std::to_string(program);
+}
+
+// Message boxes.
+inline constexpr char kRangeReversed[] =
+    "Start program number must be less than end program number";
+inline constexpr char kOutputOpenFailed[] =
+    "Unable to initialize MIDI output driver.  Can't proceed";
+inline constexpr char kInputOpenFailed[] = "Unable to initialize MIDI input driver.  Can't proceed";
+inline constexpr char kPacketMissing[] = "User alogrithm data not received.";
+inline constexpr char kFileOpenFailed[] = "Unable to open output file";
+
+}  // namespace kelvara::retrieval::texts
