@@ -12,7 +12,8 @@
 #include "platform/midi/drivers/sim/model/program_bank.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
-#include "tests/support/sim_process.h"
+#include "tests/support/gsp2101_sim_process.h"
+#include "tests/support/scratch_directory.h"
 
 // RtMidi's JACK output hands bytes to JACK's thread through libjack's
 // lock-free ring buffer, whose barriers the race detector cannot see. Only
@@ -52,8 +53,8 @@ class PortsOverJack : public testing::Test {
     void start(const std::string& options) {
         logPath = std::filesystem::temp_directory_path() /
                   ("gsp2101-" + std::to_string(::getpid()) + ".log");
-        device = std::make_unique<test::SimProcess>(KELVARA_SIM_PROGRAM, options, logPath);
-        ASSERT_TRUE(device->ready()) << "gsp2101-sim did not come up";
+        device = test::startGsp2101Sim(KELVARA_SIM_PROGRAM, options, logPath);
+        ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
         in = std::make_unique<WinMIDIIn>();
         out = std::make_unique<WinMIDIOut>();
         ASSERT_EQ(in->initMIDIIn(), MIDI_OK);
@@ -71,7 +72,7 @@ class PortsOverJack : public testing::Test {
             if (next(1000)) {
                 while (next(500)) {
                 }
-                warmUpLines = test::readLines(logPath).size();
+                warmUpLines = test::ScratchDirectory::readLines(logPath).size();
                 return true;
             }
         }
@@ -104,7 +105,7 @@ class PortsOverJack : public testing::Test {
 
     std::string logPath;
     std::size_t warmUpLines = 0;  // requests the device logged before the test's own
-    std::unique_ptr<test::SimProcess> device;
+    std::unique_ptr<test::ChildProcess> device;
     std::unique_ptr<WinMIDIIn> in;
     std::unique_ptr<WinMIDIOut> out;
 };
@@ -122,7 +123,7 @@ TEST_F(PortsOverJack, RequestsArriveExactlyAndAnswersComeBackWholeAtCableSpeed) 
     ASSERT_TRUE(device->stop());
     std::vector<std::string> expected;
     for (int n : programs) expected.push_back(hex(sim::dumpRequest(n)));
-    const auto lines = test::readLines(logPath);
+    const auto lines = test::ScratchDirectory::readLines(logPath);
     ASSERT_GE(lines.size(), warmUpLines);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(warmUpLines),
                                        lines.end()),

@@ -5,27 +5,23 @@
 // every file it said it saved holds, byte for byte, what the device sent for
 // that program, and nothing else is in the destination (no partial file, no
 // temporary file).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "retrieval/run_texts.h"
+#include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
-#include "tests/support/retrieve_process.h"
+#include "tests/support/gsp2101_sim_process.h"
 #include "tests/support/scratch_directory.h"
 
 namespace kelvara::test {
@@ -35,148 +31,31 @@ namespace texts = retrieval::texts;
 
 using namespace std::chrono_literals;
 
-// The full path of `program` on PATH: resolved before fork, because the
-// child of a threaded process may only make async-signal-safe calls.
-std::string onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return program;
-}
-
-// A child process that the test kills when it chooses, and that the kernel
-// kills should the test die first (a JACK server left running would outlive
-// every later test). Standard output goes to a pipe when `readOutput`,
-// standard error to `errPath`.
-class Child {
-  public:
-    Child(std::vector<std::string> args, const std::string& errPath, bool readOutput = false) {
-        args[0] = onPath(args[0]);
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int out[2] = {-1, -1};
-        if (readOutput && ::pipe(out) != 0)
-            return;
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        const pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(127);
-            ::dup2(devNull, STDIN_FILENO);
-            ::dup2(readOutput ? out[1] : devNull, STDOUT_FILENO);
-            ::dup2(err >= 0 ? err : devNull, STDERR_FILENO);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (err >= 0)
-            ::close(err);
-        if (devNull >= 0)
-            ::close(devNull);
-        if (readOutput) {
-            ::close(out[1]);
-            output_ = out[0];
-        }
-    }
-    ~Child() {
-        if (output_ >= 0)
-            ::close(output_);
-        if (running())
-            kill(SIGKILL);
-        waitFor(5s);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    void kill(int signal) const {
-        if (pid_ > 0)
-            ::kill(pid_, signal);
-    }
-    bool running() {
-        reap(WNOHANG);
-        return pid_ > 0 && !status_;
-    }
-
-    // Reads standard output until `word` has come, at most `limit`.
-    bool says(const std::string& word, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        pollfd fd{output_, POLLIN, 0};
-        while (said_.find(word) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left <= 0ms || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
-                return false;
-            char buffer[256];
-            const ssize_t n = ::read(output_, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            said_.append(buffer, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    // Its wait status once it ended within `limit`.
-    std::optional<int> waitFor(std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (running() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
-        return status_;
-    }
-
-  private:
-    void reap(int options) {
-        int status = 0;
-        if (pid_ > 0 && !status_ && ::waitpid(pid_, &status, options) == pid_)
-            status_ = status;
-    }
-
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string said_;
-    std::optional<int> status_;
-};
-
 class FaultsOverJack : public ::testing::Test {
   protected:
     std::string dest() const { return folder.path().string() + "/"; }
 
     // gsp2101-sim on the server JACK_DEFAULT_SERVER names, ready to answer;
     // null when it did not come up.
-    std::unique_ptr<Child> startDevice(const std::string& options) {
-        std::vector<std::string> args{KELVARA_SIM_PROGRAM, "--exit-with-parent"};
-        if (!options.empty())
-            args.push_back(options);
-        auto device = std::make_unique<Child>(args, logs.file("gsp2101-sim.err"), true);
-        if (!device->started() || !device->says("ready\n", 10s))
-            return nullptr;
-        return device;
+    std::unique_ptr<ChildProcess> startDevice(const std::string& options) {
+        return startGsp2101Sim(KELVARA_SIM_PROGRAM, options, {},
+                               ChildOutput::file(logs.file("gsp2101-sim.err")));
     }
 
     // Runs programs 1 to `end`; `atLine` may kill something at a line of
     // standard output. Nothing may hang: the child is given up after a bound
     // well beyond its own time-outs.
-    RetrieveResult retrieve(int end, const std::function<void(const std::string&)>& atLine) {
-        return runRetrieve(
-            KELVARA_RETRIEVE_PROGRAM,
-            {"--start", "1", "--end", std::to_string(end), "--dest", dest()},
-            [&](const std::string& line, pid_t) { atLine(line); }, 60);
+    RunResult retrieve(int end, const std::function<void(const std::string&)>& atLine) {
+        return runToEnd(
+            {KELVARA_RETRIEVE_PROGRAM, "--start", "1", "--end", std::to_string(end), "--dest",
+             dest()},
+            [&](const std::string& line, pid_t) { atLine(line); }, 60s);
     }
 
     // The run ended by itself as a run ends when the device stops answering,
     // and the destination holds exactly the files it reported saved, each as
     // the device sent it; returns the programs saved.
-    std::set<int> expectEndedWithNothingLost(const RetrieveResult& result, int end) {
+    std::set<int> expectEndedWithNothingLost(const RunResult& result, int end) {
         EXPECT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed";
         EXPECT_EQ(result.exitStatus, 1) << result.err;
         EXPECT_FALSE(result.out.empty());
@@ -226,7 +105,7 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool killed = false;
 
-    const RetrieveResult result = retrieve(20, [&](const std::string& line) {
+    const RunResult result = retrieve(20, [&](const std::string& line) {
         if (!killed && line == texts::kWaitingForPacket) {
             // Program 2's packet, right behind its dump, takes about 0.7 s.
             std::this_thread::sleep_for(100ms);
@@ -255,10 +134,10 @@ class FaultsOverDyingServer : public FaultsOverJack {
         // -p 256 before -d: at most 256 ports, which keeps shared memory
         // small; the period of 1024 frames is the fixture's (see
         // cmake/JackFixture.cmake).
-        server_ = std::make_unique<Child>(
+        server_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"jackd", "-n", name_, "-R", "-p", "256", "-d", "dummy", "-r",
                                      "48000", "-p", "1024"},
-            logs.file("jackd.log"));
+            ChildOutput::null(), ChildOutput::file(logs.file("jackd.log")));
         ASSERT_TRUE(serverAnswers()) << ScratchDirectory::read(logs.file("jackd.log"));
         // Our children find this server; the fixture's is left alone.
         ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
@@ -276,7 +155,7 @@ class FaultsOverDyingServer : public FaultsOverJack {
 
     bool serverAnswers() {
         for (int attempt = 0; attempt < 400 && server_->running(); ++attempt) {
-            Child probe({"jack_lsp", "-s", name_}, "/dev/null");
+            ChildProcess probe({"jack_lsp", "-s", name_}, ChildOutput::null(), ChildOutput::null());
             const auto status = probe.waitFor(5s);
             if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
                 return true;
@@ -302,7 +181,7 @@ class FaultsOverDyingServer : public FaultsOverJack {
 
     std::string name_;
     std::string fixtureServer_;
-    std::unique_ptr<Child> server_;
+    std::unique_ptr<ChildProcess> server_;
 };
 
 TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
@@ -310,7 +189,7 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool killed = false;
 
-    const RetrieveResult result = retrieve(200, [&](const std::string& line) {
+    const RunResult result = retrieve(200, [&](const std::string& line) {
         if (!killed && line == texts::retrieving(20)) {
             server_->kill(SIGKILL);
             killed = true;

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/retrieve_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_directory.h"
 
 namespace kelvara::test {
 namespace {
 
-RetrieveResult retrieve(const std::vector<std::string>& args) {
-    return runRetrieve(KELVARA_RETRIEVE_PROGRAM, args);
+RunResult retrieve(std::vector<std::string> args) {
+    args.insert(args.begin(), KELVARA_RETRIEVE_PROGRAM);
+    return runToEnd(args);
 }
 
 struct Rejected {
@@ -24,7 +25,7 @@ struct Rejected {
 class RetrieveRejects : public ::testing::TestWithParam<Rejected> {};
 
 TEST_P(RetrieveRejects, ArgumentWithThePromptAndStatusTwo) {
-    const RetrieveResult result = retrieve(GetParam().args);
+    const RunResult result = retrieve(GetParam().args);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err, GetParam().err);
     EXPECT_TRUE(result.out.empty());
@@ -44,25 +45,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{{"--start", "x", "--end", "999"}, kPositive}));
 
 TEST(Retrieve, UnknownArgumentPrintsTheUsage) {
-    const RetrieveResult result = retrieve({"--bogus"});
+    const RunResult result = retrieve({"--bogus"});
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_NE(result.err.find("unknown or incomplete argument '--bogus'"), std::string::npos);
     EXPECT_NE(result.err.find("Usage: kelvara-retrieve"), std::string::npos);
 }
 
 TEST(Retrieve, HelpAndVersion) {
-    const RetrieveResult help = retrieve({"--help"});
+    const RunResult help = retrieve({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     ASSERT_FALSE(help.out.empty());
     EXPECT_EQ(help.out.front().rfind("Usage: kelvara-retrieve [--start N]", 0), 0u);
 
-    const RetrieveResult version = retrieve({"--version"});
+    const RunResult version = retrieve({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, std::vector<std::string>{"kelvara-retrieve 1.0.0.1"});
 }
 
 TEST(Retrieve, StartAfterEndIsTheRunsErrorBox) {
-    const RetrieveResult result = retrieve({"--start", "6", "--end", "5"});
+    const RunResult result = retrieve({"--start", "6", "--end", "5"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "Error: Start program number must be less than end program number\n");
     EXPECT_EQ(result.out, std::vector<std::string>{});  // "Ready." was the status already
@@ -70,7 +71,7 @@ TEST(Retrieve, StartAfterEndIsTheRunsErrorBox) {
 
 TEST(Retrieve, SavedRangePrintsEachStatusOnceAndExitsZero) {
     ScratchDirectory folder;
-    const RetrieveResult result =
+    const RunResult result =
         retrieve({"--start", "2", "--end", "3", "--dest", folder.path().string() + "/"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");  // no progress lines: standard error is not a terminal
@@ -81,7 +82,7 @@ TEST(Retrieve, SavedRangePrintsEachStatusOnceAndExitsZero) {
 
 TEST(Retrieve, MissingFolderMeansProgramsNotSavedAndStatusOne) {
     ScratchDirectory folder;
-    const RetrieveResult result = retrieve({"--dest", folder.path().string() + "/not-there/"});
+    const RunResult result = retrieve({"--dest", folder.path().string() + "/not-there/"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "Error: Unable to open output file\n");
 }

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "retrieval/run_texts.h"
+#include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
-#include "tests/support/retrieve_process.h"
+#include "tests/support/gsp2101_sim_process.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/sim_process.h"
 
 namespace kelvara::test {
 namespace {
@@ -35,15 +35,16 @@ class RetrieveOverJack : public ::testing::Test {
 
     void startDevice(const std::string& options) {
         logPath = (scratchLogs.path() / "gsp2101.log").string();
-        device = std::make_unique<SimProcess>(KELVARA_SIM_PROGRAM, options, logPath);
-        ASSERT_TRUE(device->ready()) << "gsp2101-sim did not come up";
+        device = startGsp2101Sim(KELVARA_SIM_PROGRAM, options, logPath);
+        ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     }
 
-    RetrieveResult retrieve(std::vector<std::string> args,
-                            const std::function<void(const std::string&, pid_t)>& onLine = {}) {
+    RunResult retrieve(std::vector<std::string> args,
+                       const std::function<void(const std::string&, pid_t)>& onLine = {}) {
+        args.insert(args.begin(), KELVARA_RETRIEVE_PROGRAM);
         args.push_back("--dest");
         args.push_back(dest());
-        return runRetrieve(KELVARA_RETRIEVE_PROGRAM, args, onLine);
+        return runToEnd(args, onLine);
     }
 
     std::string dest() const { return folder.path().string() + "/"; }
@@ -55,7 +56,7 @@ class RetrieveOverJack : public ::testing::Test {
     ScratchDirectory folder;
     ScratchDirectory scratchLogs;
     std::string logPath;
-    std::unique_ptr<SimProcess> device;
+    std::unique_ptr<ChildProcess> device;
 };
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {
@@ -65,7 +66,7 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
 TEST_F(RetrieveOverJack, TwentyProgramsAtCableSpeedAreSavedAsSent) {
     startDevice("");
 
-    const RetrieveResult result = retrieve({"--start", "1", "--end", "20"});
+    const RunResult result = retrieve({"--start", "1", "--end", "20"});
 
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -81,7 +82,7 @@ TEST_F(RetrieveOverJack, TwentyProgramsAtCableSpeedAreSavedAsSent) {
 TEST_F(RetrieveOverJack, SaveAsNumberRenumbersEveryProgram) {
     startDevice("instant");
 
-    const RetrieveResult result = retrieve({"--start", "1", "--end", "20", "--save-as", "7"});
+    const RunResult result = retrieve({"--start", "1", "--end", "20", "--save-as", "7"});
 
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     for (int number = 1; number <= 20; ++number) {
@@ -96,7 +97,7 @@ TEST_F(RetrieveOverJack, SaveAsNumberRenumbersEveryProgram) {
 TEST_F(RetrieveOverJack, DeviceThatFallsSilentEndsTheRunWithNoResponse) {
     startDevice("instant,silent-from=4");
 
-    const RetrieveResult result = retrieve({"--start", "1", "--end", "6"});
+    const RunResult result = retrieve({"--start", "1", "--end", "6"});
 
     EXPECT_EQ(result.exitStatus, 1);
     ASSERT_FALSE(result.out.empty());
@@ -109,7 +110,7 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
     startDevice("");
     bool interrupted = false;
 
-    const RetrieveResult result =
+    const RunResult result =
         retrieve({"--start", "1", "--end", "20"}, [&](const std::string& line, pid_t pid) {
             if (!interrupted && line == texts::retrieving(3)) {
                 interrupted = true;
@@ -124,7 +125,7 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
     EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
     EXPECT_EQ(folder.entries().size(), 3u);
     // The device heard three requests and no more.
-    const auto received = readLines(logPath);
+    const auto received = ScratchDirectory::readLines(logPath);
     EXPECT_EQ(std::count_if(received.begin(), received.end(),
                             [](const std::string& l) {
                                 return l.find("F0 00 00 10 00 41 01") != std::string::npos;
