@@ -5,7 +5,6 @@
 inline constexpr unsigned IDD_ABOUTBOX = 100;
 inline constexpr unsigned IDS_ABOUTBOX = 101;
 inline constexpr unsigned IDD_RETRIEVAL_DIALOG = 102;
-inline constexpr unsigned IDR_MAINFRAME = 128;  // the generic program icon
 inline constexpr unsigned IDI_APP_ICON = 129;
 
 inline constexpr int IDC_START_PROGRAM = 1000;

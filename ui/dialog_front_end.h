@@ -12,8 +12,6 @@ class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
     // Empties the progress bar: every Go starts from nothing.
     explicit DialogFrontEnd(CRetrievalDlg& dialog);
 
-    CRetrievalDlg& dialog() const { return m_dialog; }
-
     bool store() override;
     void show() override;
     std::uint32_t startProgram() const override;

@@ -137,9 +137,3 @@ void CFile::Rename(const std::string& oldName, const std::string& newName) {
         CFileException::ThrowOsError(errno, fullPath(oldName));
     }
 }
-
-void CFile::Remove(const std::string& fileName) {
-    if (::unlink(nativePath(fileName).c_str()) != 0) {
-        CFileException::ThrowOsError(errno, fullPath(fileName));
-    }
-}

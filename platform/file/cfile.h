@@ -64,10 +64,9 @@ class CFile {
     // The full path of the open (or last opened) file.
     const std::string& GetFilePath() const { return m_strFileName; }
 
-    // Renames or removes a file by name; throws CFileException on failure.
-    // A rename onto an existing file replaces it in one step.
+    // Renames a file; throws CFileException on failure. A rename onto an
+    // existing file replaces it in one step.
     static void Rename(const std::string& oldName, const std::string& newName);
-    static void Remove(const std::string& fileName);
 
   private:
     int m_hFile = hFileNull;

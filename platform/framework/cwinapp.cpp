@@ -68,10 +68,6 @@ void CWinApp::WinHelp(unsigned context) {
     AfxMessageBox(kFailedToLaunchHelp, MB_ICONEXCLAMATION);
 }
 
-QIcon CWinApp::LoadIcon(unsigned id) const {
-    return loadIcon(id);
-}
-
 CWinApp* AfxGetApp() {
     return g_app;
 }

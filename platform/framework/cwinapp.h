@@ -34,8 +34,6 @@ class CWinApp {
     // can be launched, "Failed to launch help.".
     void WinHelp(unsigned context);
 
-    QIcon LoadIcon(unsigned id) const;
-
     std::string m_pszAppName;  // the application title
     CWnd* m_pMainWnd = nullptr;
 };

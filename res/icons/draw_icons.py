@@ -4,8 +4,6 @@
 129.png     the window icon: a 32x32 square cut by its diagonals into four
             triangles, yellow at the top, red at the bottom, blue left and
             right, with dark lines along the diagonals.
-128.png,    a generic program icon (a small window), 32x32 and 16x16.
-128-16.png
 
 Only the standard library is used; run it again after changing a drawing.
 """
@@ -17,10 +15,6 @@ BLACK = (0, 0, 0, 255)
 YELLOW = (255, 255, 0, 255)
 RED = (255, 0, 0, 255)
 BLUE = (0, 0, 255, 255)
-NAVY = (0, 0, 128, 255)
-WHITE = (255, 255, 255, 255)
-SILVER = (192, 192, 192, 255)
-CLEAR = (0, 0, 0, 0)
 
 
 def write_png(path, pixels):
@@ -55,24 +49,6 @@ def app_icon(size=32):
     return rows
 
 
-def program_icon(size):
-    # A window: dark frame, navy title bar, white client area, grey shadow.
-    s = size / 32.0
-    left, top, right, bottom = round(2 * s), round(4 * s), round(28 * s), round(26 * s)
-    bar = top + max(2, round(5 * s))
-    rows = [[CLEAR] * size for _ in range(size)]
-    for y in range(size):
-        for x in range(size):
-            if left <= x <= right and top <= y <= bottom:
-                edge = x in (left, right) or y in (top, bottom)
-                rows[y][x] = BLACK if edge else (NAVY if y < bar else WHITE)
-            elif left < x <= right + 1 and top < y <= bottom + 1:
-                rows[y][x] = SILVER
-    return rows
-
-
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "129.png"), app_icon())
-    write_png(os.path.join(here, "128.png"), program_icon(32))
-    write_png(os.path.join(here, "128-16.png"), program_icon(16))

@@ -134,11 +134,10 @@ MMRESULT RtMidiDriver::openInput(MidiInputSink& sink) {
 }
 
 void RtMidiDriver::onMessage(double, std::vector<unsigned char>* message, void* self) {
-    // On JACK this is the real-time thread: copy, wake, return.
+    // On JACK this is the real-time thread: copy, wake, return. A message
+    // that does not fit the ring is lost; this thread must not wait for room.
     auto* driver = static_cast<RtMidiDriver*>(self);
-    if (!driver->ring_->push({message->data(), message->size()})) {
-        driver->overruns_.fetch_add(1, std::memory_order_relaxed);
-    }
+    driver->ring_->push({message->data(), message->size()});
     sem_post(&driver->wake_);
 }
 

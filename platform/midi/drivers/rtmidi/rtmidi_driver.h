@@ -42,9 +42,6 @@ class RtMidiDriver final : public MidiDriver {
     void send(std::vector<std::uint8_t> message, std::function<void()> sent) override;
     void closeOutput() override;
 
-    // Messages the real-time side could not pass on because the ring was full.
-    std::uint64_t ringOverruns() const { return overruns_.load(); }
-
     static constexpr std::size_t kChunkBytes = 8192;
 
   private:
@@ -68,7 +65,6 @@ class RtMidiDriver final : public MidiDriver {
     std::unique_ptr<RtMidiIn> in_;
     sem_t wake_;  // posted by the callback: sem_post never blocks
     std::atomic<bool> stopDrain_{false};
-    std::atomic<std::uint64_t> overruns_{0};
     std::thread drain_;
 
     // Output.
