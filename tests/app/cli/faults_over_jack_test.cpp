@@ -128,17 +128,13 @@ class FaultsOverDyingServer : public FaultsOverJack {
         const char* fixture = std::getenv("JACK_DEFAULT_SERVER");
         if (fixture != nullptr)
             fixtureServer_ = fixture;
-        name_ = (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies-" +
-                std::to_string(::getpid());
+        // One name per build tree (its tests run one at a time), so that a
+        // run that never reached its TearDown leaves no more than one entry
+        // behind in JACK's registry of servers (see releaseEntry()).
+        name_ = (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies";
         clearLeftovers();
-        // -p 256 before -d: at most 256 ports, which keeps shared memory
-        // small; the period of 1024 frames is the fixture's (see
-        // cmake/JackFixture.cmake).
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"jackd", "-n", name_, "-R", "-p", "256", "-d", "dummy", "-r",
-                                     "48000", "-p", "1024"},
-            ChildOutput::null(), ChildOutput::file(logs.file("jackd.log")));
-        ASSERT_TRUE(serverAnswers()) << ScratchDirectory::read(logs.file("jackd.log"));
+        server_ = startServer();
+        ASSERT_TRUE(answers(*server_)) << ScratchDirectory::read(logs.file("jackd.log"));
         // Our children find this server; the fixture's is left alone.
         ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     }
@@ -151,10 +147,31 @@ class FaultsOverDyingServer : public FaultsOverJack {
         }
         server_.reset();
         clearLeftovers();
+        releaseEntry();
     }
 
-    bool serverAnswers() {
-        for (int attempt = 0; attempt < 400 && server_->running(); ++attempt) {
+    std::unique_ptr<ChildProcess> startServer() {
+        // -p 256 before -d: at most 256 ports, which keeps shared memory
+        // small; the period of 1024 frames is the fixture's (see
+        // cmake/JackFixture.cmake).
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{"jackd", "-n", name_, "-R", "-p", "256", "-d", "dummy", "-r",
+                                     "48000", "-p", "1024"},
+            ChildOutput::null(), ChildOutput::file(logs.file("jackd.log")));
+    }
+
+    // A server killed outright keeps its entry in JACK's registry of
+    // servers, which has room for eight on the machine, until a server of its
+    // name starts: one started again and stopped cleanly gives the entry back.
+    void releaseEntry() {
+        const auto again = startServer();
+        if (answers(*again))
+            again->stop();
+        clearLeftovers();
+    }
+
+    bool answers(ChildProcess& server) {
+        for (int attempt = 0; attempt < 400 && server.running(); ++attempt) {
             ChildProcess probe({"jack_lsp", "-s", name_}, ChildOutput::null(), ChildOutput::null());
             const auto status = probe.waitFor(5s);
             if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
