@@ -6,9 +6,14 @@
             right, with dark lines along the diagonals.
 128.png,    a generic program icon (a small window), 32x32 and 16x16.
 128-16.png
+hicolor/kelvara-N.png
+            the window icon drawn at N by N for the desktop's icon theme, N one
+            of HICOLOR_SIZES; the lines keep the width they have in
+            kelvara.svg (1/32 of the side), so 32 is 129.png again.
 
 Only the standard library is used; run it again after changing a drawing.
 """
+import math
 import os
 import struct
 import zlib
@@ -21,6 +26,8 @@ NAVY = (0, 0, 128, 255)
 WHITE = (255, 255, 255, 255)
 SILVER = (192, 192, 192, 255)
 CLEAR = (0, 0, 0, 0)
+
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def write_png(path, pixels):
@@ -39,11 +46,14 @@ def write_png(path, pixels):
 
 def app_icon(size=32):
     last = size - 1
+    # A pixel is on a diagonal when its centre lies within half the line's
+    # width (size / 32) of it, measured across the line: |x - y| / sqrt(2).
+    reach = size / 32 / math.sqrt(2)
     rows = []
     for y in range(size):
         row = []
         for x in range(size):
-            if x == y or x == last - y:
+            if abs(x - y) < reach or abs(x + y - last) < reach:
                 row.append(BLACK)
             elif y < x and y < last - x:
                 row.append(YELLOW)
@@ -76,3 +86,6 @@ if __name__ == "__main__":
     write_png(os.path.join(here, "129.png"), app_icon())
     write_png(os.path.join(here, "128.png"), program_icon(32))
     write_png(os.path.join(here, "128-16.png"), program_icon(16))
+    os.makedirs(os.path.join(here, "hicolor"), exist_ok=True)
+    for size in HICOLOR_SIZES:
+        write_png(os.path.join(here, "hicolor", f"kelvara-{size}.png"), app_icon(size))
