@@ -2,3 +2,5 @@
 set(KELVARA_VERSION 1.0.0.1)
 set(KELVARA_VERSION_TEXT "1.0")
 set(KELVARA_VERSION_COMMAS "1, 0, 0, 1")
+# The day this version was released, for the AppStream metainfo.
+set(KELVARA_RELEASE_DATE 2026-12-18)
