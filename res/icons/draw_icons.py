@@ -4,9 +4,14 @@
 129.png     the window icon: a 32x32 square cut by its diagonals into four
             triangles, yellow at the top, red at the bottom, blue left and
             right, with dark lines along the diagonals.
+hicolor/kelvara-N.png
+            the window icon drawn at N by N for the desktop's icon theme, N one
+            of HICOLOR_SIZES; the lines keep the width they have in
+            kelvara.svg (1/32 of the side), so 32 is 129.png again.
 
 Only the standard library is used; run it again after changing a drawing.
 """
+import math
 import os
 import struct
 import zlib
@@ -15,6 +20,8 @@ BLACK = (0, 0, 0, 255)
 YELLOW = (255, 255, 0, 255)
 RED = (255, 0, 0, 255)
 BLUE = (0, 0, 255, 255)
+
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def write_png(path, pixels):
@@ -33,11 +40,14 @@ def write_png(path, pixels):
 
 def app_icon(size=32):
     last = size - 1
+    # A pixel is on a diagonal when its centre lies within half the line's
+    # width (size / 32) of it, measured across the line: |x - y| / sqrt(2).
+    reach = size / 32 / math.sqrt(2)
     rows = []
     for y in range(size):
         row = []
         for x in range(size):
-            if x == y or x == last - y:
+            if abs(x - y) < reach or abs(x + y - last) < reach:
                 row.append(BLACK)
             elif y < x and y < last - x:
                 row.append(YELLOW)
@@ -52,3 +62,6 @@ def app_icon(size=32):
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "129.png"), app_icon())
+    os.makedirs(os.path.join(here, "hicolor"), exist_ok=True)
+    for size in HICOLOR_SIZES:
+        write_png(os.path.join(here, "hicolor", f"kelvara-{size}.png"), app_icon(size))

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch prefix and checks what a desktop and
+# a packager look at: the desktop entry and the metainfo pass their
+# validators and belong together, every program has a manual page that
+# renders without warnings, and the icon theme has each size it is given.
+#   check_install.sh BUILD_DIR SCRATCH_PARENT "SIZE;SIZE;..."
+# Exits 77 (skipped) when a validator is missing.
+set -uo pipefail
+
+build=$1
+parent=$2
+IFS=';' read -r -a sizes <<<"$3"
+
+for tool in desktop-file-validate appstreamcli man; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/install-deps installs it)"
+    exit 77
+  fi
+done
+
+mkdir -p "$parent"
+prefix=$(mktemp -d "$parent/prefix.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1; then
+  cat "$prefix.log"
+  rm -f "$prefix.log"
+  echo "FAIL: cmake --install"
+  exit 1
+fi
+rm -f "$prefix.log"
+share=$prefix/share
+
+# The desktop entry: valid, and it starts an installed program by the icon's name.
+desktops=("$share"/applications/*.desktop)
+if [ ${#desktops[@]} -ne 1 ] || [ ! -f "${desktops[0]}" ]; then
+  fail "expected one desktop entry, found: ${desktops[*]}"
+else
+  desktop=${desktops[0]}
+  report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate exited $?"
+  [ -z "$report" ] || fail "desktop-file-validate: $report"
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
+  icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+fi
+
+# The metainfo: valid alone (information-level issues fail too, pedantic hints
+# are shown) and, with the whole tree, paired with the desktop entry.
+metainfos=("$share"/metainfo/*.metainfo.xml)
+if [ ${#metainfos[@]} -ne 1 ] || [ ! -f "${metainfos[0]}" ]; then
+  fail "expected one metainfo file, found: ${metainfos[*]}"
+else
+  appstreamcli validate --no-net --pedantic --strict "${metainfos[0]}" || fail "appstreamcli validate"
+  appstreamcli validate-tree --no-net --pedantic --strict "$prefix" || fail "appstreamcli validate-tree"
+fi
+
+# A manual page for every installed program, and only for those.
+for program in "$prefix"/bin/*; do
+  name=$(basename "$program")
+  [ -f "$share/man/man1/$name.1" ] || fail "no manual page for $name"
+done
+for page in "$share"/man/man1/*.1; do
+  name=$(basename "$page" .1)
+  [ -x "$prefix/bin/$name" ] || fail "manual page $name.1 for a program that is not installed"
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man -l $name.1: $warnings"
+  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "man -l $name.1 shows no NAME section"
+done
+
+# The icon theme: each size a PNG of that size, and the scalable SVG.
+png_size() {  # prints "WIDTHxHEIGHT" of a PNG, nothing for another file
+  local signature
+  signature=$(od -An -tx1 -N16 "$1" | tr -d ' \n')
+  [ "$signature" = "89504e470d0a1a0a0000000d49484452" ] || return
+  od -An -tu4 --endian=big -j16 -N8 "$1" | awk '{ print $1 "x" $2 }'
+}
+icons=$share/icons/hicolor
+for size in "${sizes[@]}"; do
+  file=$icons/${size}x${size}/apps/${icon_name:-kelvara}.png
+  if [ ! -f "$file" ]; then
+    fail "no ${size}x${size} icon"
+  else
+    actual=$(png_size "$file")
+    [ "$actual" = "${size}x${size}" ] || fail "${size}x${size} icon is '${actual:-not a PNG}'"
+  fi
+done
+svg=$icons/scalable/apps/${icon_name:-kelvara}.svg
+grep -q '<svg ' "$svg" 2>/dev/null || fail "no scalable SVG icon"
+
+[ -f "$share/doc/kelvara/kelvara.html" ] || fail "no help page"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "installed tree checked: ${#sizes[@]} icon sizes, $(ls "$share"/man/man1 | wc -l) manual pages"
