@@ -37,6 +37,16 @@ JackPeer::~JackPeer() {
     }
 }
 
+std::chrono::microseconds JackPeer::period() const {
+    return std::chrono::microseconds(std::uint64_t{jack_get_buffer_size(client_)} * 1000000 /
+                                     jack_get_sample_rate(client_));
+}
+
+std::size_t JackPeer::cableBytesPerCycle() const {
+    // 3,125 bytes a second.
+    return static_cast<std::size_t>(period().count() * 3125 / 1000000) + 1;
+}
+
 int JackPeer::process(jack_nframes_t frames, void* self) {
     static_cast<JackPeer*>(self)->runCycle(frames);
     return 0;
@@ -63,7 +73,9 @@ void JackPeer::runCycle(jack_nframes_t frames) {
         }
         for (std::size_t at = 0; at < streamBytes_.size(); at += kEventBytes) {
             const std::size_t size = std::min(kEventBytes, streamBytes_.size() - at);
-            jack_midi_event_write(output, 0, streamBytes_.data() + at, size);
+            if (jack_midi_event_write(output, 0, streamBytes_.data() + at, size) == 0) {
+                streamed_.fetch_add(size);
+            }
         }
         return;
     }

@@ -32,10 +32,14 @@ public:
     std::string name() const { return name_; }
     std::string inPort() const { return name_ + ":in"; }
     std::string outPort() const { return name_ + ":out"; }
+    // The server's period, and how many bytes a MIDI cable carries in one.
+    std::chrono::microseconds period() const;
+    std::size_t cableBytesPerCycle() const;
 
     void send(const std::vector<std::uint8_t>& bytes);
     // F0, then `perCycle` data bytes every cycle until told 0.
     void streamEndlessMessage(std::size_t perCycle);
+    std::size_t streamed() const { return streamed_.load(); }  // bytes written so far
 
     // The bytes received so far, all of them, in order; and as the events
     // they came in.
@@ -65,6 +69,7 @@ private:
     bool streamStarted_ = false;
     std::vector<std::uint8_t> streamBytes_;
     std::atomic<std::size_t> events_{0};
+    std::atomic<std::size_t> streamed_{0};
 
     std::mutex receivedMutex_;
     std::vector<std::vector<std::uint8_t>> received_;
