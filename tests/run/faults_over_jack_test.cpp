@@ -233,8 +233,10 @@ class FaultsOverDyingServer : public FaultsOverJack {
     void SetUp() override {
         const char* fixture = std::getenv("JACK_DEFAULT_SERVER");
         if (fixture != nullptr) fixtureServer_ = fixture;
-        name_ = (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies-" +
-                std::to_string(::getpid());
+        // One name per build tree, never a new one: a killed server keeps its
+        // place in JACK's registry of at most 8 servers until a server of
+        // the same name starts again.
+        name_ = (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies";
         clearLeftovers();
         // -p 256 before -d: at most 256 ports, which keeps shared memory
         // small; the period of 1024 frames is the fixture's (see
