@@ -20,7 +20,9 @@ std::vector<std::string> aliasesOf(const jack_port_t* port) {
     char* const buffers[2] = {first.data(), second.data()};
     const int count = jack_port_get_aliases(port, buffers);
     std::vector<std::string> aliases;
-    for (int i = 0; i < count && i < 2; ++i) aliases.emplace_back(buffers[i]);
+    for (int i = 0; i < count && i < 2; ++i) {
+        if (buffers[i][0] != '\0') aliases.emplace_back(buffers[i]);  // PipeWire counts empty ones
+    }
     return aliases;
 }
 

@@ -16,6 +16,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/midi/drivers/jack/jack_driver.h"
@@ -77,12 +78,23 @@ private:
     int losses_ = 0;
 };
 
-// Runs `action` and says whether it returned within `limit`; a hang is a
-// failure of its own, not a wait for the test's time-out.
+// Runs `action` and says whether it returned within `limit`. (One that
+// never returns still holds the test up at the end, as a hang should.)
 template <typename Action>
 bool returnsWithin(std::chrono::milliseconds limit, Action action) {
     auto done = std::async(std::launch::async, action);
     return done.wait_for(limit) == std::future_status::ready;
+}
+
+// Whether `condition` came true within `limit`.
+template <typename Condition>
+bool eventually(std::chrono::milliseconds limit, Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
 class JackDriverTest : public testing::Test {
@@ -130,9 +142,8 @@ TEST_F(JackDriverTest, MessagesOfEverySizeCrossBothWaysByteForByteFromTheFirstCy
         const Bytes got = sink.bytes();
         EXPECT_EQ(Bytes(got.begin() + static_cast<std::ptrdiff_t>(before), got.end()), in);
     }
-    EXPECT_TRUE(returnsWithin(5s, [&] {
-        while (sentCount.load() < static_cast<int>(sizes.size())) std::this_thread::sleep_for(5ms);
-    })) << "every message reported sent";
+    EXPECT_TRUE(eventually(5s, [&] { return sentCount.load() == static_cast<int>(sizes.size()); }))
+        << "every message reported sent";
 
     // The events on the wire: at most 8 KB each, and none but a message's
     // first starts with a status byte (it would be taken for a message).
@@ -161,10 +172,16 @@ TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
 
     ASSERT_EQ(driver->openInput(sink), MMSYSERR_NOERROR);
     const std::string ours = driver->clientName();
-    EXPECT_EQ(later.connectionsOf(later.outPort()), std::vector<std::string>{ours + ":in"});
+    // Another client learns of a connection a little later (PipeWire).
+    auto connectedTo = [&](const std::string& port, const std::string& expected) {
+        return eventually(2s, [&] {
+            return later.connectionsOf(port) == std::vector<std::string>{expected};
+        });
+    };
+    EXPECT_TRUE(connectedTo(later.outPort(), ours + ":in")) << "input connected elsewhere";
     driver->closeOutput();
     ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);
-    EXPECT_EQ(later.connectionsOf(later.inPort()), std::vector<std::string>{ours + ":out"});
+    EXPECT_TRUE(connectedTo(later.inPort(), ours + ":out")) << "output connected elsewhere";
 
     // A name that only a driver's own ports have matches nothing.
     JackDriver self("kelvara-test-self:", "kelvara-test-self:", "kelvara-test-self");
@@ -240,9 +257,7 @@ TEST_F(JackDriverTest, AMessageThatNeverEndsKeepsMemoryBounded) {
 
     constexpr std::size_t kFlood = std::size_t{12} << 20;
     device->streamEndlessMessage(30000);  // over 1 MB/s at the fixture's period
-    const bool flowed = returnsWithin(60s, [&] {
-        while (sink.received() < kFlood) std::this_thread::sleep_for(20ms);
-    });
+    const bool flowed = eventually(60s, [&] { return sink.received() >= kFlood; });
     device->streamEndlessMessage(0);
     driver->closeInput();
 
@@ -277,9 +292,7 @@ TEST_F(JackDriverTest, ClosingWithMessagesInFlightDropsThemAndEndsInBoundedTime)
     std::this_thread::sleep_for(100ms);
     const Bytes all = device->received();
     EXPECT_EQ(Bytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), next);
-    EXPECT_TRUE(returnsWithin(2s, [&] {
-        while (!sent.load()) std::this_thread::sleep_for(5ms);
-    }));
+    EXPECT_TRUE(eventually(2s, [&] { return sent.load(); }));
 }
 
 class JackServerGoneTest : public testing::Test {
