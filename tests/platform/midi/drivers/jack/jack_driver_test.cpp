@@ -25,6 +25,17 @@
 #include "tests/platform/midi/drivers/jack/jack_peer.h"
 #include "tests/platform/midi/drivers/jack/jack_server_process.h"
 
+// The driver and the test's client are two JACK clients in this process:
+// one's process thread writes a port buffer in JACK's shared memory, the
+// other's reads it, and the server orders the two through its own
+// semaphores, which the race detector cannot see (libjack is not
+// instrumented). Only accesses of JACK's MIDI buffer functions are passed
+// over; our own threads are checked as everywhere.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:jack_midi_event_write\nrace:jack_midi_clear_buffer\n"
+           "race:jack_midi_event_get\nrace:jack_midi_get_event_count\n";
+}
+
 namespace kelvara::midi {
 namespace {
 
@@ -116,11 +127,31 @@ protected:
     std::vector<std::string> refusals;
 };
 
+#if defined(__SANITIZE_THREAD__)
+// Instrumented for the race detector, a process callback misses its first
+// cycles (its shadow memory is being set up), and a missed cycle loses or
+// repeats data, as it should. There the test begins after one exchange.
+constexpr bool kWarmUpFirst = true;
+#else
+constexpr bool kWarmUpFirst = false;
+#endif
+
 TEST_F(JackDriverTest, MessagesOfEverySizeCrossBothWaysByteForByteFromTheFirstCycle) {
     auto driver = driverFor(device->name(), device->name());
     RecordingSink sink;
     ASSERT_EQ(driver->openInput(sink), MMSYSERR_NOERROR);
     ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);
+    std::size_t outBefore = 0;
+    int lossesBefore = 0;
+    jack::LossCounts countsBefore;
+    if (kWarmUpFirst) {
+        driver->send(sysex(10), [] {});
+        device->send(sysex(10));
+        std::this_thread::sleep_for(1s);
+        outBefore = device->received().size();
+        lossesBefore = sink.losses();
+        countsBefore = driver->losses();
+    }
 
     // Around the 8 KB chunk, RtMidi's silent limit (16,379), and over 64 KiB.
     const std::vector<std::size_t> sizes{10, 8192, 8193, 16380, 70000};
@@ -129,11 +160,12 @@ TEST_F(JackDriverTest, MessagesOfEverySizeCrossBothWaysByteForByteFromTheFirstCy
     for (std::size_t size : sizes) {
         SCOPED_TRACE(size);
         // Out, at once after the open for the first one: no settling sleep.
-        const Bytes out = sysex(size, 1);
-        driver->send(out, [&] { ++sentCount; });
-        allSent.insert(allSent.end(), out.begin(), out.end());
-        ASSERT_TRUE(device->waitForBytes(allSent.size(), 10s));
-        EXPECT_EQ(device->received(), allSent);
+        const Bytes message = sysex(size, 1);
+        driver->send(message, [&] { ++sentCount; });
+        allSent.insert(allSent.end(), message.begin(), message.end());
+        ASSERT_TRUE(device->waitForBytes(outBefore + allSent.size(), 10s));
+        const Bytes out = device->received();
+        EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(outBefore), out.end()), allSent);
 
         const Bytes in = sysex(size, 2);
         const std::size_t before = sink.bytes().size();
@@ -154,8 +186,8 @@ TEST_F(JackDriverTest, MessagesOfEverySizeCrossBothWaysByteForByteFromTheFirstCy
             EXPECT_EQ(event.front(), 0xF0);
         }
     }
-    EXPECT_EQ(sink.losses(), 0) << "a clean exchange marks no loss";
-    EXPECT_EQ(driver->losses(), jack::LossCounts{});
+    EXPECT_EQ(sink.losses(), lossesBefore) << "a clean exchange marks no loss";
+    EXPECT_EQ(driver->losses(), countsBefore);
     EXPECT_TRUE(refusals.empty());
 }
 
