@@ -1,6 +1,7 @@
 // The environment's choice of MIDI driver, the way a user picks one in a
 // control panel (the program itself reads no configuration):
-//   KELVARA_MIDI=alsa | jack      RtMidi with that backend
+//   KELVARA_MIDI=alsa             ALSA through RtMidi
+//   KELVARA_MIDI=jack             JACK, our own client on libjack
 //   KELVARA_MIDI unset or auto    ALSA when it opens and has ports, else JACK
 //   KELVARA_MIDI=sim              the simulated device, options in KELVARA_SIM
 //   KELVARA_MIDI_IN / _OUT        a part of the input / output port's name
@@ -10,8 +11,10 @@
 #include <string>
 
 #include "platform/clock/clock.h"
+#include "platform/midi/drivers/jack/jack_driver.h"
 #include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
 #include "platform/midi/drivers/sim/sim_driver.h"
+#include "platform/midi/first_available_driver.h"
 #include "platform/midi/refusing_service.h"
 #include "platform/midi/service/standard_service.h"
 #include "platform/midi/service_factory.h"
@@ -56,29 +59,33 @@ std::shared_ptr<MidiService> createServiceFromEnvironment() {
     if (mode == "sim") {
         return simulatedService();
     }
-    std::vector<RtMidiBackend> backends;
+    const std::string in = variable("KELVARA_MIDI_IN");
+    const std::string out = variable("KELVARA_MIDI_OUT");
     const std::vector<RtMidiBackend> compiled = compiledBackends();
-    auto wantOne = [&](RtMidiBackend backend) {
-        if (std::find(compiled.begin(), compiled.end(), backend) != compiled.end()) {
-            backends.push_back(backend);
-        }
+    const bool haveAlsa =
+        std::find(compiled.begin(), compiled.end(), RtMidiBackend::Alsa) != compiled.end();
+    auto alsa = [&] {
+        return std::make_unique<RtMidiDriver>(std::vector{RtMidiBackend::Alsa}, in, out);
     };
     if (mode == "alsa") {
-        wantOne(RtMidiBackend::Alsa);
-    } else if (mode == "jack") {
-        wantOne(RtMidiBackend::Jack);
-    } else if (mode.empty() || mode == "auto") {
-        backends = compiled;
-    } else {
+        if (!haveAlsa) {
+            return std::make_shared<RefusingService>("this build of RtMidi has no alsa support");
+        }
+        return std::make_shared<StandardService>(alsa());
+    }
+    if (mode == "jack") {
+        return std::make_shared<StandardService>(std::make_unique<JackDriver>(in, out));
+    }
+    if (!mode.empty() && mode != "auto") {
         return std::make_shared<RefusingService>("KELVARA_MIDI=" + mode +
                                                  " is not one of alsa, jack, auto, sim");
     }
-    if (backends.empty()) {
-        return std::make_shared<RefusingService>("this build of RtMidi has no " + mode +
-                                                 " support");
-    }
-    return std::make_shared<StandardService>(std::make_unique<RtMidiDriver>(
-        std::move(backends), variable("KELVARA_MIDI_IN"), variable("KELVARA_MIDI_OUT")));
+    std::vector<std::unique_ptr<MidiDriver>> drivers;
+    if (haveAlsa)
+        drivers.push_back(alsa());
+    drivers.push_back(std::make_unique<JackDriver>(in, out));
+    return std::make_shared<StandardService>(
+        std::make_unique<FirstAvailableDriver>(std::move(drivers)));
 }
 
 }  // namespace kelvara::midi

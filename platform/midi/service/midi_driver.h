@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/midi/mmsystem.h"
@@ -18,6 +20,10 @@ class MidiInputSink {
     // Received bytes, in any chunking. Called from a thread of the driver's
     // (never a real-time thread); never from inside openInput/closeInput.
     virtual void receive(std::span<const std::uint8_t> bytes) = 0;
+    // Input or output bytes may have been lost here, between the bytes
+    // received before and those after (as far as the driver can place it).
+    // From a thread of the driver's, never a real-time one.
+    virtual void dataLost() {}
 };
 
 class MidiDriver {
@@ -41,6 +47,12 @@ class MidiDriver {
     // service sets it; drivers that need it call it outside their locks.
     void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
 
+    // Where a driver's refusals go (`what` is "input" or "output"): by
+    // default one line on stderr. A driver that tries others after this one
+    // takes the reasons to join them into one line of its own.
+    using RefusalHandler = std::function<void(const char* what, const std::string& reasons)>;
+    void setRefusalHandler(RefusalHandler handler) { refusalHandler_ = std::move(handler); }
+
   protected:
     void settle() const {
         if (settle_) {
@@ -48,8 +60,17 @@ class MidiDriver {
         }
     }
 
+    void refuse(const char* what, const std::string& reasons) const {
+        if (refusalHandler_) {
+            refusalHandler_(what, reasons);
+        } else {
+            std::fprintf(stderr, "kelvara: MIDI %s not opened: %s\n", what, reasons.c_str());
+        }
+    }
+
   private:
     std::function<void()> settle_;
+    RefusalHandler refusalHandler_;
 };
 
 }  // namespace kelvara::midi

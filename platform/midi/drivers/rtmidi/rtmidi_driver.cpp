@@ -35,10 +35,6 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-void refuse(const char* what, const std::string& reasons) {
-    std::fprintf(stderr, "kelvara: MIDI %s not opened: %s\n", what, reasons.c_str());
-}
-
 // Opens the first port that the backends offer and `wanted` names, or
 // returns null after adding why to `reasons`.
 template <typename Port>

@@ -1,0 +1,68 @@
+#include "platform/midi/drivers/jack/jack_port_listing.h"
+
+#include <memory>
+
+#include "platform/midi/drivers/jack/jack_client.h"
+
+namespace kelvara::midi::jack {
+namespace {
+
+// jack_get_ports' array, freed with jack_free.
+struct PortNamesFree {
+    void operator()(const char** names) const { jack_free(names); }
+};
+using PortNames = std::unique_ptr<const char*[], PortNamesFree>;
+
+std::vector<std::string> aliasesOf(const jack_port_t* port) {
+    const auto size = static_cast<std::size_t>(jack_port_name_size());
+    std::vector<char> first(size, '\0');
+    std::vector<char> second(size, '\0');
+    char* const buffers[2] = {first.data(), second.data()};
+    const int count = jack_port_get_aliases(port, buffers);
+    std::vector<std::string> aliases;
+    for (int i = 0; i < count && i < 2; ++i) {
+        if (buffers[i][0] != '\0')
+            aliases.emplace_back(buffers[i]);  // PipeWire counts empty ones
+    }
+    return aliases;
+}
+
+std::vector<JackMidiPort> portsWith(jack_client_t* client, unsigned long direction) {
+    std::vector<JackMidiPort> ports;
+    const PortNames names(jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, direction));
+    if (!names)
+        return ports;
+    for (std::size_t i = 0; names[i] != nullptr; ++i) {
+        jack_port_t* port = jack_port_by_name(client, names[i]);
+        if (port == nullptr)
+            continue;  // gone since the listing
+        const int flags = jack_port_flags(port);
+        ports.push_back({names[i], aliasesOf(port), (flags & JackPortIsPhysical) != 0,
+                         (flags & JackPortIsTerminal) != 0, jack_port_is_mine(client, port) != 0});
+    }
+    return ports;
+}
+
+}  // namespace
+
+JackMidiPorts listJackMidiPorts(jack_client_t* client) {
+    return {portsWith(client, JackPortIsOutput), portsWith(client, JackPortIsInput)};
+}
+
+std::optional<JackMidiPorts> listJackMidiPorts(std::string& reason) {
+    const auto client = JackClient::open("kelvara-ports", reason);
+    if (!client)
+        return std::nullopt;
+    return listJackMidiPorts(client->get());
+}
+
+std::vector<std::string> namesOfOthers(const std::vector<JackMidiPort>& ports) {
+    std::vector<std::string> names;
+    for (const auto& port : ports) {
+        if (!port.ours)
+            names.push_back(port.name);
+    }
+    return names;
+}
+
+}  // namespace kelvara::midi::jack

@@ -1,0 +1,40 @@
+// The MIDI ports a JACK server has, per direction, with what a user or a
+// choice needs to tell them apart: the full name ("client:port"), the
+// aliases (where a2j and PipeWire put the device's own names), whether a
+// port stands for hardware (physical) or ends the data's way there
+// (terminal), and whether it is one of the listing client's own.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvara::midi::jack {
+
+struct JackMidiPort {
+    std::string name;
+    std::vector<std::string> aliases;
+    bool physical = false;
+    bool terminal = false;
+    bool ours = false;  // a port of the client that listed it
+};
+
+struct JackMidiPorts {
+    std::vector<JackMidiPort> sources;       // send MIDI: an input connects from one
+    std::vector<JackMidiPort> destinations;  // take MIDI: an output connects to one
+};
+
+// The ports as `client` sees them now.
+JackMidiPorts listJackMidiPorts(jack_client_t* client);
+
+// The same through a short-lived client of its own, which has no ports and
+// never runs (for a listing before anything is opened). Null, with why in
+// `reason`, when no server answers.
+std::optional<JackMidiPorts> listJackMidiPorts(std::string& reason);
+
+// The names of the ports that are not the listing client's own, in order.
+std::vector<std::string> namesOfOthers(const std::vector<JackMidiPort>& ports);
+
+}  // namespace kelvara::midi::jack

@@ -1,0 +1,198 @@
+// The JACK driver's loss marks, with the driver in a process of its own
+// (jack_driver_child) that the test stops and resumes, as a loaded or
+// swapping machine does, while the test's client streams to it at cable
+// speed: every stall that lost bytes is reported as a loss, and a run
+// without a stall reports none and loses no byte. Each stall's report is printed
+// (which signs fired, how soon after the resume) for the record; timings
+// are not judged here.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/midi/drivers/jack/jack_peer.h"
+
+extern char** environ;
+
+namespace kelvara::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// jack_driver_child, spoken to through its standard input and output.
+class DriverChild {
+  public:
+    explicit DriverChild(const std::string& device) {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        std::vector<std::string> args{KELVARA_DRIVER_CHILD, device};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+    }
+    ~DriverChild() {
+        ::close(toChild_);  // its end of input: it closes and ends
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        ::close(fromChild_);
+    }
+    DriverChild(const DriverChild&) = delete;
+    DriverChild& operator=(const DriverChild&) = delete;
+
+    void signal(int number) const { ::kill(pid_, number); }
+    void tell(const std::string& line) const {
+        const std::string text = line + "\n";
+        [[maybe_unused]] const auto written = ::write(toChild_, text.data(), text.size());
+    }
+
+    // The next line it prints, waiting at most `limit`.
+    std::optional<std::string> line(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (const auto end = said_.find('\n'); end != std::string::npos) {
+                std::string first = said_.substr(0, end);
+                said_.erase(0, end + 1);
+                return first;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd fd{fromChild_, POLLIN, 0};
+            if (left <= 0ms || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+                return std::nullopt;
+            char buffer[512];
+            const ssize_t n = ::read(fromChild_, buffer, sizeof buffer);
+            if (n <= 0)
+                return std::nullopt;
+            said_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    // The loss lines it printed within `limit`, up to its answer to "count".
+    std::vector<std::string> lossesUntilCount(std::size_t& received) {
+        tell("count");
+        std::vector<std::string> losses;
+        while (const auto next = line(5s)) {
+            if (next->starts_with("lost "))
+                losses.push_back(*next);
+            if (next->starts_with("received ")) {
+                received = std::stoul(next->substr(9));
+                break;
+            }
+        }
+        return losses;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string said_;
+};
+
+class JackDriverStall : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(device.ok()) << "no JACK server answers (JACK_DEFAULT_SERVER)";
+        child = std::make_unique<DriverChild>(device.name());
+        const auto ready = child->line(10s);
+        ASSERT_TRUE(ready && ready->starts_with("ready ")) << "the driver's process did not open";
+    }
+
+    JackPeer device{"kelvara-test-device"};
+    std::unique_ptr<DriverChild> child;
+};
+
+TEST_F(JackDriverStall, ACleanRunMarksNoLossAndLosesNoByte) {
+    const char* seconds = std::getenv("KELVARA_CLEAN_RUN_SECONDS");  // longer, for a measurement
+    device.streamEndlessMessage(device.cableBytesPerCycle());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds != nullptr ? std::atoi(seconds) : 2));
+    device.streamEndlessMessage(0);
+    std::this_thread::sleep_for(200ms);
+    std::size_t received = 0;
+    const auto losses = child->lossesUntilCount(received);
+    EXPECT_TRUE(losses.empty()) << losses.front();
+    EXPECT_EQ(received, device.streamed());
+    EXPECT_GT(received, 0u);
+}
+
+// A stop of 30 ms at a period of 21 ms may only delay a cycle, which loses
+// nothing; a stop over two periods makes the server go on without the
+// client. Whatever a stop lost must be marked, and the long ones lose.
+TEST_F(JackDriverStall, EveryStallThatLosesBytesIsMarkedAsALoss) {
+    const auto period = std::chrono::duration_cast<std::chrono::milliseconds>(device.period());
+    const std::vector<std::chrono::milliseconds> stops{30ms, 3 * period + 10ms, 30ms,
+                                                       3 * period + 10ms};
+    std::size_t lostBefore = 0;
+    for (const auto stop : stops) {
+        SCOPED_TRACE(stop.count());
+        device.streamEndlessMessage(device.cableBytesPerCycle());
+        std::this_thread::sleep_for(200ms);
+        child->signal(SIGSTOP);
+        std::this_thread::sleep_for(stop);
+        const long long resumed = monotonicNs();
+        child->signal(SIGCONT);
+        std::this_thread::sleep_for(300ms);
+        device.streamEndlessMessage(0);
+        std::this_thread::sleep_for(100ms);
+        std::size_t received = 0;
+        const auto losses = child->lossesUntilCount(received);
+        const std::size_t lost = device.streamed() - received - lostBefore;
+        lostBefore += lost;
+        std::printf("stop of %lld ms (period %lld ms): %zu bytes lost, %zu loss marks\n",
+                    static_cast<long long>(stop.count()), static_cast<long long>(period.count()),
+                    lost, losses.size());
+        for (const auto& loss : losses) {
+            const long long at = std::stoll(loss.substr(5, loss.find(' ', 5) - 5));
+            std::printf("  %s, %.1f ms after the resume\n", loss.c_str(),
+                        static_cast<double>(at - resumed) / 1e6);
+        }
+        if (lost > 0) {
+            EXPECT_FALSE(losses.empty()) << lost << " bytes lost without a mark";
+        }
+        if (stop > 2 * period) {
+            EXPECT_FALSE(losses.empty()) << "a stop of over two periods was not marked";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::test
