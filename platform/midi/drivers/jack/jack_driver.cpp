@@ -9,13 +9,15 @@
 
 #include "platform/midi/drivers/jack/jack_chunks.h"
 #include "platform/midi/drivers/jack/jack_client.h"
+#include "platform/midi/drivers/jack/jack_input_side.h"
+#include "platform/midi/drivers/jack/jack_output_side.h"
 #include "platform/midi/drivers/jack/jack_port_listing.h"
-#include "platform/midi/drivers/jack/jack_realtime.h"
 #include "platform/midi/drivers/rtmidi/port_choice.h"
 
 namespace kelvara::midi {
 
-using jack::JackRealtime;
+using jack::JackInputSide;
+using jack::JackOutputSide;
 
 struct JackDriver::InRing {
     Outgoing outgoing;
@@ -26,16 +28,21 @@ struct JackDriver::InRing {
 JackDriver::JackDriver(std::string inputName, std::string outputName, std::string clientName)
     : inputName_(std::move(inputName)),
       outputName_(std::move(outputName)),
-      wantedClientName_(std::move(clientName)) {}
+      clientName_(std::move(clientName)) {}
 
 JackDriver::~JackDriver() {
     closeInput();
     closeOutput();
 }
 
-std::string JackDriver::clientName() const {
-    std::lock_guard lock(clientMutex_);
-    return clientName_;
+std::string JackDriver::inputClientName() const {
+    std::lock_guard lock(inputMutex_);
+    return input_.client ? input_.client->name() : std::string();
+}
+
+std::string JackDriver::outputClientName() const {
+    std::lock_guard lock(outputMutex_);
+    return output_.client ? output_.client->name() : std::string();
 }
 
 MMRESULT JackDriver::refuseOpen(const char* what, const std::string& wanted,
@@ -44,55 +51,35 @@ MMRESULT JackDriver::refuseOpen(const char* what, const std::string& wanted,
     return wanted.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
 }
 
-// ---- the client -----------------------------------------------------------------
-
-bool JackDriver::ensureClient(std::string& reason) {
-    if (client_) {
-        if (!realtime_->serverGone())
-            return true;
-        reason = "the JACK server has gone away";
-        return false;
-    }
-    // Declared before the client, so that a client that fails half-way is
-    // closed before the process side it was given goes.
-    auto realtime = std::make_unique<JackRealtime>(counters_);
-    auto client = jack::JackClient::open(wantedClientName_, reason);
+template <typename Side>
+bool JackDriver::openClient(Direction<Side>& direction, const char* suffix, unsigned long portFlags,
+                            jack::WakeUp& wake, std::string& reason) {
+    // The side is made before the client, so that a client that fails
+    // half-way is closed before the side it was given goes.
+    auto side = std::make_unique<Side>(counters_, wake);
+    auto client = jack::JackClient::open(clientName_ + "-" + suffix, reason);
     if (!client)
         return false;
     // Terminal: the data starts and ends in this program.
-    jack_port_t* in = jack_port_register(client->get(), "in", JACK_DEFAULT_MIDI_TYPE,
-                                         JackPortIsInput | JackPortIsTerminal, 0);
-    jack_port_t* out = jack_port_register(client->get(), "out", JACK_DEFAULT_MIDI_TYPE,
-                                          JackPortIsOutput | JackPortIsTerminal, 0);
-    if (in == nullptr || out == nullptr) {
-        reason = "cannot register the MIDI ports of client " + client->name();
+    jack_port_t* port = jack_port_register(client->get(), suffix, JACK_DEFAULT_MIDI_TYPE,
+                                           portFlags | JackPortIsTerminal, 0);
+    if (port == nullptr) {
+        reason = "cannot register the MIDI port of client " + client->name();
         return false;
     }
-    realtime->attach(client->get(), in, out);
+    side->attach(client->get(), port);
     if (!client->activate()) {
         reason = "cannot activate client " + client->name();
         return false;
     }
-    realtime_ = std::move(realtime);
-    client_ = std::move(client);
-    clientName_ = client_->name();
-    inPort_ = in;
-    outPort_ = out;
-    goneReported_ = false;
+    direction.side = std::move(side);
+    direction.client = std::move(client);
+    direction.port = port;
     return true;
 }
 
-void JackDriver::closeClientIfUnused() {
-    if (inputOpen_ || outputOpen_ || !client_)
-        return;
-    client_.reset();  // deactivates: the process callback has ended
-    realtime_.reset();
-    clientName_.clear();
-    inPort_ = nullptr;
-    outPort_ = nullptr;
-}
-
-bool JackDriver::connectTo(const std::vector<jack::JackMidiPort>& candidates,
+bool JackDriver::connectTo(jack_client_t* client, jack_port_t* ours,
+                           const std::vector<jack::JackMidiPort>& candidates,
                            const std::string& wanted, bool toOurInput, std::string& reason) {
     // Our own ports are never the device.
     const std::vector<std::string> names = jack::namesOfOthers(candidates);
@@ -106,16 +93,13 @@ bool JackDriver::connectTo(const std::vector<jack::JackMidiPort>& candidates,
         return false;
     }
     const std::string& device = names[*index];
-    const char* ours = jack_port_name(toOurInput ? inPort_ : outPort_);
-    const char* source = toOurInput ? device.c_str() : ours;
-    const char* destination = toOurInput ? ours : device.c_str();
-    const int result = jack_connect(client_->get(), source, destination);
+    const char* source = toOurInput ? device.c_str() : jack_port_name(ours);
+    const char* destination = toOurInput ? jack_port_name(ours) : device.c_str();
+    const int result = jack_connect(client, source, destination);
     if (result != 0 && result != EEXIST) {
         reason = std::string("cannot connect ") + source + " to " + destination;
         return false;
     }
-    // The connection carries data from the cycle that begins after this one.
-    realtime_->holdOutputUntil(realtime_->cyclesBegun() + 1);
     return true;
 }
 
@@ -128,32 +112,31 @@ void JackDriver::reportServerGone() {
 // ---- input -------------------------------------------------------------------
 
 MMRESULT JackDriver::openInput(MidiInputSink& sink) {
-    std::lock_guard lock(clientMutex_);
-    if (inputOpen_)
+    std::lock_guard lock(inputMutex_);
+    if (input_.client)
         return MMSYSERR_ALLOCATED;
     std::string reason;
-    if (!ensureClient(reason))
+    Direction<JackInputSide> opened;
+    if (!openClient(opened, "in", JackPortIsInput, inputWake_, reason))
         return refuseOpen("input", inputName_, reason);
-    const std::uint32_t session = ++lastSession_;
-    realtime_->startInput(session);
-    if (!connectTo(jack::listJackMidiPorts(client_->get()).sources, inputName_, true, reason)) {
-        realtime_->stopInput();
-        closeClientIfUnused();
+    if (!connectTo(opened.client->get(), opened.port,
+                   jack::listJackMidiPorts(opened.client->get(), clientName_).sources, inputName_,
+                   true, reason)) {
         return refuseOpen("input", inputName_, reason);
     }
+    input_ = std::move(opened);
     stopDrain_ = false;
     drain_ = std::thread([this, sink = &sink] { drainLoop(sink); });
-    inputOpen_ = true;
     return MMSYSERR_NOERROR;
 }
 
 void JackDriver::drainLoop(MidiInputSink* sink) {
+    JackInputSide& side = *input_.side;
     bool lossTold = false;  // several marks in a row are one loss
     bool goneTold = false;
     for (;;) {
-        for (auto item = realtime_->popInput(); item.kind != JackRealtime::InputKind::None;
-             item = realtime_->popInput()) {
-            if (item.kind == JackRealtime::InputKind::Bytes) {
+        for (auto item = side.pop(); item.kind != JackInputSide::Kind::None; item = side.pop()) {
+            if (item.kind == JackInputSide::Kind::Bytes) {
                 sink->receive(item.bytes);
                 lossTold = false;
             } else if (!lossTold) {
@@ -163,53 +146,52 @@ void JackDriver::drainLoop(MidiInputSink* sink) {
         }
         if (stopDrain_.load())
             return;
-        if (realtime_->serverGone() && !goneTold) {
+        if (side.serverGone() && !goneTold) {
             goneTold = true;
             reportServerGone();
             sink->dataLost();
         }
-        realtime_->inputWake().wait();
+        inputWake_.wait();
     }
 }
 
 void JackDriver::closeInput() {
-    std::lock_guard lock(clientMutex_);
-    if (!inputOpen_)
+    std::lock_guard lock(inputMutex_);
+    if (!input_.client)
         return;
-    realtime_->stopInput();  // the process callback keeps nothing more
     stopDrain_ = true;
-    realtime_->inputWake().post();
+    inputWake_.post();
     drain_.join();
-    if (!realtime_->serverGone())
-        jack_port_disconnect(client_->get(), inPort_);
-    inputOpen_ = false;
-    closeClientIfUnused();
+    // Closed without disconnecting first: the server drops a client's
+    // connections with it, and one that has gone away is not asked.
+    input_.client.reset();  // deactivates: the process callback has ended
+    input_ = {};
 }
 
 // ---- output ------------------------------------------------------------------
 
 MMRESULT JackDriver::openOutput() {
-    std::lock_guard lock(clientMutex_);
-    if (outputOpen_)
+    std::lock_guard lock(outputMutex_);
+    if (output_.client)
         return MMSYSERR_ALLOCATED;
     std::string reason;
-    if (!ensureClient(reason))
+    Direction<JackOutputSide> opened;
+    if (!openClient(opened, "out", JackPortIsOutput, outputWake_, reason))
         return refuseOpen("output", outputName_, reason);
-    const std::uint32_t session = ++lastSession_;
-    realtime_->startOutput(session);
-    if (!connectTo(jack::listJackMidiPorts(client_->get()).destinations, outputName_, false,
-                   reason)) {
-        realtime_->stopOutput();
-        closeClientIfUnused();
+    if (!connectTo(opened.client->get(), opened.port,
+                   jack::listJackMidiPorts(opened.client->get(), clientName_).destinations,
+                   outputName_, false, reason)) {
         return refuseOpen("output", outputName_, reason);
     }
+    // The connection carries data from the cycle that begins after this one.
+    opened.side->holdUntil(opened.side->cyclesBegun() + 1);
+    output_ = std::move(opened);
     {
         std::lock_guard queueLock(sendMutex_);
         sendQueue_.clear();
     }
     stopSend_ = false;
     sender_ = std::thread([this] { sendLoop(); });
-    outputOpen_ = true;
     return MMSYSERR_NOERROR;
 }
 
@@ -218,18 +200,18 @@ void JackDriver::send(std::vector<std::uint8_t> message, std::function<void()> s
         std::lock_guard lock(sendMutex_);
         sendQueue_.push_back({std::move(message), std::move(sent)});
     }
-    realtime_->outputWake().post();
+    outputWake_.post();
 }
 
 // Puts as much of the message into the ring as it takes now; true once all is in.
 bool JackDriver::feedRing(InRing& message) {
+    JackOutputSide& side = *output_.side;
     const std::span<const std::uint8_t> bytes(message.outgoing.bytes);
     for (;;) {
         const std::size_t length = jack::nextCut(bytes, message.pushed, jack::kChunkBytes);
         const bool last = message.pushed + length == bytes.size();
-        if (!realtime_->pushOutput(bytes.subspan(message.pushed, length), message.number, last)) {
+        if (!side.push(bytes.subspan(message.pushed, length), message.number, last))
             return false;
-        }
         message.pushed += length;
         if (last)
             return true;
@@ -237,12 +219,14 @@ bool JackDriver::feedRing(InRing& message) {
 }
 
 void JackDriver::sendLoop() {
+    JackOutputSide& side = *output_.side;
     // Messages wholly in the ring, oldest first, until the process callback
     // has written their last chunk.
     std::deque<InRing> written;
     std::optional<InRing> feeding;
+    std::uint64_t lastNumber = 0;
     while (!stopSend_.load()) {
-        const std::uint64_t done = realtime_->messagesWritten();
+        const std::uint64_t done = side.messagesWritten();
         while (!written.empty() && written.front().number <= done && !stopSend_.load()) {
             const std::function<void()> sent = std::move(written.front().outgoing.sent);
             written.pop_front();
@@ -254,7 +238,7 @@ void JackDriver::sendLoop() {
                 std::lock_guard lock(sendMutex_);
                 if (sendQueue_.empty())
                     break;
-                feeding = InRing{std::move(sendQueue_.front()), ++lastMessage_, 0};
+                feeding = InRing{std::move(sendQueue_.front()), ++lastNumber, 0};
                 sendQueue_.pop_front();
             }
             if (!feedRing(*feeding))
@@ -263,28 +247,25 @@ void JackDriver::sendLoop() {
             written.push_back(std::move(*feeding));
             feeding.reset();
         }
-        if (realtime_->serverGone())
+        if (side.serverGone())
             reportServerGone();
-        realtime_->outputWake().wait();
+        outputWake_.wait();
     }
 }
 
 void JackDriver::closeOutput() {
-    std::lock_guard lock(clientMutex_);
-    if (!outputOpen_)
+    std::lock_guard lock(outputMutex_);
+    if (!output_.client)
         return;
-    realtime_->stopOutput();  // the process callback drops what is left in the ring
     stopSend_ = true;
-    realtime_->outputWake().post();
+    outputWake_.post();
     sender_.join();
     {
         std::lock_guard queueLock(sendMutex_);
         sendQueue_.clear();
     }
-    if (!realtime_->serverGone())
-        jack_port_disconnect(client_->get(), outPort_);
-    outputOpen_ = false;
-    closeClientIfUnused();
+    output_.client.reset();  // deactivates: the process callback has ended
+    output_ = {};
 }
 
 }  // namespace kelvara::midi

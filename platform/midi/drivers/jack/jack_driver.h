@@ -1,7 +1,11 @@
-// The MIDI driver on JACK, on libjack directly: one client ("kelvara", or
-// the name the server gives) with the ports "in" and "out", opened with
-// the first direction and closed with the last. Each direction connects to
-// the device's port chosen by name when it opens.
+// The MIDI driver on JACK, on libjack directly. Each direction is a client
+// of its own ("kelvara-in" with the port "in", "kelvara-out" with "out", or
+// the names the server gives), opened and closed with it and connected to
+// the device's port chosen by name. Two clients, not one: a client whose
+// input and output both connect to the device would close a loop in the
+// graph, which the server breaks with a period of delay on every reply.
+// (Opening the two side by side saves nothing: the server takes one client
+// at a time.)
 //
 // Input: the process callback copies events into a bounded ring; a drain
 // thread hands the bytes on and tells the sink where data may have been
@@ -24,20 +28,22 @@
 #include <vector>
 
 #include "platform/midi/drivers/jack/loss_counters.h"
+#include "platform/midi/drivers/jack/wake_up.h"
 #include "platform/midi/service/midi_driver.h"
 
 namespace kelvara::midi {
 
 namespace jack {
 class JackClient;
-class JackRealtime;
+class JackInputSide;
+class JackOutputSide;
 struct JackMidiPort;
 }  // namespace jack
 
 class JackDriver final : public MidiDriver {
   public:
     // inputName / outputName: a part of the device's port name (any case);
-    // empty takes the first port. clientName: what the client asks to be called.
+    // empty takes the first port. clientName: what the clients' names begin with.
     JackDriver(std::string inputName, std::string outputName, std::string clientName = "kelvara");
     ~JackDriver() override;
 
@@ -49,8 +55,9 @@ class JackDriver final : public MidiDriver {
 
     // What the driver saw of possible loss since it was made.
     jack::LossCounts losses() const { return counters_.snapshot(); }
-    // The name the server gave the client; empty while none is open.
-    std::string clientName() const;
+    // The names the server gave the clients; empty while that direction is closed.
+    std::string inputClientName() const;
+    std::string outputClientName() const;
 
   private:
     struct Outgoing {
@@ -59,11 +66,22 @@ class JackDriver final : public MidiDriver {
     };
     struct InRing;  // the sending thread's message on its way into the ring
 
+    // One direction's client; its side outlives it (destroyed after the
+    // client closed, so the process callback never sees it go).
+    template <typename Side>
+    struct Direction {
+        std::unique_ptr<Side> side;
+        std::unique_ptr<jack::JackClient> client;
+        jack_port_t* port = nullptr;
+    };
+
     MMRESULT refuseOpen(const char* what, const std::string& wanted, const std::string& reason);
-    // With clientMutex_ held.
-    bool ensureClient(std::string& reason);
-    void closeClientIfUnused();
-    bool connectTo(const std::vector<jack::JackMidiPort>& candidates, const std::string& wanted,
+    // Opens the client BASE-`suffix` with its port and a side attached, activated.
+    template <typename Side>
+    bool openClient(Direction<Side>& direction, const char* suffix, unsigned long portFlags,
+                    jack::WakeUp& wake, std::string& reason);
+    bool connectTo(jack_client_t* client, jack_port_t* ours,
+                   const std::vector<jack::JackMidiPort>& candidates, const std::string& wanted,
                    bool toOurInput, std::string& reason);
 
     void drainLoop(MidiInputSink* sink);
@@ -73,31 +91,24 @@ class JackDriver final : public MidiDriver {
 
     const std::string inputName_;
     const std::string outputName_;
-    const std::string wantedClientName_;
+    const std::string clientName_;
     jack::LossCounters counters_;
-
-    mutable std::mutex clientMutex_;  // opens and closes; never taken by the driver's threads
-    // The process side outlives the client: it is destroyed after the client closed.
-    std::unique_ptr<jack::JackRealtime> realtime_;
-    std::unique_ptr<jack::JackClient> client_;
-    std::string clientName_;
-    jack_port_t* inPort_ = nullptr;  // the client's
-    jack_port_t* outPort_ = nullptr;
-    bool inputOpen_ = false;
-    bool outputOpen_ = false;
-    std::uint32_t lastSession_ = 0;
     std::atomic<bool> goneReported_{false};
 
+    // Opens and closes of a direction; never taken by the driver's threads.
+    mutable std::mutex inputMutex_;
+    jack::WakeUp inputWake_;  // the drain thread sleeps on it
+    Direction<jack::JackInputSide> input_;
     std::atomic<bool> stopDrain_{false};
     std::thread drain_;
 
+    mutable std::mutex outputMutex_;
+    jack::WakeUp outputWake_;  // the sending thread sleeps on it
+    Direction<jack::JackOutputSide> output_;
     std::mutex sendMutex_;
     std::deque<Outgoing> sendQueue_;  // given to send(), not yet taken by the sending thread
     std::atomic<bool> stopSend_{false};
     std::thread sender_;
-    // The sending thread's: messages are numbered on across opens, as the
-    // process side's count of messages written goes on with its client.
-    std::uint64_t lastMessage_ = 0;
 };
 
 }  // namespace kelvara::midi

@@ -27,7 +27,8 @@ std::vector<std::string> aliasesOf(const jack_port_t* port) {
     return aliases;
 }
 
-std::vector<JackMidiPort> portsWith(jack_client_t* client, unsigned long direction) {
+std::vector<JackMidiPort> portsWith(jack_client_t* client, unsigned long direction,
+                                    std::string_view ownBase) {
     std::vector<JackMidiPort> ports;
     const PortNames names(jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, direction));
     if (!names)
@@ -37,23 +38,45 @@ std::vector<JackMidiPort> portsWith(jack_client_t* client, unsigned long directi
         if (port == nullptr)
             continue;  // gone since the listing
         const int flags = jack_port_flags(port);
-        ports.push_back({names[i], aliasesOf(port), (flags & JackPortIsPhysical) != 0,
-                         (flags & JackPortIsTerminal) != 0, jack_port_is_mine(client, port) != 0});
+        const std::string_view name(names[i]);
+        const bool ours = jack_port_is_mine(client, port) != 0 ||
+                          isOwnClient(name.substr(0, name.find(':')), ownBase);
+        ports.push_back({std::string(name), aliasesOf(port), (flags & JackPortIsPhysical) != 0,
+                         (flags & JackPortIsTerminal) != 0, ours});
     }
     return ports;
 }
 
 }  // namespace
 
-JackMidiPorts listJackMidiPorts(jack_client_t* client) {
-    return {portsWith(client, JackPortIsOutput), portsWith(client, JackPortIsInput)};
+bool isOwnClient(std::string_view clientName, std::string_view ownBase) {
+    for (const std::string_view direction : {"-in", "-out"}) {
+        if (clientName.size() < ownBase.size() + direction.size() ||
+            clientName.substr(0, ownBase.size()) != ownBase ||
+            clientName.substr(ownBase.size(), direction.size()) != direction) {
+            continue;
+        }
+        const std::string_view rest = clientName.substr(ownBase.size() + direction.size());
+        if (rest.empty())
+            return true;
+        if (rest.size() > 1 && rest[0] == '-' &&
+            rest.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
-std::optional<JackMidiPorts> listJackMidiPorts(std::string& reason) {
-    const auto client = JackClient::open("kelvara-ports", reason);
+JackMidiPorts listJackMidiPorts(jack_client_t* client, std::string_view ownBase) {
+    return {portsWith(client, JackPortIsOutput, ownBase),
+            portsWith(client, JackPortIsInput, ownBase)};
+}
+
+std::optional<JackMidiPorts> listJackMidiPorts(std::string_view ownBase, std::string& reason) {
+    const auto client = JackClient::open(std::string(ownBase) + "-ports", reason);
     if (!client)
         return std::nullopt;
-    return listJackMidiPorts(client->get());
+    return listJackMidiPorts(client->get(), ownBase);
 }
 
 std::vector<std::string> namesOfOthers(const std::vector<JackMidiPort>& ports) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvara::midi::jack {
@@ -18,7 +19,7 @@ struct JackMidiPort {
     std::vector<std::string> aliases;
     bool physical = false;
     bool terminal = false;
-    bool ours = false;  // a port of the client that listed it
+    bool ours = false;  // a port of the listing client, or of a client of ours
 };
 
 struct JackMidiPorts {
@@ -26,13 +27,19 @@ struct JackMidiPorts {
     std::vector<JackMidiPort> destinations;  // take MIDI: an output connects to one
 };
 
-// The ports as `client` sees them now.
-JackMidiPorts listJackMidiPorts(jack_client_t* client);
+// Whether a client of that name is one that a driver whose clients' names
+// begin with `ownBase` opens: "BASE-in" and "BASE-out", or the names the
+// server gives when those are taken ("BASE-in-01").
+bool isOwnClient(std::string_view clientName, std::string_view ownBase);
+
+// The ports as `client` sees them now; the ports of the clients that
+// `ownBase` names are ours.
+JackMidiPorts listJackMidiPorts(jack_client_t* client, std::string_view ownBase);
 
 // The same through a short-lived client of its own, which has no ports and
 // never runs (for a listing before anything is opened). Null, with why in
 // `reason`, when no server answers.
-std::optional<JackMidiPorts> listJackMidiPorts(std::string& reason);
+std::optional<JackMidiPorts> listJackMidiPorts(std::string_view ownBase, std::string& reason);
 
 // The names of the ports that are not the listing client's own, in order.
 std::vector<std::string> namesOfOthers(const std::vector<JackMidiPort>& ports);

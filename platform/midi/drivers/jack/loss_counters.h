@@ -9,11 +9,12 @@
 namespace kelvara::midi::jack {
 
 struct LossCounts {
-    std::uint64_t xruns = 0;          // JACK's xrun callback: some client missed its cycle
-    std::uint64_t missedCycles = 0;   // cycles this client was not run for
-    std::uint64_t droppedEvents = 0;  // input events not kept: the ring was full, or too large
-    std::uint64_t lostEvents = 0;     // events JACK could not put into the input buffer
-    std::uint64_t shutdowns = 0;      // the server went away
+    std::uint64_t xruns = 0;               // JACK's xrun callback: some client missed its cycle
+    std::uint64_t missedCycles = 0;        // cycles the input client was not run for
+    std::uint64_t outputMissedCycles = 0;  // cycles the output client was not run for
+    std::uint64_t droppedEvents = 0;       // input events not kept: the ring was full, or too large
+    std::uint64_t lostEvents = 0;          // events JACK could not put into the input buffer
+    std::uint64_t shutdowns = 0;           // the server went away
 
     bool operator==(const LossCounts&) const = default;
 };
@@ -21,13 +22,14 @@ struct LossCounts {
 struct LossCounters {
     std::atomic<std::uint64_t> xruns{0};
     std::atomic<std::uint64_t> missedCycles{0};
+    std::atomic<std::uint64_t> outputMissedCycles{0};
     std::atomic<std::uint64_t> droppedEvents{0};
     std::atomic<std::uint64_t> lostEvents{0};
     std::atomic<std::uint64_t> shutdowns{0};
 
     LossCounts snapshot() const {
-        return {xruns.load(), missedCycles.load(), droppedEvents.load(), lostEvents.load(),
-                shutdowns.load()};
+        return {xruns.load(),         missedCycles.load(), outputMissedCycles.load(),
+                droppedEvents.load(), lostEvents.load(),   shutdowns.load()};
     }
 };
 

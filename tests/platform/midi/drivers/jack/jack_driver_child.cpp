@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     CountingSink sink(driver);
     if (driver.openInput(sink) != MMSYSERR_NOERROR)
         return 1;
-    say("ready " + driver.clientName());
+    say("ready " + driver.inputClientName());
     for (std::string line; std::getline(std::cin, line);) {
         if (line == "count")
             say("received " + std::to_string(sink.received.load()));

@@ -196,7 +196,8 @@ TEST_F(JackDriverTest, MessagesOfEverySizeCrossBothWaysByteForByteFromTheFirstCy
 TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
     // With no name wanted, the first port is taken. Our own ports are
     // listed before those of a client that comes after us, and must still
-    // never be chosen (input and output are one client).
+    // never be chosen (input and output are clients of their own, each
+    // listing the other's port).
     auto driver = driverFor("", "");
     RecordingSink sink;
     ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);  // the test device's input
@@ -205,7 +206,7 @@ TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
     ASSERT_TRUE(later.ok());
 
     ASSERT_EQ(driver->openInput(sink), MMSYSERR_NOERROR);
-    const std::string ours = driver->clientName();
+    const std::string ours = driver->inputClientName();
     // Another client learns of a connection a little later (PipeWire).
     auto connectedTo = [&](const std::string& port, const std::string& expected) {
         return eventually(
@@ -214,16 +215,20 @@ TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
     EXPECT_TRUE(connectedTo(later.outPort(), ours + ":in")) << "input connected elsewhere";
     driver->closeOutput();
     ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);
-    EXPECT_TRUE(connectedTo(later.inPort(), ours + ":out")) << "output connected elsewhere";
+    EXPECT_TRUE(connectedTo(later.inPort(), driver->outputClientName() + ":out"))
+        << "output connected elsewhere";
 
-    // A name that only a driver's own ports have matches nothing.
-    JackDriver self("kelvara-test-self:", "kelvara-test-self:", "kelvara-test-self");
+    // A name that only a driver's own ports have matches nothing: here the
+    // output client's port, which the input client lists as a source.
+    JackDriver self("kelvara-test-self-", later.name(), "kelvara-test-self");
     self.setRefusalHandler([this](const char* what, const std::string& reasons) {
         refusals.push_back(std::string(what) + ": " + reasons);
     });
-    EXPECT_EQ(self.openOutput(), MMSYSERR_BADDEVICEID);
+    ASSERT_EQ(self.openOutput(), MMSYSERR_NOERROR);
+    RecordingSink selfSink;
+    EXPECT_EQ(self.openInput(selfSink), MMSYSERR_BADDEVICEID);
     ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_EQ(refusals[0], "output: JACK: no port named like 'kelvara-test-self:'");
+    EXPECT_EQ(refusals[0], "input: JACK: no port named like 'kelvara-test-self-'");
 }
 
 TEST_F(JackDriverTest, ListingShowsAliasesAndFlagsWithoutOpeningPorts) {
@@ -237,7 +242,7 @@ TEST_F(JackDriverTest, ListingShowsAliasesAndFlagsWithoutOpeningPorts) {
               nullptr);
 
     std::string reason;
-    const auto ports = jack::listJackMidiPorts(reason);
+    const auto ports = jack::listJackMidiPorts("kelvara", reason);
     jack_client_close(bridge);
     ASSERT_TRUE(ports) << reason;
     auto find = [](const std::vector<jack::JackMidiPort>& list, const std::string& name) {
@@ -372,7 +377,7 @@ TEST_F(JackServerGoneTest, AServerThatGoesAwayIsALossAndAnErrorNotAHang) {
 
     server->kill();
     EXPECT_TRUE(sink.waitForLoss(10s)) << "the server's end is a loss";
-    EXPECT_EQ(driver.losses().shutdowns, 1u);
+    EXPECT_GE(driver.losses().shutdowns, 1u);
     EXPECT_TRUE(returnsWithin(2s, [&] { driver.send(sysex(70000), [] {}); }));
     EXPECT_TRUE(returnsWithin(10s, [&] {
         driver.closeOutput();
