@@ -61,12 +61,8 @@ std::shared_ptr<MidiService> createServiceFromEnvironment() {
     }
     const std::string in = variable("KELVARA_MIDI_IN");
     const std::string out = variable("KELVARA_MIDI_OUT");
-    const std::vector<RtMidiBackend> compiled = compiledBackends();
-    const bool haveAlsa =
-        std::find(compiled.begin(), compiled.end(), RtMidiBackend::Alsa) != compiled.end();
-    auto alsa = [&] {
-        return std::make_unique<RtMidiDriver>(std::vector{RtMidiBackend::Alsa}, in, out);
-    };
+    const bool haveAlsa = rtMidiHasAlsa();
+    auto alsa = [&] { return std::make_unique<RtMidiDriver>(in, out); };
     if (mode == "alsa") {
         if (!haveAlsa) {
             return std::make_shared<RefusingService>("this build of RtMidi has no alsa support");

@@ -1,9 +1,7 @@
-// The driver over RtMidi: ALSA or JACK, or the first of them that can be
-// opened and has ports. Received messages come through RtMidi's callback
-// (on JACK, the real-time thread), which only copies them into a lock-free
-// ring; a thread of the driver's hands them on. Messages go out from a
-// sending thread, long ones on JACK in paced chunks (RtMidi drops a single
-// JACK message above 16,379 bytes without a word).
+// The driver over RtMidi, for ALSA (JACK has a driver of its own). Received
+// messages come through RtMidi's callback, on its input thread, which only
+// copies them into a lock-free ring; a thread of the driver's hands them on.
+// Messages go out from a sending thread.
 #pragma once
 
 #include <semaphore.h>
@@ -26,14 +24,11 @@ class RtMidiOut;
 
 namespace kelvara::midi {
 
-enum class RtMidiBackend { Alsa, Jack };
-
 class RtMidiDriver final : public MidiDriver {
   public:
-    // backends: tried in this order at every open. inputName / outputName:
-    // a part of the wanted port's name; empty takes the first port.
-    RtMidiDriver(std::vector<RtMidiBackend> backends, std::string inputName,
-                 std::string outputName);
+    // inputName / outputName: a part of the wanted port's name; empty takes
+    // the first port.
+    RtMidiDriver(std::string inputName, std::string outputName);
     ~RtMidiDriver() override;
 
     MMRESULT openInput(MidiInputSink& sink) override;
@@ -41,8 +36,6 @@ class RtMidiDriver final : public MidiDriver {
     MMRESULT openOutput() override;
     void send(std::vector<std::uint8_t> message, std::function<void()> sent) override;
     void closeOutput() override;
-
-    static constexpr std::size_t kChunkBytes = 8192;
 
   private:
     struct Outgoing {
@@ -53,9 +46,7 @@ class RtMidiDriver final : public MidiDriver {
     static void onMessage(double timeStamp, std::vector<unsigned char>* message, void* self);
     void drainLoop(MidiInputSink* sink);
     void sendLoop();
-    void transmit(const std::vector<std::uint8_t>& bytes, std::unique_lock<std::mutex>& lock);
 
-    const std::vector<RtMidiBackend> backends_;
     const std::string inputName_;
     const std::string outputName_;
 
@@ -69,7 +60,6 @@ class RtMidiDriver final : public MidiDriver {
 
     // Output.
     std::unique_ptr<RtMidiOut> out_;
-    bool outIsJack_ = false;
     std::mutex sendMutex_;
     std::condition_variable sendWake_;
     std::deque<Outgoing> sendQueue_;
@@ -77,7 +67,7 @@ class RtMidiDriver final : public MidiDriver {
     std::thread sender_;
 };
 
-// The backends RtMidi was built with, in the order an automatic choice tries them.
-std::vector<RtMidiBackend> compiledBackends();
+// Whether this build of RtMidi has ALSA.
+bool rtMidiHasAlsa();
 
 }  // namespace kelvara::midi

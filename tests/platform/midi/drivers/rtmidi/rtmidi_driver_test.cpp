@@ -1,4 +1,4 @@
-// The RtMidi driver where no real MIDI is: ALSA cannot be opened on these
+// The drivers where no real MIDI is: ALSA cannot be opened on these
 // machines and no JACK server of this name runs, so every open is refused
 // with one line of reason. And the choice of port by name.
 #include <gtest/gtest.h>
@@ -8,12 +8,6 @@
 
 #include "platform/midi/drivers/rtmidi/port_choice.h"
 #include "platform/midi/midi_service.h"
-
-// RtMidi's JACK output leaks its ring buffers when no server answers; that
-// is third-party code, so the leak checker is told to pass over it here.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:jack_ringbuffer_create\n";
-}
 
 namespace kelvara::midi {
 namespace {
