@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +20,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
 #include "tests/support/gsp2101_sim_process.h"
+#include "tests/support/jack_server_process.h"
 #include "tests/support/scratch_directory.h"
 
 namespace kelvara::test {
@@ -130,13 +129,13 @@ class FaultsOverDyingServer : public FaultsOverJack {
             fixtureServer_ = fixture;
         // One name per build tree (its tests run one at a time), so that a
         // run that never reached its TearDown leaves no more than one entry
-        // behind in JACK's registry of servers (see releaseEntry()).
-        name_ = (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies";
-        clearLeftovers();
-        server_ = startServer();
-        ASSERT_TRUE(answers(*server_)) << ScratchDirectory::read(logs.file("jackd.log"));
+        // behind in JACK's registry of servers.
+        server_ = std::make_unique<JackServerProcess>(
+            (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies",
+            logs.file("jackd.log"));
+        ASSERT_TRUE(server_->start()) << ScratchDirectory::read(logs.file("jackd.log"));
         // Our children find this server; the fixture's is left alone.
-        ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        ::setenv("JACK_DEFAULT_SERVER", server_->name().c_str(), 1);
     }
 
     void TearDown() override {
@@ -146,59 +145,10 @@ class FaultsOverDyingServer : public FaultsOverJack {
             ::setenv("JACK_DEFAULT_SERVER", fixtureServer_.c_str(), 1);
         }
         server_.reset();
-        clearLeftovers();
-        releaseEntry();
     }
 
-    std::unique_ptr<ChildProcess> startServer() {
-        // -p 256 before -d: at most 256 ports, which keeps shared memory
-        // small; the period of 1024 frames is the fixture's (see
-        // cmake/JackFixture.cmake).
-        return std::make_unique<ChildProcess>(
-            std::vector<std::string>{"jackd", "-n", name_, "-R", "-p", "256", "-d", "dummy", "-r",
-                                     "48000", "-p", "1024"},
-            ChildOutput::null(), ChildOutput::file(logs.file("jackd.log")));
-    }
-
-    // A server killed outright keeps its entry in JACK's registry of
-    // servers, which has room for eight on the machine, until a server of its
-    // name starts: one started again and stopped cleanly gives the entry back.
-    void releaseEntry() {
-        const auto again = startServer();
-        if (answers(*again))
-            again->stop();
-        clearLeftovers();
-    }
-
-    bool answers(ChildProcess& server) {
-        for (int attempt = 0; attempt < 400 && server.running(); ++attempt) {
-            ChildProcess probe({"jack_lsp", "-s", name_}, ChildOutput::null(), ChildOutput::null());
-            const auto status = probe.waitFor(5s);
-            if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-                return true;
-            std::this_thread::sleep_for(25ms);
-        }
-        return false;
-    }
-
-    // A server killed outright cannot remove its own files in /dev/shm, and
-    // they would stop the next server of the name from starting. Only this
-    // server's are removed: other servers may be running beside it.
-    void clearLeftovers() const {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-            const std::string file = entry.path().filename().string();
-            if ((file.starts_with("jack_" + name_ + "_")) ||
-                (file.starts_with("jack_sem.") &&
-                 file.find("_" + name_ + "_") != std::string::npos)) {
-                std::filesystem::remove_all(entry.path(), ignored);
-            }
-        }
-    }
-
-    std::string name_;
     std::string fixtureServer_;
-    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<JackServerProcess> server_;
 };
 
 TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
@@ -208,7 +158,7 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
 
     const RunResult result = retrieve(200, [&](const std::string& line) {
         if (!killed && line == texts::retrieving(20)) {
-            server_->kill(SIGKILL);
+            server_->kill();
             killed = true;
         }
     });

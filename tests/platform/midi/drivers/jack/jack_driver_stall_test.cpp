@@ -6,12 +6,8 @@
 // (which signs fired, how soon after the resume) for the record; timings
 // are not judged here.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,8 +18,7 @@
 #include <vector>
 
 #include "tests/platform/midi/drivers/jack/jack_peer.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace kelvara::test {
 namespace {
@@ -39,76 +34,25 @@ long long monotonicNs() {
 // jack_driver_child, spoken to through its standard input and output.
 class DriverChild {
   public:
-    explicit DriverChild(const std::string& device) {
-        int in[2];
-        int out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
-            return;
-        std::vector<std::string> args{KELVARA_DRIVER_CHILD, device};
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        toChild_ = in[1];
-        fromChild_ = out[0];
-    }
+    explicit DriverChild(const std::string& device)
+        : child_({KELVARA_DRIVER_CHILD, device}, ChildOutput::pipe(), ChildOutput::inherit(),
+                 ChildProcess::Input::Pipe) {}
     ~DriverChild() {
-        ::close(toChild_);  // its end of input: it closes and ends
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        ::close(fromChild_);
+        child_.endInput();  // it closes and ends
+        if (!child_.waitFor(5s))
+            child_.kill(SIGKILL);
     }
     DriverChild(const DriverChild&) = delete;
     DriverChild& operator=(const DriverChild&) = delete;
 
-    void signal(int number) const { ::kill(pid_, number); }
-    void tell(const std::string& line) const {
-        const std::string text = line + "\n";
-        [[maybe_unused]] const auto written = ::write(toChild_, text.data(), text.size());
-    }
-
-    // The next line it prints, waiting at most `limit`.
+    void signal(int number) const { child_.kill(number); }
     std::optional<std::string> line(std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (const auto end = said_.find('\n'); end != std::string::npos) {
-                std::string first = said_.substr(0, end);
-                said_.erase(0, end + 1);
-                return first;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd fd{fromChild_, POLLIN, 0};
-            if (left <= 0ms || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
-                return std::nullopt;
-            char buffer[512];
-            const ssize_t n = ::read(fromChild_, buffer, sizeof buffer);
-            if (n <= 0)
-                return std::nullopt;
-            said_.append(buffer, static_cast<std::size_t>(n));
-        }
+        return child_.nextLine(limit);
     }
 
-    // The loss lines it printed within `limit`, up to its answer to "count".
+    // The loss lines it printed, up to its answer to "count".
     std::vector<std::string> lossesUntilCount(std::size_t& received) {
-        tell("count");
+        child_.tell("count");
         std::vector<std::string> losses;
         while (const auto next = line(5s)) {
             if (next->starts_with("lost "))
@@ -122,10 +66,7 @@ class DriverChild {
     }
 
   private:
-    pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    std::string said_;
+    ChildProcess child_;
 };
 
 class JackDriverStall : public testing::Test {

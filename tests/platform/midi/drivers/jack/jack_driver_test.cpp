@@ -23,7 +23,7 @@
 #include "platform/midi/drivers/jack/jack_port_listing.h"
 #include "platform/midi/service/sysex_assembler.h"
 #include "tests/platform/midi/drivers/jack/jack_peer.h"
-#include "tests/platform/midi/drivers/jack/jack_server_process.h"
+#include "tests/support/jack_server_process.h"
 
 // The driver and the test's client are two JACK clients in this process:
 // one's process thread writes a port buffer in JACK's shared memory, the
@@ -351,10 +351,7 @@ class JackServerGoneTest : public testing::Test {
         } else {
             ::setenv("JACK_DEFAULT_SERVER", fixture_.c_str(), 1);
         }
-        // Started again and stopped cleanly, the killed server's name gives
-        // its place in JACK's registry back.
-        if (server && server->start())
-            server->stop();
+        server.reset();
     }
 
     std::string fixture_;
