@@ -91,6 +91,26 @@ bool ScriptedService::handBack(LPMIDIHDR header, const std::vector<std::uint8_t>
     return true;
 }
 
+bool ScriptedService::reportInputError() {
+    DWORD_PTR handle = 0;
+    Device target;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = std::find_if(devices_.begin(), devices_.end(),
+                                     [](const auto& device) { return device.second.input; });
+        if (it == devices_.end()) {
+            return false;
+        }
+        handle = it->first;
+        target = it->second;
+    }
+    notifier_.run([=] {
+        reinterpret_cast<MidiInProc>(target.callback)(reinterpret_cast<HMIDIIN>(handle), MIM_ERROR,
+                                                      target.instance, 0, 0);
+    });
+    return true;
+}
+
 void ScriptedService::holdDone(bool hold) {
     std::lock_guard lock(mutex_);
     holdDone_ = hold;

@@ -68,6 +68,10 @@ class ScriptedService final : public MidiService {
     bool handBack(LPMIDIHDR header, const std::vector<std::uint8_t>& bytes,
                   UINT code = MIM_LONGDATA);
 
+    // Posts MIM_ERROR (param1 0) to the open input device, as a driver's
+    // report of lost input; false when no input is open.
+    bool reportInputError();
+
     // While held, MOM_DONE waits for releaseDone(); releaseDone() delivers the
     // oldest `count` held notifications (all by default) and returns after
     // their callbacks. Lifting the hold does not release what is held.

@@ -264,18 +264,34 @@ void StandardService::receive(std::span<const std::uint8_t> bytes) {
     postLongData(input_->assembler->takeFilled());
 }
 
-void StandardService::postLongData(const std::vector<LPMIDIHDR>& headers) {
+void StandardService::dataLost() {
+    std::lock_guard lock(mutex_);
+    if (!input_ || input_->closing || !input_->started) {
+        return;  // input not running: nothing was being recorded
+    }
+    input_->assembler->dataLost();
+    if (input_->proc != nullptr) {
+        const std::uintptr_t id = input_->id;
+        const MidiInProc proc = input_->proc;
+        const DWORD_PTR instance = input_->instance;
+        notifications_.post(
+            [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_ERROR, instance, 0, 0); }, id);
+    }
+}
+
+void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>& buffers) {
     if (input_->proc == nullptr) {
         return;
     }
     const std::uintptr_t id = input_->id;
     const MidiInProc proc = input_->proc;
     const DWORD_PTR instance = input_->instance;
-    for (LPMIDIHDR header : headers) {
+    for (const auto& [header, damaged] : buffers) {
+        const UINT code = damaged ? MIM_LONGERROR : MIM_LONGDATA;
         notifications_.post(
-            [proc, id, instance, header] {
-                proc(handleFor<HMIDIIN>(id), MIM_LONGDATA, instance,
-                     reinterpret_cast<DWORD_PTR>(header), 0);
+            [proc, id, instance, header, code] {
+                proc(handleFor<HMIDIIN>(id), code, instance, reinterpret_cast<DWORD_PTR>(header),
+                     0);
             },
             id);
     }
