@@ -130,8 +130,14 @@ void SimDriver::tick() {
             scheduleTickLocked();
         }
         // Bytes that cross while nobody listens are lost, as on a real cable.
+        // Where the device's answer lost bytes, the driver says so, as a
+        // driver that noticed a loss would.
         if (sink_ != nullptr) {
-            for (const auto& chunk : chunks) sink_->receive(chunk.bytes);
+            for (const auto& chunk : chunks) {
+                sink_->receive(chunk.bytes);
+                if (chunk.lossAfter)
+                    sink_->dataLost();
+            }
         }
     }
     settle();

@@ -4,7 +4,9 @@
 // Time and transport are the caller's (see Cable).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,6 +18,9 @@ namespace kelvara::sim {
 struct Reply {
     std::uint32_t delayMs = 0;  // wait before it starts, after what comes before it
     Bytes bytes;
+    // Bytes were lost here, between bytes[0, lossAt) and the rest: what the
+    // receiving driver would report as a loss at that point.
+    std::optional<std::size_t> lossAt;
 };
 
 class DeviceModel {
@@ -37,6 +42,7 @@ class DeviceModel {
         bool noPacket = false;
         bool unrelated = false;
         bool oversize = false;
+        bool lose = false;
         std::uint32_t lateMs = 0;
     };
 
@@ -48,6 +54,7 @@ class DeviceModel {
     bool inSysEx_ = false;
     std::uint64_t bytesReceived_ = 0;
     std::uint64_t requests_ = 0;
+    std::bitset<kProgramCount> lost_;  // programs whose first answer lost bytes already
 };
 
 }  // namespace kelvara::sim

@@ -110,6 +110,24 @@ TEST_F(SimOnVirtualClock, MessageLongerThanABufferArrivesInTwo) {
     EXPECT_EQ(joined, sim::algorithmPacket(2, sim::kOversizeLength));
 }
 
+// What a run sees of lose=N: the port counts the loss and withholds the
+// damaged dump; asked again, the device answers whole.
+TEST_F(SimOnVirtualClock, ALostAnswerIsCountedAndWithheldTheSecondComesWhole) {
+    start("lose=1");
+    WinMIDIIn in;
+    WinMIDIOut out;
+    const Bytes r = sim::dumpRequest(1);  // no user algorithm
+    out.sendRaw(r.data(), 10);
+    EXPECT_EQ(next(in), sim::acknowledgement(0));
+    EXPECT_FALSE(next(in)) << "the damaged dump is not handed out";
+    EXPECT_EQ(in.lossCount(), 2u);  // the loss, and the damaged message
+
+    out.sendRaw(r.data(), 10);
+    EXPECT_EQ(next(in), sim::acknowledgement(0));
+    EXPECT_EQ(next(in), sim::programDump(0));
+    EXPECT_EQ(in.lossCount(), 2u);
+}
+
 class SimFromEnvironment : public testing::Test {
   protected:
     void TearDown() override {
