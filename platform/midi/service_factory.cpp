@@ -39,13 +39,13 @@ std::shared_ptr<MidiService> simulatedService() {
     if (!options) {
         return std::make_shared<RefusingService>("KELVARA_SIM: " + error);
     }
-    platform::Clock& clock = platform::clock();
+    const std::shared_ptr<platform::Clock> clock = platform::sharedClock();
     auto service = std::make_shared<StandardService>(std::make_unique<SimDriver>(*options, clock));
     // On a clock whose time moves only when asked, it moves once the
     // notifications in flight have been delivered: the simulated device then
     // runs the same way every time. The system clock ignores this.
     std::weak_ptr<StandardService> weak = service;
-    clock.setSettleHook([weak] {
+    clock->setSettleHook([weak] {
         if (auto alive = weak.lock())
             alive->waitIdle();
     });

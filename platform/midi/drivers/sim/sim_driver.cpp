@@ -7,12 +7,13 @@
 
 namespace kelvara::midi {
 
-SimDriver::SimDriver(sim::SimOptions options, platform::Clock& clock)
-    : clock_(clock),
+SimDriver::SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock)
+    : clockHeld_(std::move(clock)),
+      clock_(*clockHeld_),
       model_(options),
       cable_(options.instant),
       instant_(options.instant),
-      lastTick_(clock.tickCount()) {}
+      lastTick_(clock_.tickCount()) {}
 
 SimDriver::~SimDriver() {
     std::vector<platform::Clock::TimerId> ids;

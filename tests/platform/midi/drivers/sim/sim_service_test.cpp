@@ -30,7 +30,7 @@ class SimOnVirtualClock : public testing::Test {
     void start(const std::string& options) {
         clock = std::make_shared<platform::VirtualClock>();
         platform::installClock(clock);
-        auto owned = std::make_unique<SimDriver>(*sim::parseSimOptions(options, nullptr), *clock);
+        auto owned = std::make_unique<SimDriver>(*sim::parseSimOptions(options, nullptr), clock);
         driver = owned.get();
         service = std::make_shared<StandardService>(std::move(owned));
         clock->setSettleHook([s = service.get()] { s->waitIdle(); });
