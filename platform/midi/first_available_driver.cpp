@@ -8,11 +8,13 @@ FirstAvailableDriver::FirstAvailableDriver(std::vector<std::unique_ptr<MidiDrive
     : drivers_(std::move(drivers)) {
     for (auto& driver : drivers_) {
         driver->setSettle([this] { settle(); });
-        driver->setRefusalHandler([this](const char*, const std::string& reasons) {
+        driver->setRefusalHandler([this](bool, const std::string& reason) {
             if (!reasons_.empty())
                 reasons_ += "; ";
-            reasons_ += reasons;
+            reasons_ += reason;
         });
+        driver->setOpenedHandler(
+            [this](bool input, const OpenedPort& port) { reportOpened(input, port); });
     }
 }
 
@@ -22,7 +24,7 @@ FirstAvailableDriver::~FirstAvailableDriver() {
 }
 
 template <typename Open>
-MidiDriver* FirstAvailableDriver::openFirst(const char* what, Open open, MMRESULT& result) {
+MidiDriver* FirstAvailableDriver::openFirst(bool input, Open open, MMRESULT& result) {
     std::lock_guard lock(openMutex_);
     reasons_.clear();
     result = MMSYSERR_NODRIVER;
@@ -33,7 +35,7 @@ MidiDriver* FirstAvailableDriver::openFirst(const char* what, Open open, MMRESUL
         if (result == MMSYSERR_ALLOCATED)
             return nullptr;  // open already: no reason to give
     }
-    refuse(what, reasons_);
+    refuse(input, reasons_);
     return nullptr;
 }
 
@@ -42,7 +44,7 @@ MMRESULT FirstAvailableDriver::openInput(MidiInputSink& sink) {
         return MMSYSERR_ALLOCATED;
     MMRESULT result = MMSYSERR_NOERROR;
     input_ = openFirst(
-        "input", [&](MidiDriver& driver) { return driver.openInput(sink); }, result);
+        true, [&](MidiDriver& driver) { return driver.openInput(sink); }, result);
     return result;
 }
 
@@ -58,7 +60,7 @@ MMRESULT FirstAvailableDriver::openOutput() {
         return MMSYSERR_ALLOCATED;
     MMRESULT result = MMSYSERR_NOERROR;
     output_ = openFirst(
-        "output", [](MidiDriver& driver) { return driver.openOutput(); }, result);
+        false, [](MidiDriver& driver) { return driver.openOutput(); }, result);
     return result;
 }
 

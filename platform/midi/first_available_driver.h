@@ -27,7 +27,7 @@ class FirstAvailableDriver final : public MidiDriver {
   private:
     // Opens with each driver in turn until one succeeds; that one, or null.
     template <typename Open>
-    MidiDriver* openFirst(const char* what, Open open, MMRESULT& result);
+    MidiDriver* openFirst(bool input, Open open, MMRESULT& result);
 
     std::vector<std::unique_ptr<MidiDriver>> drivers_;
     std::mutex openMutex_;  // one open at a time gathers reasons

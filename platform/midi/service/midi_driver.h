@@ -1,16 +1,17 @@
 // What the standard service needs of a driver: a byte stream in, whole
 // messages out. Buffers, notifications and the rules of the MIDI calls are
-// the service's; a driver only moves bytes.
+// the service's; a driver only moves bytes, and says which port each open
+// used or why it refused.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/midi/mmsystem.h"
+#include "platform/midi/port_types.h"
 
 namespace kelvara::midi {
 
@@ -30,8 +31,9 @@ class MidiDriver {
   public:
     virtual ~MidiDriver() = default;
 
-    // MMSYSERR_NOERROR, or a refusal with a one-line reason on stderr. From
-    // success until closeInput() returns, received bytes reach the sink.
+    // MMSYSERR_NOERROR, having told the opened handler which port it took,
+    // or a refusal, having told the refusal handler why. From success until
+    // closeInput() returns, received bytes reach the sink.
     virtual MMRESULT openInput(MidiInputSink& sink) = 0;
     virtual void closeInput() = 0;
 
@@ -47,11 +49,14 @@ class MidiDriver {
     // service sets it; drivers that need it call it outside their locks.
     void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
 
-    // Where a driver's refusals go (`what` is "input" or "output"): by
-    // default one line on stderr. A driver that tries others after this one
-    // takes the reasons to join them into one line of its own.
-    using RefusalHandler = std::function<void(const char* what, const std::string& reasons)>;
+    // Where a driver says what its opens did, on the opening thread: the
+    // port it took, or one line of why not ("JACK: no ports (is a JACK
+    // server running?)"). Nothing goes to the terminal: the front ends say
+    // it. A driver that tries others takes theirs to join them.
+    using RefusalHandler = std::function<void(bool input, const std::string& reason)>;
+    using OpenedHandler = std::function<void(bool input, const OpenedPort& port)>;
     void setRefusalHandler(RefusalHandler handler) { refusalHandler_ = std::move(handler); }
+    void setOpenedHandler(OpenedHandler handler) { openedHandler_ = std::move(handler); }
 
   protected:
     void settle() const {
@@ -60,17 +65,19 @@ class MidiDriver {
         }
     }
 
-    void refuse(const char* what, const std::string& reasons) const {
-        if (refusalHandler_) {
-            refusalHandler_(what, reasons);
-        } else {
-            std::fprintf(stderr, "kelvara: MIDI %s not opened: %s\n", what, reasons.c_str());
-        }
+    void refuse(bool input, const std::string& reason) const {
+        if (refusalHandler_)
+            refusalHandler_(input, reason);
+    }
+    void reportOpened(bool input, const OpenedPort& port) const {
+        if (openedHandler_)
+            openedHandler_(input, port);
     }
 
   private:
     std::function<void()> settle_;
     RefusalHandler refusalHandler_;
+    OpenedHandler openedHandler_;
 };
 
 }  // namespace kelvara::midi

@@ -1,6 +1,7 @@
 #include "platform/midi/service/standard_service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace kelvara::midi {
@@ -66,9 +67,11 @@ StandardService::~StandardService() {
 }
 
 std::uintptr_t StandardService::nextId() {
-    // Handles are never reused, so a stale one is always refused.
-    lastId_ += 16;
-    return 0x1000 + lastId_;
+    // Handles are never reused, not even by another service of the process,
+    // so a stale one is always refused (and the registry can tell which
+    // service a handle belongs to).
+    static std::atomic<std::uintptr_t> last{0};
+    return 0x1000 + (last += 16);
 }
 
 bool StandardService::knownInput(HMIDIIN handle) const {

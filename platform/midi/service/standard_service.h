@@ -105,7 +105,6 @@ class StandardService final : public MidiService, private MidiInputSink {
     mutable std::mutex mutex_;
     std::optional<Input> input_;
     std::optional<Output> output_;
-    std::uintptr_t lastId_ = 0;
     std::size_t droppedBeforeClose_ = 0;
     platform::WorkerThread notifications_;  // last: ends first, delivering what is queued
 };

@@ -1,15 +1,37 @@
 #include "platform/midi/drivers/jack/jack_client.h"
 
+#include <mutex>
+
+#include "platform/midi/drivers/library_noise/library_noise.h"
+
 namespace kelvara::midi::jack {
+namespace {
+
+void jackError(const char* text) {
+    noise::libraryMessage("JACK", text);
+}
+
+// JACK's messages ("Cannot connect to server socket", ...) go where the
+// other libraries' go; set before the first client, for the process.
+void quietJack() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function(&jackError);
+        jack_set_info_function(&jackError);
+    });
+}
+
+}  // namespace
 
 struct JackClient::Opened {};
 
 std::unique_ptr<JackClient> JackClient::open(const std::string& wantedName, std::string& reason) {
+    quietJack();
     jack_status_t status{};
     jack_client_t* client = jack_client_open(wantedName.c_str(), JackNoStartServer, &status);
     if (client == nullptr) {
         reason = (status & JackServerFailed) != 0 || (status & JackServerError) != 0
-                     ? "no ports (is a JACK server running?)"
+                     ? "no server answers (is a JACK server running?)"
                      : "the JACK server refused a client (status " + std::to_string(status) + ")";
         return nullptr;
     }

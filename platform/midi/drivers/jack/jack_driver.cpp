@@ -12,7 +12,8 @@
 #include "platform/midi/drivers/jack/jack_input_side.h"
 #include "platform/midi/drivers/jack/jack_output_side.h"
 #include "platform/midi/drivers/jack/jack_port_listing.h"
-#include "platform/midi/drivers/rtmidi/port_choice.h"
+#include "platform/midi/drivers/jack/jack_ports.h"
+#include "platform/midi/port_choice.h"
 
 namespace kelvara::midi {
 
@@ -45,10 +46,9 @@ std::string JackDriver::outputClientName() const {
     return output_.client ? output_.client->name() : std::string();
 }
 
-MMRESULT JackDriver::refuseOpen(const char* what, const std::string& wanted,
-                                const std::string& reason) {
-    refuse(what, "JACK: " + reason);
-    return wanted.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+MMRESULT JackDriver::refuseOpen(bool input, const std::string& reason) {
+    refuse(input, "JACK: " + reason);
+    return (input ? inputName_ : outputName_).empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
 }
 
 template <typename Side>
@@ -78,29 +78,24 @@ bool JackDriver::openClient(Direction<Side>& direction, const char* suffix, unsi
     return true;
 }
 
-bool JackDriver::connectTo(jack_client_t* client, jack_port_t* ours,
-                           const std::vector<jack::JackMidiPort>& candidates,
-                           const std::string& wanted, bool toOurInput, std::string& reason) {
-    // Our own ports are never the device.
-    const std::vector<std::string> names = jack::namesOfOthers(candidates);
-    if (names.empty()) {
-        reason = "no ports";
-        return false;
-    }
-    const auto index = choosePort(names, wanted);
+std::optional<std::string> JackDriver::connect(jack_client_t* client, jack_port_t* ours, bool input,
+                                               std::string& reason) {
+    const BackendPorts ports = jack::backendPorts(jack::listJackMidiPorts(client, clientName_));
+    const PortChoice choice = choosePorts(ports.inputs, ports.outputs, inputName_, outputName_);
+    const std::optional<std::size_t> index = input ? choice.input : choice.output;
     if (!index) {
-        reason = "no port named like '" + wanted + "'";
-        return false;
+        reason = input ? choice.inputProblem : choice.outputProblem;
+        return std::nullopt;
     }
-    const std::string& device = names[*index];
-    const char* source = toOurInput ? device.c_str() : jack_port_name(ours);
-    const char* destination = toOurInput ? jack_port_name(ours) : device.c_str();
+    const std::string& device = (input ? ports.inputs : ports.outputs)[*index].name;
+    const char* source = input ? device.c_str() : jack_port_name(ours);
+    const char* destination = input ? jack_port_name(ours) : device.c_str();
     const int result = jack_connect(client, source, destination);
     if (result != 0 && result != EEXIST) {
         reason = std::string("cannot connect ") + source + " to " + destination;
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return device;
 }
 
 void JackDriver::reportServerGone() {
@@ -118,15 +113,14 @@ MMRESULT JackDriver::openInput(MidiInputSink& sink) {
     std::string reason;
     Direction<JackInputSide> opened;
     if (!openClient(opened, "in", JackPortIsInput, inputWake_, reason))
-        return refuseOpen("input", inputName_, reason);
-    if (!connectTo(opened.client->get(), opened.port,
-                   jack::listJackMidiPorts(opened.client->get(), clientName_).sources, inputName_,
-                   true, reason)) {
-        return refuseOpen("input", inputName_, reason);
-    }
+        return refuseOpen(true, reason);
+    const auto device = connect(opened.client->get(), opened.port, true, reason);
+    if (!device)
+        return refuseOpen(true, reason);
     input_ = std::move(opened);
     stopDrain_ = false;
     drain_ = std::thread([this, sink = &sink] { drainLoop(sink); });
+    reportOpened(true, {Backend::Jack, *device});
     return MMSYSERR_NOERROR;
 }
 
@@ -177,12 +171,10 @@ MMRESULT JackDriver::openOutput() {
     std::string reason;
     Direction<JackOutputSide> opened;
     if (!openClient(opened, "out", JackPortIsOutput, outputWake_, reason))
-        return refuseOpen("output", outputName_, reason);
-    if (!connectTo(opened.client->get(), opened.port,
-                   jack::listJackMidiPorts(opened.client->get(), clientName_).destinations,
-                   outputName_, false, reason)) {
-        return refuseOpen("output", outputName_, reason);
-    }
+        return refuseOpen(false, reason);
+    const auto device = connect(opened.client->get(), opened.port, false, reason);
+    if (!device)
+        return refuseOpen(false, reason);
     // The connection carries data from the cycle that begins after this one.
     opened.side->holdUntil(opened.side->cyclesBegun() + 1);
     output_ = std::move(opened);
@@ -192,6 +184,7 @@ MMRESULT JackDriver::openOutput() {
     }
     stopSend_ = false;
     sender_ = std::thread([this] { sendLoop(); });
+    reportOpened(false, {Backend::Jack, *device});
     return MMSYSERR_NOERROR;
 }
 

@@ -1,7 +1,7 @@
 // The MIDI driver on JACK, on libjack directly. Each direction is a client
 // of its own ("kelvara-in" with the port "in", "kelvara-out" with "out", or
 // the names the server gives), opened and closed with it and connected to
-// the device's port chosen by name. Two clients, not one: a client whose
+// the device's port that the choice takes. Two clients, not one: a client whose
 // input and output both connect to the device would close a loop in the
 // graph, which the server breaks with a period of delay on every reply.
 // (Opening the two side by side saves nothing: the server takes one client
@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +44,8 @@ struct JackMidiPort;
 class JackDriver final : public MidiDriver {
   public:
     // inputName / outputName: a part of the device's port name (any case);
-    // empty takes the first port. clientName: what the clients' names begin with.
+    // empty takes the choice's default (platform/midi/port_choice.h).
+    // clientName: what the clients' names begin with.
     JackDriver(std::string inputName, std::string outputName, std::string clientName = "kelvara");
     ~JackDriver() override;
 
@@ -75,14 +77,15 @@ class JackDriver final : public MidiDriver {
         jack_port_t* port = nullptr;
     };
 
-    MMRESULT refuseOpen(const char* what, const std::string& wanted, const std::string& reason);
+    MMRESULT refuseOpen(bool input, const std::string& reason);
     // Opens the client BASE-`suffix` with its port and a side attached, activated.
     template <typename Side>
     bool openClient(Direction<Side>& direction, const char* suffix, unsigned long portFlags,
                     jack::WakeUp& wake, std::string& reason);
-    bool connectTo(jack_client_t* client, jack_port_t* ours,
-                   const std::vector<jack::JackMidiPort>& candidates, const std::string& wanted,
-                   bool toOurInput, std::string& reason);
+    // Connects `ours` to the port the choice takes; that port's name, or
+    // none with why in `reason`.
+    std::optional<std::string> connect(jack_client_t* client, jack_port_t* ours, bool input,
+                                       std::string& reason);
 
     void drainLoop(MidiInputSink* sink);
     void sendLoop();

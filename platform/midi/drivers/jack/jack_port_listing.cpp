@@ -79,13 +79,4 @@ std::optional<JackMidiPorts> listJackMidiPorts(std::string_view ownBase, std::st
     return listJackMidiPorts(client->get(), ownBase);
 }
 
-std::vector<std::string> namesOfOthers(const std::vector<JackMidiPort>& ports) {
-    std::vector<std::string> names;
-    for (const auto& port : ports) {
-        if (!port.ours)
-            names.push_back(port.name);
-    }
-    return names;
-}
-
 }  // namespace kelvara::midi::jack

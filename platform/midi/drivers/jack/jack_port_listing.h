@@ -41,7 +41,4 @@ JackMidiPorts listJackMidiPorts(jack_client_t* client, std::string_view ownBase)
 // `reason`, when no server answers.
 std::optional<JackMidiPorts> listJackMidiPorts(std::string_view ownBase, std::string& reason);
 
-// The names of the ports that are not the listing client's own, in order.
-std::vector<std::string> namesOfOthers(const std::vector<JackMidiPort>& ports);
-
 }  // namespace kelvara::midi::jack

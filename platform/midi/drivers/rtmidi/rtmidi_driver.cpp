@@ -1,53 +1,107 @@
 #include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
 
 #include <RtMidi.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
-#include "platform/midi/drivers/rtmidi/port_choice.h"
+#include "platform/midi/drivers/library_noise/library_noise.h"
+#include "platform/midi/drivers/rtmidi/alsa_ports.h"
+#include "platform/midi/drivers/rtmidi/rtmidi_messages.h"
+#include "platform/midi/port_choice.h"
 
 namespace kelvara::midi {
 namespace {
 
 constexpr std::size_t kRingBytes = std::size_t{1} << 20;
-constexpr const char* kClientName = "kelvara";
+
+// A ring entry: its kind (1 byte), the losses noticed when it came (8),
+// then the message.
+constexpr std::uint8_t kWhole = 0;
+constexpr std::uint8_t kAfterLoss = 1;
+constexpr std::size_t kLossesAt = 1;
+constexpr std::size_t kHeader = kLossesAt + sizeof(std::uint64_t);
 
 std::string oneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
     return text;
 }
 
-// Opens the port that `wanted` names, or returns null after saying why in
-// `reason`.
+// libasound's own messages ("ALSA lib seq_hw.c:...: open /dev/snd/seq
+// failed") go where the other libraries' go.
+void alsaLibraryError(const char* file, int line, const char* function, int err, const char* fmt,
+                      ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    char where[768];
+    std::snprintf(where, sizeof where, "%s:%d:(%s) %s%s%s", file, line, function, text,
+                  err != 0 ? ": " : "", err != 0 ? snd_strerror(err) : "");
+    noise::libraryMessage("ALSA", where);
+}
+
+void quietLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        noise::captureStandardError();
+        snd_lib_error_set_handler(&alsaLibraryError);
+    });
+}
+
+void onInputError(RtMidiError::Type, const std::string& text, void* self) {
+    static_cast<RtMidiDriver*>(self)->libraryError(text, false);
+}
+
+void onOutputError(RtMidiError::Type, const std::string& text, void* self) {
+    static_cast<RtMidiDriver*>(self)->libraryError(text, true);
+}
+
+// An error of a client made only to list ports: said, not acted on.
+void onListingError(RtMidiError::Type, const std::string& text, void*) {
+    noise::libraryMessage("RtMidi", oneLine(text));
+}
+
+// An ALSA client of RtMidi's, its errors going to `onError` from now on;
+// null, with why in `problem`, when the sequencer cannot be opened.
 template <typename Port>
-std::unique_ptr<Port> openAlsaPort(const std::string& wanted, const char* portName,
-                                   const std::function<void(Port&)>& beforeOpen,
-                                   std::string& reason) {
+std::unique_ptr<Port> makePort(RtMidiErrorCallback onError, void* self, std::string& problem) {
+    quietLibraries();
     try {
-        auto port = std::make_unique<Port>(RtMidi::LINUX_ALSA, kClientName);
-        std::vector<std::string> names;
-        for (unsigned i = 0, n = port->getPortCount(); i < n; ++i) {
-            names.push_back(port->getPortName(i));
-        }
-        if (names.empty()) {
-            reason = "ALSA: no ports";
-            return nullptr;
-        }
-        const auto index = choosePort(names, wanted);
-        if (!index) {
-            reason = "ALSA: no port named like '" + wanted + "'";
-            return nullptr;
-        }
-        beforeOpen(*port);
-        port->openPort(*index, portName);
+        auto port = std::make_unique<Port>(RtMidi::LINUX_ALSA, kAlsaClientName);
+        port->setErrorCallback(onError, self);
         return port;
     } catch (const RtMidiError& error) {
-        reason = "ALSA: " + oneLine(error.getMessage());
+        problem = "cannot open the ALSA sequencer (" + oneLine(error.getMessage()) + ")";
     }
     return nullptr;
+}
+
+template <typename Port>
+std::vector<PortInfo> portsOf(Port& port) {
+    std::vector<PortInfo> ports;
+    for (unsigned i = 0, n = port.getPortCount(); i < n; ++i) {
+        ports.push_back(alsaPortInfo(port.getPortName(i)));
+    }
+    return ports;
+}
+
+// Both directions' ports, through `own` for one and a short-lived client
+// for the other (the choice pairs an input with an output).
+template <typename Own, typename Other>
+void listBoth(Own& own, std::vector<PortInfo>& ownPorts, std::vector<PortInfo>& otherPorts) {
+    ownPorts = portsOf(own);
+    std::string ignored;
+    if (auto other = makePort<Other>(&onListingError, nullptr, ignored))
+        otherPorts = portsOf(*other);
 }
 
 }  // namespace
@@ -56,6 +110,18 @@ bool rtMidiHasAlsa() {
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
     return std::find(apis.begin(), apis.end(), RtMidi::LINUX_ALSA) != apis.end();
+}
+
+BackendPorts listAlsaPorts() {
+    BackendPorts ports;
+    ports.backend = Backend::Alsa;
+    auto in = makePort<RtMidiIn>(&onListingError, nullptr, ports.problem);
+    if (!in)
+        return ports;
+    listBoth<RtMidiIn, RtMidiOut>(*in, ports.inputs, ports.outputs);
+    if (ports.inputs.empty() && ports.outputs.empty())
+        ports.problem = "no ALSA MIDI ports";
+    return ports;
 }
 
 RtMidiDriver::RtMidiDriver(std::string inputName, std::string outputName)
@@ -69,28 +135,73 @@ RtMidiDriver::~RtMidiDriver() {
     sem_destroy(&wake_);
 }
 
+void RtMidiDriver::libraryError(const std::string& text, bool output) {
+    noise::libraryMessage("RtMidi", oneLine(text));
+    {
+        std::lock_guard lock(errorMutex_);
+        lastError_ = oneLine(text);
+    }
+    if (output && sending_.load())
+        lossNoticed();  // a request that did not go out
+}
+
+std::string RtMidiDriver::takeLastError() {
+    std::lock_guard lock(errorMutex_);
+    return std::exchange(lastError_, std::string());
+}
+
+void RtMidiDriver::lossNoticed() {
+    lossesNoticed_.fetch_add(1);
+    sem_post(&wake_);
+}
+
 // ---- input -------------------------------------------------------------------
 
 MMRESULT RtMidiDriver::openInput(MidiInputSink& sink) {
     if (in_)
         return MMSYSERR_ALLOCATED;
+    const MMRESULT refused = inputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+    std::string problem;
+    auto port = makePort<RtMidiIn>(&onInputError, this, problem);
+    if (!port) {
+        refuse(true, "ALSA: " + problem);
+        return refused;
+    }
+    std::vector<PortInfo> inputs;
+    std::vector<PortInfo> outputs;
+    listBoth<RtMidiIn, RtMidiOut>(*port, inputs, outputs);
+    const PortChoice choice = choosePorts(inputs, outputs, inputName_, outputName_);
+    if (!choice.input) {
+        refuse(true, "ALSA: " + choice.inputProblem);
+        return refused;
+    }
+
     ring_ = std::make_unique<SpscMessageRing>(kRingBytes);
-    std::string reason;
+    lossesMarked_ = lossesReported_ = lossesNoticed_.load();
+    // RtMidi says on std::cerr, from its input thread, when input was lost.
+    lossListener_ = std::make_unique<noise::CerrListener>([this](std::string_view line) {
+        if (meansInputLoss(line))
+            lossNoticed();
+    });
     // System Exclusive on, timing and active sensing off; the callback is in
     // place before the port opens, so that nothing goes to RtMidi's queue.
-    const std::function<void(RtMidiIn&)> setUp = [this](RtMidiIn& port) {
-        port.ignoreTypes(false, true, true);
-        port.setCallback(&RtMidiDriver::onMessage, this);
-    };
-    auto port = openAlsaPort<RtMidiIn>(inputName_, "in", setUp, reason);
-    if (!port) {
-        refuse("input", reason);
+    port->ignoreTypes(false, true, true);
+    port->setCallback(&RtMidiDriver::onMessage, this);
+    takeLastError();
+    port->openPort(*choice.input, "in");
+    if (!port->isPortOpen()) {
+        const std::string error = takeLastError();
+        refuse(true, "ALSA: cannot open " + inputs[*choice.input].name +
+                         (error.empty() ? std::string() : " (" + error + ")"));
+        port.reset();
+        lossListener_.reset();
         ring_.reset();
-        return inputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+        return refused;
     }
     stopDrain_ = false;
     drain_ = std::thread([this, sink = &sink] { drainLoop(sink); });
     in_ = std::move(port);
+    reportOpened(true, {Backend::Alsa, inputs[*choice.input].name});
     return MMSYSERR_NOERROR;
 }
 
@@ -98,15 +209,44 @@ void RtMidiDriver::onMessage(double, std::vector<unsigned char>* message, void* 
     // RtMidi's input thread: copy, wake, return. A message that does not
     // fit the ring is lost; this thread must not wait for room.
     auto* driver = static_cast<RtMidiDriver*>(self);
-    driver->ring_->push({message->data(), message->size()});
+    const std::uint64_t noticed = driver->lossesNoticed_.load();
+    const bool afterLoss = noticed != driver->lossesMarked_;
+    driver->lossesMarked_ = noticed;
+    std::vector<std::uint8_t> entry(kHeader + message->size());
+    entry[0] = afterLoss ? kAfterLoss : kWhole;
+    std::memcpy(entry.data() + kLossesAt, &noticed, sizeof noticed);
+    std::memcpy(entry.data() + kHeader, message->data(), message->size());
+    if (!driver->ring_->push(entry))
+        driver->lossNoticed();
     sem_post(&driver->wake_);
 }
 
 void RtMidiDriver::drainLoop(MidiInputSink* sink) {
-    std::vector<std::uint8_t> message;
+    std::vector<std::uint8_t> entry;
     for (;;) {
-        while (ring_->pop(message)) {
-            sink->receive(message);
+        while (ring_->pop(entry)) {
+            if (entry.size() <= kHeader)
+                continue;
+            const std::span<const std::uint8_t> message =
+                std::span<const std::uint8_t>(entry).subspan(kHeader);
+            if (entry[0] == kAfterLoss) {
+                // RtMidi joined what came around the hole into one message:
+                // the loss is placed inside it, which damages it.
+                sink->receive(message.first(1));
+                sink->dataLost();
+                sink->receive(message.subspan(1));
+                std::uint64_t losses = 0;
+                std::memcpy(&losses, entry.data() + kLossesAt, sizeof losses);
+                lossesReported_ = std::max(lossesReported_, losses);
+            } else {
+                sink->receive(message);
+            }
+        }
+        // A loss with no message after it yet (or none at all) is reported
+        // on its own.
+        if (const std::uint64_t noticed = lossesNoticed_.load(); noticed > lossesReported_) {
+            lossesReported_ = noticed;
+            sink->dataLost();
         }
         if (stopDrain_.load())
             return;
@@ -120,6 +260,7 @@ void RtMidiDriver::closeInput() {
     if (!in_)
         return;
     in_.reset();  // closes the port: RtMidi calls back no more
+    lossListener_.reset();
     stopDrain_ = true;
     sem_post(&wake_);
     drain_.join();
@@ -134,12 +275,28 @@ void RtMidiDriver::closeInput() {
 MMRESULT RtMidiDriver::openOutput() {
     if (out_)
         return MMSYSERR_ALLOCATED;
-    std::string reason;
-    const std::function<void(RtMidiOut&)> nothing = [](RtMidiOut&) {};
-    auto port = openAlsaPort<RtMidiOut>(outputName_, "out", nothing, reason);
+    const MMRESULT refused = outputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+    std::string problem;
+    auto port = makePort<RtMidiOut>(&onOutputError, this, problem);
     if (!port) {
-        refuse("output", reason);
-        return outputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+        refuse(false, "ALSA: " + problem);
+        return refused;
+    }
+    std::vector<PortInfo> inputs;
+    std::vector<PortInfo> outputs;
+    listBoth<RtMidiOut, RtMidiIn>(*port, outputs, inputs);
+    const PortChoice choice = choosePorts(inputs, outputs, inputName_, outputName_);
+    if (!choice.output) {
+        refuse(false, "ALSA: " + choice.outputProblem);
+        return refused;
+    }
+    takeLastError();
+    port->openPort(*choice.output, "out");
+    if (!port->isPortOpen()) {
+        const std::string error = takeLastError();
+        refuse(false, "ALSA: cannot open " + outputs[*choice.output].name +
+                          (error.empty() ? std::string() : " (" + error + ")"));
+        return refused;
     }
     out_ = std::move(port);
     {
@@ -148,6 +305,7 @@ MMRESULT RtMidiDriver::openOutput() {
         sendQueue_.clear();
     }
     sender_ = std::thread([this] { sendLoop(); });
+    reportOpened(false, {Backend::Alsa, outputs[*choice.output].name});
     return MMSYSERR_NOERROR;
 }
 
@@ -169,11 +327,11 @@ void RtMidiDriver::sendLoop() {
         sendQueue_.pop_front();
         lock.unlock();
         // ALSA's sequencer takes a message of any length and cuts it itself.
-        try {
-            out_->sendMessage(item.bytes.data(), item.bytes.size());
-        } catch (const RtMidiError& error) {
-            std::fprintf(stderr, "kelvara: MIDI output: %s\n", oneLine(error.getMessage()).c_str());
-        }
+        // A failure comes through the error callback (RtMidi throws no more
+        // once one is set): a loss.
+        sending_ = true;
+        out_->sendMessage(item.bytes.data(), item.bytes.size());
+        sending_ = false;
         lock.lock();
         if (stopSend_)
             return;

@@ -2,6 +2,13 @@
 // messages come through RtMidi's callback, on its input thread, which only
 // copies them into a lock-free ring; a thread of the driver's hands them on.
 // Messages go out from a sending thread.
+//
+// The ports are those the choice takes (platform/midi/port_choice.h) among
+// ALSA's, by the names wanted. RtMidi's own messages are kept off the
+// terminal (library_noise); the ones that mean lost input (an overrun of
+// the sequencer's queue), and a failed send, are reported to the sink as a
+// loss. RtMidi hands over a System Exclusive message only once it is whole,
+// so a loss marks the next message as the one it hit.
 #pragma once
 
 #include <semaphore.h>
@@ -17,6 +24,7 @@
 #include <vector>
 
 #include "platform/concurrency/spsc_message_ring.h"
+#include "platform/midi/port_types.h"
 #include "platform/midi/service/midi_driver.h"
 
 class RtMidiIn;
@@ -24,10 +32,14 @@ class RtMidiOut;
 
 namespace kelvara::midi {
 
+namespace noise {
+class CerrListener;
+}
+
 class RtMidiDriver final : public MidiDriver {
   public:
     // inputName / outputName: a part of the wanted port's name; empty takes
-    // the first port.
+    // the choice's default.
     RtMidiDriver(std::string inputName, std::string outputName);
     ~RtMidiDriver() override;
 
@@ -36,6 +48,10 @@ class RtMidiDriver final : public MidiDriver {
     MMRESULT openOutput() override;
     void send(std::vector<std::uint8_t> message, std::function<void()> sent) override;
     void closeOutput() override;
+
+    // For RtMidi's callbacks (its threads, or the opening one).
+    void libraryError(const std::string& text, bool output);
+    void lossNoticed();
 
   private:
     struct Outgoing {
@@ -46,13 +62,24 @@ class RtMidiDriver final : public MidiDriver {
     static void onMessage(double timeStamp, std::vector<unsigned char>* message, void* self);
     void drainLoop(MidiInputSink* sink);
     void sendLoop();
+    std::string takeLastError();
 
     const std::string inputName_;
     const std::string outputName_;
 
+    std::mutex errorMutex_;
+    std::string lastError_;  // RtMidi's last error, for the reason of a refused open
+
+    // Losses noticed on any thread; the input thread marks the next message
+    // with them, the drain thread reports them.
+    std::atomic<std::uint64_t> lossesNoticed_{0};
+    std::uint64_t lossesMarked_ = 0;    // RtMidi's input thread's
+    std::uint64_t lossesReported_ = 0;  // the drain thread's
+
     // Input. The ring is written by RtMidi's callback alone and read by the
     // drain thread alone.
     std::unique_ptr<SpscMessageRing> ring_;
+    std::unique_ptr<noise::CerrListener> lossListener_;
     std::unique_ptr<RtMidiIn> in_;
     sem_t wake_;  // posted by the callback: sem_post never blocks
     std::atomic<bool> stopDrain_{false};
@@ -60,6 +87,7 @@ class RtMidiDriver final : public MidiDriver {
 
     // Output.
     std::unique_ptr<RtMidiOut> out_;
+    std::atomic<bool> sending_{false};
     std::mutex sendMutex_;
     std::condition_variable sendWake_;
     std::deque<Outgoing> sendQueue_;
@@ -69,5 +97,9 @@ class RtMidiDriver final : public MidiDriver {
 
 // Whether this build of RtMidi has ALSA.
 bool rtMidiHasAlsa();
+
+// ALSA's ports as RtMidi lists them now, through clients of its own that
+// open no port; a problem when the sequencer cannot be opened.
+BackendPorts listAlsaPorts();
 
 }  // namespace kelvara::midi

@@ -7,6 +7,17 @@
 
 namespace kelvara::midi {
 
+BackendPorts simulatedPorts() {
+    PortInfo port;
+    port.name = kSimulatedPortName;
+    port.device = kSimulatedPortName;
+    BackendPorts ports;
+    ports.backend = Backend::Sim;
+    ports.inputs = {port};
+    ports.outputs = {port};
+    return ports;
+}
+
 SimDriver::SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock)
     : clockHeld_(std::move(clock)),
       clock_(*clockHeld_),
@@ -49,8 +60,11 @@ void SimDriver::scheduleLocked(std::uint64_t delayUs, std::function<void()> acti
 }
 
 MMRESULT SimDriver::openInput(MidiInputSink& sink) {
-    std::lock_guard lock(delivery_);
-    sink_ = &sink;
+    {
+        std::lock_guard lock(delivery_);
+        sink_ = &sink;
+    }
+    reportOpened(true, {Backend::Sim, kSimulatedPortName});
     return MMSYSERR_NOERROR;
 }
 
@@ -60,9 +74,12 @@ void SimDriver::closeInput() {
 }
 
 MMRESULT SimDriver::openOutput() {
-    std::lock_guard lock(delivery_);
-    outputOpen_ = true;
-    ++outputSession_;
+    {
+        std::lock_guard lock(delivery_);
+        outputOpen_ = true;
+        ++outputSession_;
+    }
+    reportOpened(false, {Backend::Sim, kSimulatedPortName});
     return MMSYSERR_NOERROR;
 }
 

@@ -16,6 +16,10 @@
 
 namespace kelvara::midi {
 
+// The simulated device's one input and one output, as listings show them.
+inline constexpr const char* kSimulatedPortName = "GSP-2101 (simulated)";
+BackendPorts simulatedPorts();
+
 class SimDriver final : public MidiDriver {
   public:
     // The driver holds the clock: its timers never outlive it.

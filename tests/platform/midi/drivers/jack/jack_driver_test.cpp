@@ -119,8 +119,8 @@ class JackDriverTest : public testing::Test {
 
     std::unique_ptr<JackDriver> driverFor(const std::string& input, const std::string& output) {
         auto driver = std::make_unique<JackDriver>(input, output);
-        driver->setRefusalHandler([this](const char* what, const std::string& reasons) {
-            refusals.push_back(std::string(what) + ": " + reasons);
+        driver->setRefusalHandler([this](bool input, const std::string& reason) {
+            refusals.push_back(std::string(input ? "input" : "output") + ": " + reason);
         });
         return driver;
     }
@@ -221,14 +221,15 @@ TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
     // A name that only a driver's own ports have matches nothing: here the
     // output client's port, which the input client lists as a source.
     JackDriver self("kelvara-test-self-", later.name(), "kelvara-test-self");
-    self.setRefusalHandler([this](const char* what, const std::string& reasons) {
-        refusals.push_back(std::string(what) + ": " + reasons);
+    self.setRefusalHandler([this](bool input, const std::string& reason) {
+        refusals.push_back(std::string(input ? "input" : "output") + ": " + reason);
     });
     ASSERT_EQ(self.openOutput(), MMSYSERR_NOERROR);
     RecordingSink selfSink;
     EXPECT_EQ(self.openInput(selfSink), MMSYSERR_BADDEVICEID);
     ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_EQ(refusals[0], "input: JACK: no port named like 'kelvara-test-self-'");
+    EXPECT_TRUE(refusals[0].starts_with("input: JACK: no port named like 'kelvara-test-self-' "))
+        << refusals[0];
 }
 
 TEST_F(JackDriverTest, ListingShowsAliasesAndFlagsWithoutOpeningPorts) {
@@ -363,8 +364,7 @@ TEST_F(JackServerGoneTest, AServerThatGoesAwayIsALossAndAnErrorNotAHang) {
     ASSERT_TRUE(device->ok());
     JackDriver driver(device->name(), device->name());
     std::vector<std::string> refusals;
-    driver.setRefusalHandler(
-        [&](const char*, const std::string& reasons) { refusals.push_back(reasons); });
+    driver.setRefusalHandler([&](bool, const std::string& reason) { refusals.push_back(reason); });
     RecordingSink sink;
     ASSERT_EQ(driver.openInput(sink), MMSYSERR_NOERROR);
     ASSERT_EQ(driver.openOutput(), MMSYSERR_NOERROR);
@@ -383,7 +383,7 @@ TEST_F(JackServerGoneTest, AServerThatGoesAwayIsALossAndAnErrorNotAHang) {
     }));
     EXPECT_EQ(driver.openInput(sink), MMSYSERR_BADDEVICEID);
     ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_EQ(refusals[0], "JACK: no ports (is a JACK server running?)");
+    EXPECT_EQ(refusals[0], "JACK: no server answers (is a JACK server running?)");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/midi/drivers/sim/model/program_bank.h"
 #include "platform/midi/drivers/sim/sim_driver.h"
+#include "platform/midi/midi_ports.h"
 #include "platform/midi/service/standard_service.h"
 #include "platform/midi/service_factory.h"
 #include "ports/win_midi_in.h"
@@ -162,11 +163,9 @@ TEST_F(SimFromEnvironment, BadOptionsRefuseTheOpenWithAReason) {
     setenv("KELVARA_MIDI", "sim", 1);
     setenv("KELVARA_SIM", "instant,sometimes", 1);
     installService(nullptr);
-    testing::internal::CaptureStderr();
     HMIDIIN in = nullptr;
     EXPECT_NE(midiInOpen(&in, 0, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("sometimes"), std::string::npos) << err;
+    EXPECT_EQ(lastOpenFailure(true), "KELVARA_SIM: bad option 'sometimes': unknown option");
 }
 
 }  // namespace
