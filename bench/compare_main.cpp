@@ -101,7 +101,47 @@ double wireOf(const Run& run) {
     return run.record.cable ? wireSeconds(run.record.cable->total()) : run.phases.programsWire;
 }
 
-std::string rangeText(const Range& range) {
+bool savedAll(const Run& run, const Range& range) {
+    return run.record.usage.exitStatus == 0 &&
+           static_cast<int>(run.timeline.savedCount()) == range.end - range.start + 1;
+}
+
+// The pairs in which both runs saved every program: a run that lost a
+// message waited seconds for it, and its times say nothing about the
+// program. All pairs, with a note, when no pair is whole.
+Range wholePairs(const Range& all, std::string* note) {
+    Range whole{all.start, all.end, {}, {}, {}, {}};
+    std::string leftOut;
+    const std::size_t pairs = std::min(all.kelvara.size(), all.floor.size());
+    for (std::size_t i = 0; i < pairs; ++i) {
+        if (savedAll(all.kelvara[i], all) && savedAll(all.floor[i], all)) {
+            whole.kelvara.push_back(all.kelvara[i]);
+            whole.floor.push_back(all.floor[i]);
+            whole.kelvaraDirs.push_back(all.kelvaraDirs[i]);
+            whole.floorDirs.push_back(all.floorDirs[i]);
+        } else {
+            leftOut += (leftOut.empty() ? "" : ", ") + std::to_string(i + 1);
+        }
+    }
+    if (leftOut.empty()) return whole;
+    if (whole.kelvara.empty()) {
+        *note = "No pair saved every program: the figures are from all runs and say little.\n";
+        return all;
+    }
+    *note = "Left out of the figures: pair " + leftOut + ", in which a run did not save every program.\n";
+    return whole;
+}
+
+// The last two parts of a run's directory ("1-20/floor-2").
+std::string runName(const std::string& dir) {
+    const auto last = dir.find_last_of('/');
+    const auto before = last == std::string::npos || last == 0 ? std::string::npos : dir.find_last_of('/', last - 1);
+    return before == std::string::npos ? dir : dir.substr(before + 1);
+}
+
+std::string rangeText(const Range& all) {
+    std::string note;
+    const Range range = wholePairs(all, &note);
     const std::size_t pairs = std::min(range.kelvara.size(), range.floor.size());
     Table table({"kelvara-retrieve", "floor", "difference"});
     // A row of seconds: both means and their difference.
@@ -127,7 +167,7 @@ std::string rangeText(const Range& range) {
                std::to_string(runs.size() * static_cast<std::size_t>(range.end - range.start + 1));
     };
 
-    table.row("programs saved, all runs", {saved(range.kelvara), saved(range.floor), ""});
+    table.row("programs saved in these runs", {saved(range.kelvara), saved(range.floor), ""});
     timeRow("wall time, mean of the runs", [](const Run& r) { return std::optional(r.phases.wall); }, s);
     auto extreme = [](const std::vector<Run>& runs) {
         std::vector<double> walls;
@@ -162,7 +202,7 @@ std::string rangeText(const Range& range) {
         for (const Run& r : runs) total += r.record.jackXruns.value_or(0);
         return std::to_string(total);
     };
-    table.row("JACK xruns, all runs (can lose data)", {xruns(range.kelvara), xruns(range.floor), ""});
+    table.row("JACK xruns in these runs (can lose data)", {xruns(range.kelvara), xruns(range.floor), ""});
 
     table.gap();
     table.row("where the wall time goes (mean of the runs):", {});
@@ -197,39 +237,45 @@ std::string rangeText(const Range& range) {
     programRow("               saved to the next request",
                [](const ProgramPhases& p) { return p.toNext; }, mean);
 
-    const std::string runs = range.kelvara.size() == range.floor.size()
-                                 ? std::to_string(range.kelvara.size()) + " runs of each"
-                                 : std::to_string(range.kelvara.size()) + " and " +
-                                       std::to_string(range.floor.size()) + " runs";
     std::string text = "kelvara-retrieve against the floor, programs " + std::to_string(range.start) +
-                       " to " + std::to_string(range.end) + ": " + runs +
-                       ", in turn, through JACK against gsp2101-sim at cable speed\n\n";
+                       " to " + std::to_string(range.end) + ": " +
+                       std::to_string(std::min(all.kelvara.size(), all.floor.size())) +
+                       " pair(s) of runs, in turn, through JACK against gsp2101-sim at cable speed\n\n";
     text += table.str();
+    if (!note.empty()) text += "\n" + note;
     const int wanted = range.end - range.start + 1;
     auto failures = [&](const std::vector<Run>& runs, const std::vector<std::string>& dirs) {
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const Run& r = runs[i];
-            if (r.record.usage.exitStatus != 0 || static_cast<int>(r.timeline.savedCount()) != wanted) {
-                text += "\nFAILED (" + dirs[i] + "): exit status " + std::to_string(r.record.usage.exitStatus) +
-                        ", " + std::to_string(r.timeline.savedCount()) + " of " + std::to_string(wanted) +
+            if (!savedAll(r, all)) {
+                text += "FAILED (" + runName(dirs[i]) + "): exit status " +
+                        std::to_string(r.record.usage.exitStatus) + ", " +
+                        std::to_string(r.timeline.savedCount()) + " of " + std::to_string(wanted) +
                         " programs saved.\n";
-            }
-            if (r.record.jackXruns.value_or(0) > 0) {
-                text += "\nwarning (" + dirs[i] + "): JACK missed " + std::to_string(*r.record.jackXruns) +
-                        " cycles (xruns): the machine was too busy for this run.\n";
             }
         }
     };
-    failures(range.kelvara, range.kelvaraDirs);
-    failures(range.floor, range.floorDirs);
+    failures(all.kelvara, all.kelvaraDirs);
+    failures(all.floor, all.floorDirs);
+    std::string busy;
+    auto listXruns = [&](const std::vector<Run>& runs, const std::vector<std::string>& dirs) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (const long n = runs[i].record.jackXruns.value_or(0); n > 0) {
+                busy += (busy.empty() ? "" : ", ") + runName(dirs[i]) + " " + std::to_string(n);
+            }
+        }
+    };
+    listXruns(all.kelvara, all.kelvaraDirs);
+    listXruns(all.floor, all.floorDirs);
+    if (!busy.empty()) {
+        text += "JACK cycles missed (xruns): " + busy +
+                ". The machine was busy: a missed cycle can lose MIDI data.\n";
+    }
     return text;
 }
 
 bool complete(const Range& range) {
-    const int wanted = range.end - range.start + 1;
-    auto ok = [&](const Run& r) {
-        return r.record.usage.exitStatus == 0 && static_cast<int>(r.timeline.savedCount()) == wanted;
-    };
+    auto ok = [&](const Run& r) { return savedAll(r, range); };
     return !range.kelvara.empty() && range.kelvara.size() == range.floor.size() &&
            std::all_of(range.kelvara.begin(), range.kelvara.end(), ok) &&
            std::all_of(range.floor.begin(), range.floor.end(), ok);
