@@ -51,7 +51,7 @@ session_environment() {
 is_ours() {
     local pid=$1 name=$2
     [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$name" ] &&
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$runtime_dir"
+        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$runtime_dir"
 }
 
 recorded_pid() {
@@ -95,10 +95,21 @@ cannot_start() {
     exit "$skip_code"
 }
 
+# Says why not, when the session is not there to run a client on.
 session_is_up() {
-    [ -f "$up_file" ] || return 1
+    if [ ! -f "$up_file" ]; then
+        if [ -f "$reason_file" ]; then
+            cat "$reason_file" >&2
+        else
+            echo "PipeWire session in $runtime_dir is not running" >&2
+        fi
+        return 1
+    fi
     for name in "${daemons[@]}"; do
-        is_ours "$(recorded_pid "$name")" "$name" || return 1
+        if ! is_ours "$(recorded_pid "$name")" "$name"; then
+            echo "PipeWire session in $runtime_dir: its $name is gone; see $state_dir/$name.log" >&2
+            return 1
+        fi
     done
 }
 
@@ -168,20 +179,13 @@ stop)
     echo "PipeWire session in $runtime_dir stopped"
     ;;
 run)
-    if ! session_is_up; then
-        if [ -f "$reason_file" ]; then
-            cat "$reason_file" >&2
-        else
-            echo "PipeWire session in $runtime_dir is not running" >&2
-        fi
-        exit "$skip_code"
-    fi
+    session_is_up || exit "$skip_code"
     session_environment
     exec pw-jack "$@"
     ;;
 env)
     session_environment
-    for name in XDG_RUNTIME_DIR PIPEWIRE_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS; do
+    for name in XDG_RUNTIME_DIR PIPEWIRE_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME XDG_STATE_HOME; do
         echo "$name=${!name}"
     done
     echo "LD_LIBRARY_PATH=$(pw-jack sh -c 'echo "$LD_LIBRARY_PATH"')"
