@@ -116,8 +116,9 @@ void printSummary(const SendOutcome& outcome) {
             notSent += (notSent.empty() ? "" : ", ") + file.path;
         }
     }
-    std::fprintf(stderr, "%s: sent %u of %zu files; not sent: %s\n", title().c_str(),
-                 outcome.sentCount(), outcome.files.size(), notSent.c_str());
+    std::fprintf(stderr, "%s: sent %u of %zu %s; not sent: %s\n", title().c_str(),
+                 outcome.sentCount(), outcome.files.size(),
+                 outcome.files.size() == 1 ? "file" : "files", notSent.c_str());
 }
 
 int exitStatus(const SendOutcome& outcome) {
