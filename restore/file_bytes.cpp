@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -49,9 +50,9 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, 
     // The size read from the file itself, not from fstat: a file that grows
     // or shrinks meanwhile is read as it is.
     std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[16384];
+    std::array<std::uint8_t, 16384> chunk{};
     for (;;) {
-        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -66,7 +67,7 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, 
             error = texts::fileTooLarge(limit);
             return std::nullopt;
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
     }
 }
 

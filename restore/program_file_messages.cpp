@@ -1,6 +1,7 @@
 #include "restore/program_file_messages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "restore/dump_view.h"
 #include "restore/send_texts.h"

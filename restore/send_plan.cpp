@@ -1,6 +1,7 @@
 #include "restore/send_plan.h"
 
 #include <set>
+#include <utility>
 
 #include "platform/file/ansi_code_page.h"
 #include "restore/dump_view.h"
