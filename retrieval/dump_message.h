@@ -23,6 +23,12 @@ inline constexpr DWORD kAlgorithmByteOffset = 10;
 inline constexpr DWORD kNameOffset = 12;
 
 inline constexpr unsigned char kDumpMarker = 0x42;
+// How every program dump the device sends begins: System Exclusive, the
+// device's five identifying bytes, the dump marker. A received block is
+// judged by its marker alone; a file sent back to the device must carry
+// the whole header.
+inline constexpr std::array<unsigned char, 7> kProgramDumpHeader{0xF0, 0x00, 0x00,       0x10,
+                                                                 0x00, 0x41, kDumpMarker};
 // Algorithm bytes below this one are followed by a user-algorithm packet.
 inline constexpr unsigned char kFirstBuiltInAlgorithm = 0x40;
 

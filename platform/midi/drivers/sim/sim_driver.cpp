@@ -1,6 +1,8 @@
 #include "platform/midi/drivers/sim/sim_driver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -12,7 +14,8 @@ SimDriver::SimDriver(sim::SimOptions options, platform::Clock& clock)
       model_(options),
       cable_(options.instant),
       instant_(options.instant),
-      lastTick_(clock.tickCount()) {}
+      lastTick_(clock.tickCount()),
+      debug_(std::getenv("KELVARA_DEBUG") != nullptr) {}
 
 SimDriver::~SimDriver() {
     std::vector<platform::Clock::TimerId> ids;
@@ -96,6 +99,12 @@ void SimDriver::requestArrived(const std::vector<std::uint8_t>& message, std::ui
         std::lock_guard lock(mutex_);
         const std::uint64_t now = nowUsLocked();
         cable_.enqueue(now, model_.receive(message));
+        for (std::string& note : model_.takeNotes()) {
+            if (debug_) {
+                std::fprintf(stderr, "kelvara: simulated device: %s\n", note.c_str());
+            }
+            notes_.push_back(std::move(note));
+        }
         scheduleTickLocked();
     }
     {
@@ -135,6 +144,11 @@ void SimDriver::tick() {
         }
     }
     settle();
+}
+
+std::vector<std::string> SimDriver::deviceNotes() const {
+    std::lock_guard lock(mutex_);
+    return notes_;
 }
 
 SimDriver::Traffic SimDriver::traffic() const {
