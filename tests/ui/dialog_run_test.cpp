@@ -17,6 +17,7 @@
 
 #include <filesystem>
 
+using kelvara::framework::IDCANCEL;
 using kelvara::framework::IDOK;
 using kelvara::test::ScratchDirectory;
 using kelvara::test::SimulatedDevice;
@@ -45,6 +46,17 @@ void clickLater(CRetrievalDlg& dlg, int id) {
 QString progressOf(CRetrievalDlg& dlg) {
     auto* bar = qobject_cast<QProgressBar*>(dlg.GetDlgItem(IDC_PROGRESS));
     return QStringLiteral("%1/%2").arg(bar->value()).arg(bar->maximum());
+}
+
+// Presses an access key from the event queue, as the keyboard would; the
+// window is made the active one first, as access keys go to that one.
+void pressAltLater(CRetrievalDlg& dlg, Qt::Key key) {
+    QWidget* window = dlg.GetSafeHwnd();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QMetaObject::invokeMethod(
+        window, [window, key] { QTest::keyClick(window, key, Qt::AltModifier); },
+        Qt::QueuedConnection);
 }
 
 std::size_t filesIn(const ScratchDirectory& folder) {
@@ -148,6 +160,47 @@ class DialogRunTest : public QObject {
         QCOMPARE(result, std::intptr_t{IDOK});
         QVERIFY(hiddenAfterGo);
         QCOMPARE(filesIn(*m_folder), std::size_t{4});
+    }
+
+    // An access key acts in the pump that takes it, not a moment later, when
+    // the run may be past the point where it looks.
+    void accessKeysActAtOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("status");  // empty: the run goes on
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("requestsWhileAboutOpen");
+        const QString stopped = "Processing aborted by user at program#1";
+        QTest::newRow("Alt+S, Stop") << int(Qt::Key_S) << stopped << 1 << 0;
+        QTest::newRow("Alt+A, About") << int(Qt::Key_A) << QString() << 3 << 1;
+    }
+
+    void accessKeysActAtOnce() {
+        QFETCH(int, key);
+        QFETCH(QString, status);
+        QFETCH(int, files);
+        QFETCH(int, requestsWhileAboutOpen);
+        ModalCloser closer;
+        std::uint64_t requestsSeen = 0;
+        closer.inspect = [&](QWidget&) {
+            requestsSeen = m_device->driver().traffic().received / 10;
+        };
+        CRetrievalDlg dlg;
+        QWidget* focusBefore = nullptr;
+        QWidget* focusAfter = nullptr;
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "3");
+            pressAltLater(dlg, static_cast<Qt::Key>(key));
+            focusBefore = dlg.GetSafeHwnd()->focusWidget();
+            button(dlg, IDC_GO)->click();
+            focusAfter = dlg.GetSafeHwnd()->focusWidget();
+            if (dlg.isModalLoopRunning())
+                dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(focusAfter, focusBefore);  // Tab goes on from where it was
+        if (!status.isEmpty())
+            QCOMPARE(QString::fromStdString(dlg.m_status), status);
+        QCOMPARE(filesIn(*m_folder), static_cast<std::size_t>(files));
+        QCOMPARE(requestsSeen, static_cast<std::uint64_t>(requestsWhileAboutOpen));
     }
 
   private:
