@@ -76,9 +76,46 @@ bool CRetrievalDlg::OnCommand(unsigned id) {
 }
 
 void CRetrievalDlg::OnGo() {
-    DialogFrontEnd frontEnd(*this);
-    if (const auto& command = kelvara::ui::goCommand())
-        command(frontEnd);
+    m_endAfterRun.reset();
+    // Cleared however the run is left, an exception included; the framework
+    // reports an exception only once the handler has unwound.
+    struct RunInProgress {
+        bool& flag;
+        explicit RunInProgress(bool& running) : flag(running) { flag = true; }
+        ~RunInProgress() { flag = false; }
+    } running{m_runInProgress};
+
+    {
+        DialogFrontEnd frontEnd(*this);
+        if (const auto& command = kelvara::ui::goCommand())
+            command(frontEnd);
+    }
+    if (m_endAfterRun)
+        EndDialog(*m_endAfterRun);
+}
+
+void CRetrievalDlg::OnOK() {
+    if (!m_runInProgress) {
+        CDialog::OnOK();
+        return;
+    }
+    if (UpdateData(true))
+        endAfterRun(IDOK);
+}
+
+void CRetrievalDlg::OnCancel() {
+    if (!m_runInProgress) {
+        CDialog::OnCancel();
+        return;
+    }
+    endAfterRun(IDCANCEL);
+}
+
+// The first way of closing counts; the run stops after the program in hand.
+void CRetrievalDlg::endAfterRun(int result) {
+    if (!m_endAfterRun)
+        m_endAfterRun = result;
+    g_stopRequested = 1;
 }
 
 void CRetrievalDlg::OnStop() {

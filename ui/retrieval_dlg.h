@@ -10,6 +10,7 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CRetrievalDlg : public kelvara::framework::CDialog {
@@ -35,7 +36,19 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     void OnStop();
     void OnAbout();
 
+    // Outside a run as in any dialog. During a run they act as Stop: the
+    // window stays up while the program in hand is finished, and the dialog
+    // ends once the run has returned (Exit only after a successful store).
+    void OnOK() override;
+    void OnCancel() override;
+
   protected:
     void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;
     bool OnCommand(unsigned id) override;
+
+  private:
+    void endAfterRun(int result);
+
+    bool m_runInProgress = false;
+    std::optional<int> m_endAfterRun;
 };

@@ -146,22 +146,6 @@ class DialogRunTest : public QObject {
         QCOMPARE(filesIn(*m_folder), std::size_t{3});
     }
 
-    // Exit ends the dialog at once, but the run goes on to its own end and
-    // DoModal returns only after it.
-    void exitDuringARunHidesTheDialogAndTheRunFinishes() {
-        CRetrievalDlg dlg;
-        bool hiddenAfterGo = false;
-        const auto result = runModal(dlg, [&] {
-            prepare(dlg, "1", "4");
-            clickLater(dlg, IDOK);
-            button(dlg, IDC_GO)->click();
-            hiddenAfterGo = !dlg.GetSafeHwnd() || !dlg.GetSafeHwnd()->isVisible();
-        });
-        QCOMPARE(result, std::intptr_t{IDOK});
-        QVERIFY(hiddenAfterGo);
-        QCOMPARE(filesIn(*m_folder), std::size_t{4});
-    }
-
     // An access key acts in the pump that takes it, not a moment later, when
     // the run may be past the point where it looks.
     void accessKeysActAtOnce_data() {
@@ -171,6 +155,7 @@ class DialogRunTest : public QObject {
         QTest::addColumn<int>("requestsWhileAboutOpen");
         const QString stopped = "Processing aborted by user at program#1";
         QTest::newRow("Alt+S, Stop") << int(Qt::Key_S) << stopped << 1 << 0;
+        QTest::newRow("Alt+X, Exit") << int(Qt::Key_X) << stopped << 1 << 0;
         QTest::newRow("Alt+A, About") << int(Qt::Key_A) << QString() << 3 << 1;
     }
 
@@ -201,6 +186,56 @@ class DialogRunTest : public QObject {
             QCOMPARE(QString::fromStdString(dlg.m_status), status);
         QCOMPARE(filesIn(*m_folder), static_cast<std::size_t>(files));
         QCOMPARE(requestsSeen, static_cast<std::uint64_t>(requestsWhileAboutOpen));
+    }
+
+    // Exit, Escape, the close box and the window menu's Close during a run
+    // act as Stop: the window stays up while the program in hand is
+    // finished, then the dialog ends.
+    void closingDuringARunStopsItThenEnds_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Exit") << "exit" << IDOK;
+        QTest::newRow("Escape") << "escape" << IDCANCEL;
+        QTest::newRow("close box") << "close box" << IDCANCEL;
+        QTest::newRow("window menu Close") << "menu" << IDCANCEL;
+    }
+
+    void closingDuringARunStopsItThenEnds() {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        bool hiddenWhileRunning = false;
+        m_clock->setSettleHook([&] {
+            m_device->service().waitIdle();
+            QWidget* window = dlg.GetSafeHwnd();
+            hiddenWhileRunning = hiddenWhileRunning || !window || !window->isVisible();
+        });
+        const auto ended = runModal(dlg, [&] {
+            prepare(dlg, "1", "4");
+            QWidget* window = dlg.GetSafeHwnd();
+            QMetaObject::invokeMethod(
+                window,
+                [&, window] {
+                    if (how == "exit")
+                        button(dlg, IDOK)->click();
+                    else if (how == "escape")
+                        QTest::keyClick(window, Qt::Key_Escape);
+                    else if (how == "close box")
+                        window->close();
+                    else
+                        dlg.SendSysCommand(kelvara::framework::SC_CLOSE);
+                },
+                Qt::QueuedConnection);
+            button(dlg, IDC_GO)->click();
+        });
+        m_clock->setSettleHook([s = &m_device->service()] { s->waitIdle(); });
+        QCOMPARE(ended, std::intptr_t{result});
+        QVERIFY(!hiddenWhileRunning);
+        QCOMPARE(dlg.m_status, std::string("Processing aborted by user at program#1"));
+        QCOMPARE(filesIn(*m_folder), std::size_t{1});
+        QCOMPARE(m_device->driver().traffic().received, std::uint64_t{10});
+        QVERIFY(boxes.boxes.empty());
     }
 
   private:

@@ -73,7 +73,8 @@ class ShellTest : public QObject {
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
     // Stop, About and Escape queued during a run are handled by the run's
-    // pump, nested in Go; the dialog ends only after Go has returned.
+    // pump, nested in Go; Escape stops the run and leaves the window up, and
+    // the dialog ends only after Go has returned.
     void handlersRunNestedInTheRunsPump() {
         std::vector<std::string> events;
         ModalCloser closer;
@@ -92,11 +93,13 @@ class ShellTest : public QObject {
             run.pump();
             events.push_back("pump after about");
 
+            g_stopRequested = 0;
             later(window, [window] { QTest::keyClick(window, Qt::Key_Escape); });
             run.pump();
             events.push_back(window->isVisible() ? "visible" : "hidden");
+            events.push_back(g_stopRequested ? "stopped" : "not stopped");
             run.setStatus("Processing aborted by user at program#1");
-            run.show();  // a run that goes on without a window
+            run.show();
             run.enableGo(true);
             run.enableStop(false);
             events.push_back("run returns");
@@ -104,8 +107,9 @@ class ShellTest : public QObject {
         const auto result = runModal(dlg, [&] { clickGo(dlg); });
         events.push_back("DoModal returned");
 
-        const std::vector<std::string> expected{"stopped", "about shown", "pump after about",
-                                                "hidden",  "run returns", "DoModal returned"};
+        const std::vector<std::string> expected{
+            "stopped", "about shown", "pump after about", "visible",
+            "stopped", "run returns", "DoModal returned"};
         QCOMPARE(events, expected);
         QCOMPARE(result, std::intptr_t{IDCANCEL});
         QCOMPARE(dlg.m_status, std::string("Processing aborted by user at program#1"));
