@@ -14,11 +14,13 @@ DialogFrontEnd::DialogFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {
     progress(0, 1);
 }
 
-// Drawn at the next pump, with everything else the run changed.
+// Painted at once, like the status line and the buttons: the run goes on to
+// wait for the device without pumping.
 void DialogFrontEnd::progress(unsigned done, unsigned total) {
     if (auto* bar = qobject_cast<QProgressBar*>(m_dialog.GetDlgItem(IDC_PROGRESS))) {
         bar->setRange(0, static_cast<int>(total));
         bar->setValue(static_cast<int>(done));
+        paintNow(bar);
     }
 }
 

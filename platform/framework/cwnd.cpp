@@ -42,9 +42,18 @@ void setControlText(QWidget* widget, const std::string& text) {
         widget->setWindowTitle(value);
 }
 
+void paintNow(QWidget* widget) {
+    if (widget && widget->isVisible())
+        widget->repaint();
+}
+
 void CWnd::EnableWindow(bool enable) {
-    if (m_hWnd)
-        m_hWnd->setEnabled(enable);
+    if (!m_hWnd)
+        return;
+    const bool wasEnabled = m_hWnd->isEnabled();
+    m_hWnd->setEnabled(enable);
+    if (m_hWnd->isEnabled() != wasEnabled)
+        paintNow(m_hWnd);
 }
 
 bool CWnd::IsWindowEnabled() const {

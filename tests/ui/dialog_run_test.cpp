@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
+#include <QThread>
 #include <QtTest>
 
 #include <filesystem>
@@ -57,6 +59,17 @@ void pressAltLater(CRetrievalDlg& dlg, Qt::Key key) {
     QMetaObject::invokeMethod(
         window, [window, key] { QTest::keyClick(window, key, Qt::AltModifier); },
         Qt::QueuedConnection);
+}
+
+// What the screen shows of the window (the offscreen platform keeps what was
+// last painted) against what its widgets hold now.
+bool screenShowsTheWidgets(QWidget& window) {
+    const QImage onScreen = QGuiApplication::primaryScreen()
+                                ->grabWindow(window.winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage current = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !onScreen.isNull() && onScreen == current;
 }
 
 std::size_t filesIn(const ScratchDirectory& folder) {
@@ -236,6 +249,40 @@ class DialogRunTest : public QObject {
         QCOMPARE(filesIn(*m_folder), std::size_t{1});
         QCOMPARE(m_device->driver().traffic().received, std::uint64_t{10});
         QVERIFY(boxes.boxes.empty());
+    }
+
+    // While the run waits for the device, the screen shows every status text
+    // it has set and the buttons as it has set them: checked at each moment
+    // the virtual clock is about to move.
+    void statusAndButtonsOnScreenWhileTheRunWaits() {
+        m_device.reset();
+        m_device = std::make_unique<SimulatedDevice>(m_clock, "instant,silent");
+        CRetrievalDlg dlg;
+        std::vector<std::string> statusesSeen;
+        std::vector<std::string> stale;
+        m_clock->setSettleHook([&] {
+            m_device->service().waitIdle();
+            QWidget* window = dlg.GetSafeHwnd();
+            if (!window || QThread::currentThread() != window->thread() || !window->isVisible())
+                return;
+            if (statusesSeen.empty() || statusesSeen.back() != dlg.m_status)
+                statusesSeen.push_back(dlg.m_status);
+            if (!screenShowsTheWidgets(*window) &&
+                (stale.empty() || stale.back() != dlg.m_status))
+                stale.push_back(dlg.m_status);
+        });
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "2");
+            QCoreApplication::processEvents();  // the typed fields are on screen
+            button(dlg, IDC_GO)->click();
+            dlg.EndDialog(IDOK);
+        });
+        m_clock->setSettleHook([s = &m_device->service()] { s->waitIdle(); });
+        const std::vector<std::string> expected{"Flushing input buffer...",
+                                                "Retrieving data for program #1"};
+        QCOMPARE(statusesSeen, expected);
+        QCOMPARE(stale, std::vector<std::string>{});
+        QCOMPARE(dlg.m_status, std::string("No response from MIDI device"));
     }
 
   private:
