@@ -2,12 +2,14 @@
 
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/cwinapp.h"
+#include "res/destination_texts.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "retrieval/stop_flag.h"
 #include "ui/about_dlg.h"
 #include "ui/dialog_front_end.h"
+#include "ui/folder_chooser.h"
 #include "ui/go_command.h"
 
 using namespace kelvara::framework;
@@ -15,7 +17,9 @@ using kelvara::retrieval::kProgramRange;
 using kelvara::retrieval::kSaveAsRange;
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
-    : CDialog(kelvara::res::retrievalDialogTemplate(), parent), m_hIcon(loadIcon(IDI_APP_ICON)) {}
+    : CDialog(kelvara::res::retrievalDialogTemplate(), parent),
+      m_destDir(kelvara::res::kInitialDestDir),
+      m_hIcon(loadIcon(IDI_APP_ICON)) {}
 
 CRetrievalDlg::~CRetrievalDlg() = default;
 
@@ -70,6 +74,9 @@ bool CRetrievalDlg::OnCommand(unsigned id) {
         case IDC_ABOUT:
             OnAbout();
             return true;
+        case IDC_BROWSE_DEST:
+            OnBrowseDest();
+            return true;
         default:
             return CDialog::OnCommand(id);
     }
@@ -120,6 +127,13 @@ void CRetrievalDlg::endAfterRun(int result) {
 
 void CRetrievalDlg::OnStop() {
     g_stopRequested = 1;
+}
+
+// Like typing: the field changes, the member only at the next store.
+void CRetrievalDlg::OnBrowseDest() {
+    QWidget* field = GetDlgItem(IDC_DEST_DIR);
+    if (const auto folder = kelvara::ui::chooseDestinationFolder(GetSafeHwnd(), controlText(field)))
+        setControlText(field, *folder);
 }
 
 void CRetrievalDlg::OnAbout() {

@@ -25,7 +25,7 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     std::uint32_t m_endProgram = kelvara::retrieval::kInitialEndProgram;
     std::string m_status = kelvara::retrieval::texts::kReady;
     std::uint32_t m_saveAsProgram = kelvara::retrieval::kInitialSaveAsProgram;
-    std::string m_destDir = kelvara::retrieval::kInitialDestDir;
+    std::string m_destDir;  // the platform's initial folder (res/destination_texts.h)
     QIcon m_hIcon;
 
     bool OnInitDialog() override;
@@ -35,6 +35,8 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     void OnGo();
     void OnStop();
     void OnAbout();
+    // "...": the folder chooser; the folder it gives goes into the field.
+    void OnBrowseDest();
 
     // Outside a run as in any dialog. During a run they act as Stop: the
     // window stays up while the program in hand is finished, and the dialog

@@ -119,6 +119,21 @@ class DialogRunTest : public QObject {
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
     }
 
+    // The label asks for '/', but a folder typed with backslashes, as the
+    // program has always read them, still works.
+    void backslashesStillSeparateFolders() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        runModal(dlg, [&] {
+            prepare(dlg, "2", "3");
+            type(dlg, IDC_DEST_DIR, QString::fromStdString(m_folder->typed()));
+            button(dlg, IDC_GO)->click();
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(filesIn(*m_folder), std::size_t{2});
+        QVERIFY(boxes.boxes.empty());
+    }
+
     void stopEndsTheRunAfterTheProgramInHand() {
         CRetrievalDlg dlg;
         runModal(dlg, [&] {
