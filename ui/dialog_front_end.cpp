@@ -3,6 +3,7 @@
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/exception_report.h"
 #include "res/resource.h"
+#include "ui/destination_memory.h"
 #include "ui/retrieval_dlg.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,12 @@ void DialogFrontEnd::progress(unsigned done, unsigned total) {
     }
 }
 
+// A run starts with the stored fields: the next start shows its folder.
 bool DialogFrontEnd::store() {
-    return m_dialog.UpdateData(true);
+    if (!m_dialog.UpdateData(true))
+        return false;
+    kelvara::ui::rememberDestination(m_dialog.m_destDir);
+    return true;
 }
 
 void DialogFrontEnd::show() {

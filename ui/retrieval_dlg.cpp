@@ -8,6 +8,7 @@
 #include "res/string_table.h"
 #include "retrieval/stop_flag.h"
 #include "ui/about_dlg.h"
+#include "ui/destination_memory.h"
 #include "ui/dialog_front_end.h"
 #include "ui/folder_chooser.h"
 #include "ui/go_command.h"
@@ -18,7 +19,8 @@ using kelvara::retrieval::kSaveAsRange;
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
     : CDialog(kelvara::res::retrievalDialogTemplate(), parent),
-      m_destDir(kelvara::res::kInitialDestDir),
+      m_destDir(kelvara::ui::rememberedDestination().value_or(
+          std::string(kelvara::res::kInitialDestDir))),
       m_hIcon(loadIcon(IDI_APP_ICON)) {}
 
 CRetrievalDlg::~CRetrievalDlg() = default;

@@ -25,7 +25,9 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     std::uint32_t m_endProgram = kelvara::retrieval::kInitialEndProgram;
     std::string m_status = kelvara::retrieval::texts::kReady;
     std::uint32_t m_saveAsProgram = kelvara::retrieval::kInitialSaveAsProgram;
-    std::string m_destDir;  // the platform's initial folder (res/destination_texts.h)
+    // The last run's folder; on the first start the platform's initial one
+    // (res/destination_texts.h).
+    std::string m_destDir;
     QIcon m_hIcon;
 
     bool OnInitDialog() override;

@@ -151,6 +151,7 @@ class DialogLayoutTest : public QObject {
 
   private:
     QFont m_desktopFont;
+    kelvara::testing::SettingsSandbox m_settings;  // nothing of the user's is read or written
 };
 
 QTEST_MAIN(DialogLayoutTest)

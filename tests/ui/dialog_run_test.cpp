@@ -89,9 +89,11 @@ class DialogRunTest : public QObject {
         kelvara::platform::installClock(m_clock);
         m_device = std::make_unique<SimulatedDevice>(m_clock, "instant");
         m_folder = std::make_unique<ScratchDirectory>();
+        m_settings = std::make_unique<kelvara::testing::SettingsSandbox>();
         g_stopRequested = 0;
     }
     void cleanup() {
+        m_settings.reset();
         m_device.reset();
         kelvara::platform::installClock(nullptr);
         m_folder.reset();
@@ -117,6 +119,45 @@ class DialogRunTest : public QObject {
         QCOMPARE(filesIn(*m_folder), std::size_t{3});
         QCOMPARE(boxes.texts(),
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
+    }
+
+    // A run's folder is the next start's; before the first run the field
+    // starts at the platform's initial folder. A store that is rejected
+    // starts no run and keeps nothing.
+    void theLastRunsFolderIsTheNextStartsOne() {
+        MessageBoxRecorder boxes;
+        const std::string folder = m_folder->path().string() + "/";
+        QCOMPARE(CRetrievalDlg().m_destDir, std::string("/tmp/"));
+
+        CRetrievalDlg rejected;
+        runModal(rejected, [&] {
+            prepare(rejected, "1", "250");
+            button(rejected, IDC_GO)->click();
+            rejected.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(boxes.texts(),
+                 std::vector<std::string>{"Please enter an integer between 1 and 200."});
+        QCOMPARE(CRetrievalDlg().m_destDir, std::string("/tmp/"));
+
+        CRetrievalDlg first;
+        runModal(first, [&] {
+            prepare(first, "1", "1");
+            button(first, IDC_GO)->click();
+            first.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(filesIn(*m_folder), std::size_t{1});
+
+        CRetrievalDlg next;
+        QString shown;
+        runModal(next, [&] {
+            shown = qobject_cast<QLineEdit*>(next.GetDlgItem(IDC_DEST_DIR))->text();
+            next.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(shown.toStdString(), folder);
+        // In the desktop's usual place: <config>/kelvara/kelvara.conf.
+        QFile file(m_settings->folder() + "/kelvara/kelvara.conf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(QByteArray::fromStdString(folder)));
     }
 
     // The label asks for '/', but a folder typed with backslashes, as the
@@ -314,6 +355,7 @@ class DialogRunTest : public QObject {
     std::shared_ptr<kelvara::platform::VirtualClock> m_clock;
     std::unique_ptr<SimulatedDevice> m_device;
     std::unique_ptr<ScratchDirectory> m_folder;
+    std::unique_ptr<kelvara::testing::SettingsSandbox> m_settings;
 };
 
 QTEST_MAIN(DialogRunTest)

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +21,20 @@
 #include <vector>
 
 namespace kelvara::testing {
+
+// Settings go to a folder of the test's own, empty at the start, instead of
+// the user's configuration.
+class SettingsSandbox {
+  public:
+    SettingsSandbox() {
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, m_folder.path());
+    }
+    QString folder() const { return m_folder.path(); }
+
+  private:
+    QTemporaryDir m_folder;
+};
 
 class MessageBoxRecorder {
   public:

@@ -82,6 +82,9 @@ class RetrievalDialogTest : public QObject {
 
   private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    // Every test starts as the first start does.
+    void init() { m_settings = std::make_unique<kelvara::testing::SettingsSandbox>(); }
+    void cleanup() { m_settings.reset(); }
 
     void startsIdleAndEnterEndsIt() {
         MessageBoxRecorder boxes;
@@ -468,6 +471,9 @@ class RetrievalDialogTest : public QObject {
         for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(10, 10), QPoint(21, 10)})
             QVERIFY(image.pixelColor(corner).lightness() < 64);  // the diagonals
     }
+
+  private:
+    std::unique_ptr<kelvara::testing::SettingsSandbox> m_settings;
 };
 
 QTEST_MAIN(RetrievalDialogTest)

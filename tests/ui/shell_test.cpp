@@ -274,6 +274,9 @@ class ShellTest : public QObject {
         QVERIFY(loopAfterPump);
         QCOMPARE(result, std::intptr_t{-1});  // ended by the quit, after the run
     }
+
+  private:
+    kelvara::testing::SettingsSandbox m_settings;  // nothing of the user's is read or written
 };
 
 QTEST_MAIN(ShellTest)
