@@ -78,7 +78,7 @@ std::string CWnd::GetWindowText() const {
 }
 
 void CWnd::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    showMessageBox({m_hWnd ? m_hWnd->window() : nullptr, caption, text, iconFromType(type), 0});
+    showMessageBox({m_hWnd ? m_hWnd->window() : nullptr, caption, text, iconFromType(type), 0, {}});
 }
 
 void CMenu::AppendMenu(unsigned flags, unsigned id, std::string_view text) {

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <filesystem>
 #include <new>
 
 using namespace kelvara::framework;
@@ -242,20 +243,39 @@ class ShellTest : public QObject {
         QCOMPARE(launcher.urls[1].fragment(), QString("dialog-100"));
     }
 
+    // With no browser the box says where the page is, so it can still be
+    // read; with no page, where it should have been.
     void helpThatCannotBeLaunched() {
         HelpLauncherScope launcher(false);
         MessageBoxRecorder boxes;
-        CRetrievalDlg dlg;
+        const std::string dir = QCoreApplication::applicationDirPath().toStdString();
+        const std::string page = dir + "/" + applicationTitle() + ".html";
+        const std::string hidden = page + ".away";
         bool openAfter = false;
+        CRetrievalDlg dlg;
         runModal(dlg, [&] {
             dlg.SendCommand(ID_HELP);
             openAfter = dlg.isModalLoopRunning();
+            std::filesystem::rename(page, hidden);
+            dlg.SendCommand(ID_HELP);
+            std::filesystem::rename(hidden, page);
             dlg.EndDialog(IDCANCEL);
         });
         QVERIFY(openAfter);
-        QCOMPARE(boxes.texts(), std::vector<std::string>{"Failed to launch help."});
-        QVERIFY(boxes.boxes[0].icon == MessageIcon::Exclamation);
-        QCOMPARE(boxes.boxes[0].caption, applicationTitle());
+        QCOMPARE(launcher.urls.size(), std::size_t{1});  // nothing to launch without the page
+        QCOMPARE(boxes.texts(),
+                 std::vector<std::string>({"Failed to launch help.", "Failed to launch help."}));
+        for (const auto& box : boxes.boxes) {
+            QVERIFY(box.icon == MessageIcon::Exclamation);
+            QCOMPARE(box.caption, applicationTitle());
+        }
+        QCOMPARE(boxes.boxes[0].detail, "The help page is " + page + "; open it in a web browser.");
+        const std::string installed = std::filesystem::path(dir + "/../share/doc/kelvara/" +
+                                                            applicationTitle() + ".html")
+                                          .lexically_normal()
+                                          .string();
+        QCOMPARE(boxes.boxes[1].detail,
+                 "The help page is missing: " + installed + " was not found.");
     }
 
     // Last: once a quit request has been handled, Qt ends every event loop
