@@ -117,6 +117,70 @@ class ShellTest : public QObject {
         g_stopRequested = 0;
     }
 
+    // A wait that handles input as it goes, as the input flush does: Stop,
+    // its access key, Escape, the close box and the window menu's Close
+    // each end it at the first pump; the closing ones also end the dialog,
+    // once the run has returned, the window up until then.
+    void stopOrClosingEndsAPumpingWait_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Stop") << "stop" << false;
+        QTest::newRow("Alt+S") << "alt+s" << false;
+        QTest::newRow("Escape") << "escape" << true;
+        QTest::newRow("close box") << "close box" << true;
+        QTest::newRow("window menu Close") << "menu" << true;
+    }
+
+    void stopOrClosingEndsAPumpingWait() {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        CRetrievalDlg dlg;
+        int pumps = 0;
+        bool visibleAtTheEnd = false;
+        GoCommandScope go([&](DialogFrontEnd& run) {
+            QWidget* window = dlg.GetSafeHwnd();
+            run.setStatus("Flushing input buffer...");
+            run.show();
+            g_stopRequested = 0;
+            run.enableGo(false);
+            run.enableStop(true);
+            later(window, [&, window] {
+                if (how == "stop")
+                    button(dlg, IDC_STOP)->click();
+                else if (how == "alt+s")
+                    QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
+                else if (how == "escape")
+                    QTest::keyClick(window, Qt::Key_Escape);
+                else if (how == "close box")
+                    window->close();
+                else
+                    dlg.SendSysCommand(SC_CLOSE);
+            });
+            // Blocks keep arriving: the wait pumps after each one.
+            while (g_stopRequested == 0 && pumps < 50) {
+                run.pump();
+                ++pumps;
+            }
+            visibleAtTheEnd = window->isVisible();
+            run.enableGo(true);
+            run.enableStop(false);
+        });
+        bool openAfterGo = false;
+        const auto result = runModal(dlg, [&] {
+            dlg.GetSafeHwnd()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dlg.GetSafeHwnd()));
+            clickGo(dlg);
+            openAfterGo = dlg.GetSafeHwnd()->isVisible();  // not ended
+            if (openAfterGo)
+                dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(pumps, 1);
+        QVERIFY(visibleAtTheEnd);
+        QCOMPARE(openAfterGo, !ends);
+        QCOMPARE(result, std::intptr_t{ends ? IDCANCEL : IDOK});
+        g_stopRequested = 0;
+    }
+
     // Enter presses the push button that has the focus, else Exit.
     void enterPressesTheFocusedButtonElseExit() {
         CRetrievalDlg dlg;
