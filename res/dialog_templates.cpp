@@ -19,21 +19,22 @@ using framework::kNoControlId;
 // Template order is the tab order: Exit, Start Program, End Program, Go,
 // Save as Program Number, Stop, Destination dir, "...", About. The labels are
 // as wide as their texts are in dialog units in common desktop fonts, with a
-// little to spare, and the destination field takes the rest of its row, so
-// a folder in a home directory shows whole.
+// little to spare, and centred on their fields' rows, whose text Qt centres;
+// the destination field takes the rest of its row, so a folder in a home
+// directory shows whole.
 constexpr std::array<ControlTemplate, 16> kRetrievalControls{{
     {IDOK, ControlKind::DefaultPushButton, "E&xit", {224, 7, 50, 14}},
     {IDC_START_PROGRAM, ControlKind::Edit, "", {60, 14, 40, 14}},
-    {kNoControlId, ControlKind::Static, "Start Program:", {7, 15, 51, 8}},
+    {kNoControlId, ControlKind::Static, "Start Program:", {7, 17, 51, 8}},
     {IDC_END_PROGRAM, ControlKind::Edit, "", {60, 32, 40, 14}},
-    {kNoControlId, ControlKind::Static, "End Program:", {7, 33, 51, 8}},
+    {kNoControlId, ControlKind::Static, "End Program:", {7, 35, 51, 8}},
     {IDC_STATUS, ControlKind::Static, "", {19, 97, 241, 25}, true},
     {IDC_GO, ControlKind::PushButton, "&Go", {107, 14, 50, 14}},
     {IDC_SAVE_AS_PROGRAM, ControlKind::Edit, "", {98, 53, 40, 14}},
-    {kNoControlId, ControlKind::Static, "Save as Program Number:", {7, 55, 89, 8}},
+    {kNoControlId, ControlKind::Static, "Save as Program Number:", {7, 56, 89, 8}},
     {IDC_STOP, ControlKind::PushButton, "&Stop", {107, 31, 50, 14}},
     {IDC_DEST_DIR, ControlKind::Edit, "", {137, 71, 115, 14}},
-    {kNoControlId, ControlKind::Static, kDestDirLabel, {7, 73, 128, 8}},
+    {kNoControlId, ControlKind::Static, kDestDirLabel, {7, 74, 128, 8}},
     {IDC_BROWSE_DEST, ControlKind::PushButton, "...", {254, 71, 20, 14}},
     {kNoControlId, ControlKind::GroupBox, "Status", {7, 88, 267, 40}},
     {IDC_ABOUT, ControlKind::PushButton, "&About", {224, 26, 50, 14}},
