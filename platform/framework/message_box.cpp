@@ -7,6 +7,7 @@
 #include "platform/framework/help_location.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace kelvara::framework {
@@ -55,8 +56,13 @@ void showModalBox(const MessageBoxRequest& request) {
                           QString::fromStdString(request.text), QMessageBox::Ok, request.owner);
     // Texts carry file names: never read them as markup.
     box.setTextFormat(Qt::PlainText);
-    if (!request.detail.empty())
+    if (!request.detail.empty()) {
         box.setInformativeText(QString::fromStdString(request.detail));
+        // Details break their lines themselves: a path on a line of its own
+        // stays whole instead of being broken at its slashes.
+        if (auto* detail = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            detail->setWordWrap(false);
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.helpContext = request.helpContext;
     box.exec();

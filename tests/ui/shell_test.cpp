@@ -333,13 +333,13 @@ class ShellTest : public QObject {
             QVERIFY(box.icon == MessageIcon::Exclamation);
             QCOMPARE(box.caption, applicationTitle());
         }
-        QCOMPARE(boxes.boxes[0].detail, "The help page is " + page + "; open it in a web browser.");
+        QCOMPARE(boxes.boxes[0].detail, "Open the help page in a web browser:\n" + page);
         const std::string installed = std::filesystem::path(dir + "/../share/doc/kelvara/" +
                                                             applicationTitle() + ".html")
                                           .lexically_normal()
                                           .string();
         QCOMPARE(boxes.boxes[1].detail,
-                 "The help page is missing: " + installed + " was not found.");
+                 "The help page is missing; it was not found at:\n" + installed);
     }
 
     // Last: once a quit request has been handled, Qt ends every event loop
