@@ -55,8 +55,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
             // Qt's own words first, for whoever asked for them; not its abort.
             state.previous(QtWarningMsg, context, text);
         }
-        const std::string line =
-            "kelvara: " + unreachableDisplayMessage(systemEnvironment) + "\n";
+        const std::string line = "kelvara: " + unreachableDisplayMessage(systemEnvironment) + "\n";
         std::fputs(line.c_str(), stderr);
         std::_Exit(kNoDisplayExitStatus);
     }

@@ -36,7 +36,8 @@ std::optional<std::string> chooseDestinationFolder(QWidget* parent, const std::s
     chooser.setWindowModality(Qt::ApplicationModal);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return std::nullopt;
-    std::string folder = QDir::toNativeSeparators(chooser.selectedFiles().constFirst()).toStdString();
+    std::string folder =
+        QDir::toNativeSeparators(chooser.selectedFiles().constFirst()).toStdString();
     if (folder.empty() || folder.back() != res::kDirSeparator)
         folder += res::kDirSeparator;
     return folder;

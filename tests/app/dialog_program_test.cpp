@@ -23,8 +23,9 @@ std::string unusedDisplay() {
 
 // The program with nothing about displays in its environment but `set`.
 kelvara::test::RunResult startWith(const std::vector<std::string>& set) {
-    std::vector<std::string> args{"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                  "-u",  "QT_QPA_PLATFORM", "-u", "KELVARA_DEBUG"};
+    std::vector<std::string> args{
+        "env", "-u",           "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+        "-u",  "KELVARA_DEBUG"};
     args.insert(args.end(), set.begin(), set.end());
     args.push_back(KELVARA_DIALOG_PROGRAM);
     return runToEnd(args, {}, std::chrono::seconds(30));

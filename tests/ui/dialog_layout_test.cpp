@@ -144,8 +144,10 @@ class DialogLayoutTest : public QObject {
         QApplication::setFont(QFont("DejaVu Sans", 14));
         CRetrievalDlg large;
         const QSize largeSize = layoutOf(large).window;
-        QVERIFY2(largeSize.width() > smallSize.width() * 3 / 2,
-                 qPrintable(QStringLiteral("%1 against %2").arg(largeSize.width()).arg(smallSize.width())));
+        QVERIFY2(
+            largeSize.width() > smallSize.width() * 3 / 2,
+            qPrintable(
+                QStringLiteral("%1 against %2").arg(largeSize.width()).arg(smallSize.width())));
         QVERIFY(largeSize.height() > smallSize.height() * 3 / 2);
     }
 

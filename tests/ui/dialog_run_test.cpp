@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QtTest>
 
@@ -323,8 +323,7 @@ class DialogRunTest : public QObject {
                 return;
             if (statusesSeen.empty() || statusesSeen.back() != dlg.m_status)
                 statusesSeen.push_back(dlg.m_status);
-            if (!screenShowsTheWidgets(*window) &&
-                (stale.empty() || stale.back() != dlg.m_status))
+            if (!screenShowsTheWidgets(*window) && (stale.empty() || stale.back() != dlg.m_status))
                 stale.push_back(dlg.m_status);
         });
         runModal(dlg, [&] {

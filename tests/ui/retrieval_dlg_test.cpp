@@ -2,12 +2,12 @@
 // validation, the ways it ends, its window menu and the About box.
 #include "ui/retrieval_dlg.h"
 #include "platform/framework/afx_constants.h"
-#include "ui/folder_chooser.h"
 #include "platform/framework/application_title.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "retrieval/stop_flag.h"
 #include "tests/ui/dialog_test_support.h"
+#include "ui/folder_chooser.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -136,9 +136,9 @@ class RetrievalDialogTest : public QObject {
             dlg.EndDialog(IDCANCEL);
         });
         // Stop is disabled while idle, so Tab passes over it.
-        const std::vector<int> expected{IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_GO,
-                                        IDC_SAVE_AS_PROGRAM, IDC_DEST_DIR,  IDC_BROWSE_DEST,
-                                        IDC_ABOUT,         IDOK};
+        const std::vector<int> expected{
+            IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_GO,    IDC_SAVE_AS_PROGRAM,
+            IDC_DEST_DIR,      IDC_BROWSE_DEST, IDC_ABOUT, IDOK};
         QCOMPARE(order, expected);
     }
 

@@ -334,10 +334,10 @@ class ShellTest : public QObject {
             QCOMPARE(box.caption, applicationTitle());
         }
         QCOMPARE(boxes.boxes[0].detail, "Open the help page in a web browser:\n" + page);
-        const std::string installed = std::filesystem::path(dir + "/../share/doc/kelvara/" +
-                                                            applicationTitle() + ".html")
-                                          .lexically_normal()
-                                          .string();
+        const std::string installed =
+            std::filesystem::path(dir + "/../share/doc/kelvara/" + applicationTitle() + ".html")
+                .lexically_normal()
+                .string();
         QCOMPARE(boxes.boxes[1].detail,
                  "The help page is missing; it was not found at:\n" + installed);
     }
