@@ -82,6 +82,18 @@ shoot() {  # window file
   shots+=("$2")
 }
 
+# A box or a dialog that the last key opened: photographed, then closed by
+# a key, and gone before the script goes on.
+shoot_and_close() {  # title file closing-key [window to pass over]
+  local window
+  window=$(find_window "$1" "${4:-}")
+  [ -n "$window" ] || { echo "no window '$1' appeared"; exit 1; }
+  shoot "$window" "$2"
+  xdotool windowfocus --sync "$window"
+  xdotool key "$3"
+  gone "$window"
+}
+
 # session NAME POINTS SCALE: one start of the program; POINTS empty for the
 # desktop's default font. Shots are named NAME-less for the default session.
 session() {
@@ -102,13 +114,7 @@ session() {
 
   xdotool windowfocus --sync "$main"
   xdotool key alt+a
-  local about
-  about=$(find_window '^About Kelvara$')
-  [ -n "$about" ] || { echo "the About box did not appear"; exit 1; }
-  shoot "$about" "$out/about$suffix.png"
-  xdotool windowfocus --sync "$about"
-  xdotool key Return
-  gone "$about"
+  shoot_and_close '^About Kelvara$' "$out/about$suffix.png" Return
 
   # A run typed in as a user would: Tab from Exit to the fields, then Go.
   local dest=${KELVARA_SHOT_DEST:-$out/run$suffix}
@@ -121,25 +127,13 @@ session() {
   if [ -z "$name" ]; then
     # "..." is next in the tab order; the chooser opens where the field is.
     xdotool key Tab space
-    local chooser
-    chooser=$(find_window '^Destination dir$')
-    [ -n "$chooser" ] || { echo "the folder chooser did not appear"; exit 1; }
-    shoot "$chooser" "$out/folder-chooser.png"
-    xdotool windowfocus --sync "$chooser"
-    xdotool key Escape
-    gone "$chooser"
+    shoot_and_close '^Destination dir$' "$out/folder-chooser.png" Escape
     # F1 with no browser to open the page with (where there is one, F1
     # would open it: left out).
     if no_browser; then
       xdotool windowfocus --sync "$main"
       xdotool key F1
-      local box
-      box=$(find_window "^$(basename "$program")\$" "$main")
-      [ -n "$box" ] || { echo "F1 showed no box"; exit 1; }
-      shoot "$box" "$out/help-not-launched.png"
-      xdotool windowfocus --sync "$box"
-      xdotool key Return
-      gone "$box"
+      shoot_and_close "^$(basename "$program")\$" "$out/help-not-launched.png" Return "$main"
     fi
     xdotool windowfocus --sync "$main"
   fi

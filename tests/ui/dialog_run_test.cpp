@@ -284,18 +284,7 @@ class DialogRunTest : public QObject {
             prepare(dlg, "1", "4");
             QWidget* window = dlg.GetSafeHwnd();
             QMetaObject::invokeMethod(
-                window,
-                [&, window] {
-                    if (how == "exit")
-                        button(dlg, IDOK)->click();
-                    else if (how == "escape")
-                        QTest::keyClick(window, Qt::Key_Escape);
-                    else if (how == "close box")
-                        window->close();
-                    else
-                        dlg.SendSysCommand(kelvara::framework::SC_CLOSE);
-                },
-                Qt::QueuedConnection);
+                window, [&] { kelvara::testing::stopOrEndBy(dlg, how); }, Qt::QueuedConnection);
             button(dlg, IDC_GO)->click();
         });
         m_clock->setSettleHook([s = &m_device->service()] { s->waitIdle(); });

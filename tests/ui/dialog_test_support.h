@@ -5,9 +5,12 @@
 #pragma once
 
 #include "app/retrieval_app.h"
+#include "platform/framework/afx_constants.h"
 #include "platform/framework/cdialog.h"
 #include "platform/framework/message_box.h"
+#include "res/resource.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QSettings>
@@ -83,6 +86,31 @@ class ModalCloser {
     Qt::Key m_key;
     QTimer m_timer;
 };
+
+// Stops or ends the main dialog one of the ways a user can, by name: "stop"
+// and "exit" click the buttons, "alt+s" types Stop's access key, "escape"
+// the key, "close box" closes the window as its frame's box does, "menu"
+// chooses the window menu's Close.
+inline void stopOrEndBy(framework::CDialog& dialog, const QString& how) {
+    QWidget* window = dialog.GetSafeHwnd();
+    const auto click = [&](int id) {
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->click();
+    };
+    if (how == "stop")
+        click(IDC_STOP);
+    else if (how == "exit")
+        click(framework::IDOK);
+    else if (how == "alt+s")
+        QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
+    else if (how == "escape")
+        QTest::keyClick(window, Qt::Key_Escape);
+    else if (how == "close box")
+        window->close();
+    else if (how == "menu")
+        dialog.SendSysCommand(framework::SC_CLOSE);
+    else
+        QFAIL(qPrintable("no such way: " + how));
+}
 
 // Runs the dialog modally as the application's main window; `script` runs
 // once the loop is going. A dialog still open after `script` and a grace

@@ -144,18 +144,7 @@ class ShellTest : public QObject {
             g_stopRequested = 0;
             run.enableGo(false);
             run.enableStop(true);
-            later(window, [&, window] {
-                if (how == "stop")
-                    button(dlg, IDC_STOP)->click();
-                else if (how == "alt+s")
-                    QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
-                else if (how == "escape")
-                    QTest::keyClick(window, Qt::Key_Escape);
-                else if (how == "close box")
-                    window->close();
-                else
-                    dlg.SendSysCommand(SC_CLOSE);
-            });
+            later(window, [&] { kelvara::testing::stopOrEndBy(dlg, how); });
             // Blocks keep arriving: the wait pumps after each one.
             while (g_stopRequested == 0 && pumps < 50) {
                 run.pump();
