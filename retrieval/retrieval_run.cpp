@@ -1,7 +1,6 @@
 #include "retrieval/retrieval_run.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -11,6 +10,7 @@
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
 #include "retrieval/dump_message.h"
+#include "retrieval/program_exchange.h"
 #include "retrieval/program_file.h"
 #include "retrieval/run_texts.h"
 #include "retrieval/stop_flag.h"
@@ -19,38 +19,11 @@ namespace kelvara::retrieval {
 namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
-constexpr std::uint32_t kReplyTimeoutMs = 5000;
-// Long enough to take what is queued, too short to wait for anything.
-constexpr std::uint32_t kQueuedOnlyMs = 1;
-
-// A block taken from the input port, given back to it however the program's
-// step is left, a file error included.
-class HeldBlock {
-  public:
-    explicit HeldBlock(WinMIDIIn& port) : port_(port) {}
-    HeldBlock(const HeldBlock&) = delete;
-    HeldBlock& operator=(const HeldBlock&) = delete;
-    ~HeldBlock() { release(); }
-
-    void take(midihdr_tag* block) { block_ = block; }
-    midihdr_tag* get() const { return block_; }
-    explicit operator bool() const { return block_ != nullptr; }
-    void release() {
-        if (block_ != nullptr) {
-            port_.freeHeaderPacket(block_);
-            block_ = nullptr;
-        }
-    }
-
-  private:
-    WinMIDIIn& port_;
-    midihdr_tag* block_ = nullptr;
-};
 
 // The run's own objects, created in this order and released in reverse:
-// the input port, the output port, the request, the file object, the
-// program name and the file name. Constructing the ports already tries to
-// open both devices, the input device first.
+// the input port, the output port, the exchange (which holds the request),
+// the file object, the program name and the file name. Constructing the
+// ports already tries to open both devices, the input device first.
 class RetrievalRun {
   public:
     RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome)
@@ -66,7 +39,6 @@ class RetrievalRun {
         frontEnd_.show();
     }
     void flushInput();
-    void dropStaleAnswers();
     ProgramEnd retrieveProgram(std::uint16_t program);
     bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
 
@@ -75,7 +47,7 @@ class RetrievalRun {
 
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
-    std::array<unsigned char, 10> request_ = makeDumpRequest(1);
+    ProgramExchange exchange_{in_, out_, [this](const std::string& text) { status(text); }};
     CFile file_;
     std::string programName_;
     std::string fileName_;
@@ -158,64 +130,32 @@ void RetrievalRun::flushInput() {
     }
 }
 
-// An answer that came after its program was given up (too late, or behind
-// a message of someone else's) is still queued when the next program
-// begins. It answers no request of this program: were it taken in place of
-// this program's blocks, a dump would be saved with another program's block
-// as its user-algorithm packet. Only what is queued already is dropped.
-void RetrievalRun::dropStaleAnswers() {
-    while (char* data = in_.getSysExPacket(kQueuedOnlyMs)) {
-        in_.freeSysExPacket(data);
-    }
-}
-
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
+    using Result = ProgramExchange::Result;
     status(texts::retrieving(program));
-    dropStaleAnswers();
-
-    const auto addressed = makeDumpRequest(program);
-    request_[7] = addressed[7];
-    request_[8] = addressed[8];
-    out_.sendRaw(request_.data(), static_cast<std::uint16_t>(request_.size()));
-
-    // The device's first answer to a request is not the dump: drop it
-    // unexamined (nothing to give back when nothing came).
-    in_.freeSysExPacket(in_.getSysExPacket(kReplyTimeoutMs));
-
-    HeldBlock reply(in_);
-    reply.take(in_.getHeaderPacket(kReplyTimeoutMs));
-    if (!reply) {
-        status(texts::kNoResponse);
-        return ProgramEnd::NoResponse;
-    }
-
-    HeldBlock packet(in_);
-    if (!isProgramDump(*reply.get())) {
-        status(texts::kInvalidData);
-        ++outcome_.programsNotSaved;
-    } else {
-        status(texts::kDataReturned);
-        bool complete = true;
-        if (needsAlgorithmPacket(*reply.get())) {
-            status(texts::kWaitingForPacket);
-            packet.take(in_.getHeaderPacket(kReplyTimeoutMs));
-            if (!packet) {
-                frontEnd_.errorBox(texts::kPacketMissing);
-                ++outcome_.programsNotSaved;
-                complete = false;
-            }
-        }
-        if (complete) {
-            if (saveProgram(*reply.get(), packet.get())) {
+    const Result result = exchange_.run(program);
+    switch (result) {
+        case Result::NoResponse:
+            status(texts::kNoResponse);
+            return ProgramEnd::NoResponse;
+        case Result::InvalidData:
+            status(texts::kInvalidData);
+            ++outcome_.programsNotSaved;
+            break;
+        case Result::PacketMissing:
+            frontEnd_.errorBox(texts::kPacketMissing);
+            ++outcome_.programsNotSaved;
+            break;
+        case Result::Complete:
+            if (saveProgram(*exchange_.dump(), exchange_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 ++outcome_.programsNotSaved;
             }
-        }
+            break;
     }
     // The packet goes back first, then the reply.
-    packet.release();
-    reply.release();
+    exchange_.release();
     return ProgramEnd::Next;
 }
 
