@@ -28,7 +28,9 @@ std::string dumpProgramName(const MIDIHDR& dump);
 // used as typed (backslashes in it separate directories when the file is
 // opened). The name is converted from Windows-1252, and every backslash,
 // slash and colon in it becomes "_", so it stays one file name in that
-// directory.
+// directory; so does every control character (NUL, bytes below 0x20, 0x7F,
+// and the bytes Windows-1252 leaves undefined), so that nothing the device
+// sends reaches a terminal raw.
 std::string programFileName(const std::string& directory, const std::string& name,
                             std::uint16_t number);
 

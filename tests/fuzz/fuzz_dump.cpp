@@ -96,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         fileName.substr(directory.size(), fileName.size() - directory.size() - ending.size());
     check(isValidUtf8(component));
     check(component.find_first_of("\\/:") == std::string::npos);
+    for (const char c : component) {
+        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
+    check(component.find("\xC2\x81") == std::string::npos &&
+          component.find("\xC2\x9D") == std::string::npos);
 
     renumberDump(block, saveAs);
     for (std::size_t i = 0; i < received.size(); ++i) {
