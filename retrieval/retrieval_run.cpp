@@ -19,6 +19,8 @@ namespace kelvara::retrieval {
 namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
+// A program is asked for at most this often when its bytes were lost.
+constexpr int kAttempts = 3;
 
 // The run's own objects, created in this order and released in reverse:
 // the input port, the output port, the exchange (which holds the request),
@@ -40,6 +42,7 @@ class RetrievalRun {
     }
     void flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
+    void notSaved(std::uint16_t program);
     bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
 
     RetrievalFrontEnd& frontEnd_;
@@ -130,33 +133,65 @@ void RetrievalRun::flushInput() {
     }
 }
 
+// A loss of bytes that the driver reports while a program's exchange is
+// going (from the request to the end of its last wait) may have cut a hole
+// in any message of it, however whole it looks: the program is asked for
+// again instead of saved, up to two more times.
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     using Result = ProgramExchange::Result;
     status(texts::retrieving(program));
-    const Result result = exchange_.run(program);
+    Result result = Result::NoResponse;
+    bool lost = false;
+    for (int attempt = 1;; ++attempt) {
+        const std::uint32_t lossesBefore = in_.lossCount();
+        result = exchange_.run(program);
+        lost = in_.lossCount() != lossesBefore;
+        if (!lost || attempt == kAttempts) {
+            break;
+        }
+        exchange_.release();
+        status(texts::retrying(program));
+    }
+
+    // The packet goes back first, then the reply, however this is left.
+    struct BlocksReleased {
+        ProgramExchange& exchange;
+        ~BlocksReleased() { exchange.release(); }
+    } blocksReleased{exchange_};
+
+    if (result == Result::NoResponse) {
+        status(texts::kNoResponse);
+        notSaved(program);
+        return ProgramEnd::NoResponse;
+    }
+    if (lost) {
+        status(texts::lostNotSaved(program));
+        notSaved(program);
+        return ProgramEnd::Next;
+    }
     switch (result) {
-        case Result::NoResponse:
-            status(texts::kNoResponse);
-            return ProgramEnd::NoResponse;
         case Result::InvalidData:
             status(texts::kInvalidData);
-            ++outcome_.programsNotSaved;
+            notSaved(program);
             break;
         case Result::PacketMissing:
             frontEnd_.errorBox(texts::kPacketMissing);
-            ++outcome_.programsNotSaved;
+            notSaved(program);
             break;
-        case Result::Complete:
+        default:
             if (saveProgram(*exchange_.dump(), exchange_.packet())) {
                 ++outcome_.programsSaved;
             } else {
-                ++outcome_.programsNotSaved;
+                notSaved(program);
             }
             break;
     }
-    // The packet goes back first, then the reply.
-    exchange_.release();
     return ProgramEnd::Next;
+}
+
+void RetrievalRun::notSaved(std::uint16_t program) {
+    outcome_.notSaved.push_back(program);
+    outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
 bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {

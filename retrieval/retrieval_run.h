@@ -2,6 +2,9 @@
 // one file per program, reporting each step through its front end.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "retrieval/retrieval_front_end.h"
 
 namespace kelvara::retrieval {
@@ -22,8 +25,11 @@ struct RunOutcome {
     };
     Ending ending = Ending::Completed;
     unsigned programsSaved = 0;
-    // Programs the loop handled without saving them: an invalid reply, a
-    // missing user-algorithm packet, a file that could not be opened.
+    // Programs the loop handled without saving them, in the order asked:
+    // an invalid reply, a missing user-algorithm packet, lost bytes on
+    // every attempt, a file that could not be opened, and the program that
+    // got no response. programsNotSaved is their count.
+    std::vector<std::uint16_t> notSaved;
     unsigned programsNotSaved = 0;
 };
 
