@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/clock/clock.h"
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
 #include "ports/win_midi_in.h"
@@ -19,6 +20,7 @@ namespace kelvara::retrieval {
 namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
+constexpr std::uint32_t kFlushLimitMs = 10000;
 // A program is asked for at most this often when its bytes were lost.
 constexpr int kAttempts = 3;
 
@@ -40,7 +42,7 @@ class RetrievalRun {
         frontEnd_.setStatus(text);
         frontEnd_.show();
     }
-    void flushInput();
+    bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
     bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
@@ -84,14 +86,13 @@ void RetrievalRun::execute() {
         return;
     }
 
+    // Stop is there to be pressed from the flush on.
     status(texts::kFlushing);
-    flushInput();
-
     g_stopRequested = 0;
     frontEnd_.enableGo(false);
     frontEnd_.enableStop(true);
 
-    // Go and Stop come back as they were before the run however the loop is
+    // Go and Stop come back as they were before the run however the run is
     // left; an exception is reported by the front end only after that.
     struct ButtonsRestored {
         RetrievalFrontEnd& frontEnd;
@@ -100,6 +101,13 @@ void RetrievalRun::execute() {
             frontEnd.enableStop(false);
         }
     } buttonsRestored{frontEnd_};
+
+    if (!flushInput()) {
+        // No program was asked for yet: the abort names the first one.
+        status(texts::aborted(frontEnd_.startProgram()));
+        outcome_.ending = Ending::Stopped;
+        return;
+    }
 
     outcome_.ending = Ending::Completed;
     const auto start = static_cast<std::uint16_t>(frontEnd_.startProgram());
@@ -126,10 +134,27 @@ void RetrievalRun::execute() {
     }
 }
 
-// Discards whatever is waiting, until nothing has arrived for a second.
-void RetrievalRun::flushInput() {
-    while (char* data = in_.getSysExPacket(kFlushTimeoutMs)) {
+// Discards whatever is waiting, until nothing has arrived for a second, and
+// for ten seconds at most of input that keeps coming: then the run goes on,
+// and each program's waits take only what belongs to it. The front end's
+// input is handled after every block (Stop, closing, Ctrl-C); false when
+// Stop was pressed.
+bool RetrievalRun::flushInput() {
+    const std::uint32_t start = GetTickCount();
+    for (;;) {
+        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
+        if (elapsed >= kFlushLimitMs) {
+            return true;
+        }
+        char* data = in_.getSysExPacket(std::min(kFlushTimeoutMs, kFlushLimitMs - elapsed));
+        if (data == nullptr) {
+            return true;
+        }
         in_.freeSysExPacket(data);
+        frontEnd_.pump();
+        if (g_stopRequested != 0) {
+            return false;
+        }
     }
 }
 

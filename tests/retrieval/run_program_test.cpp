@@ -116,6 +116,46 @@ TEST_F(RunProgram, FlushGoesOnWhileBlocksKeepComingLessThanASecondApart) {
     EXPECT_EQ(frontEnd.status, texts::kNoResponse);
 }
 
+TEST_F(RunProgram, FlushEndsAfterTenSecondsOfInputAndTheRunGoesOn) {
+    useScriptedService();
+    foreignMessages(500, 30000);  // for longer than the flush may last
+    answerRequests([](int program, int) { return modelAnswer(program); });
+
+    const auto outcome = run();
+
+    const std::uint32_t flushed = between(texts::kFlushing, texts::retrieving(1));
+    EXPECT_GE(flushed, 10000u);
+    EXPECT_LE(flushed, 10010u);
+    // Program 1's answer among the messages that keep coming.
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
+}
+
+TEST_F(RunProgram, FlushHandlesInputAndStopThere) {
+    useScriptedService();
+    foreignMessages(500, 30000);  // for longer than the flush may last
+    answerRequests([](int program, int) { return modelAnswer(program); });
+    frontEnd.startText = "4";
+    frontEnd.endText = "9";
+    std::vector<std::string> eventsAtFirstPump;
+    frontEnd.onPump = [&](unsigned pump) {
+        if (pump == 1) eventsAtFirstPump = frontEnd.events;
+        if (pump == 3) g_stopRequested = 1;
+    };
+
+    const auto outcome = run();
+
+    // Stop was there to be pressed, and ended the run before any request.
+    EXPECT_EQ(eventsAtFirstPump, (std::vector<std::string>{"go 0", "stop 1", "pump"}));
+    EXPECT_EQ(outcome.ending, Ending::Stopped);
+    EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{texts::kFlushing, texts::aborted(4)}));
+    EXPECT_EQ(frontEnd.pumps, 3u);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(frontEnd.goEnabled);
+    EXPECT_FALSE(frontEnd.stopEnabled);
+    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+}
+
 // A child process whose files may not grow past a few hundred bytes: the
 // first program with a user-algorithm packet fills the "disk".
 TEST_F(RunProgram, DiskFullEndsTheRunAndKeepsTheEarlierBackup) {
