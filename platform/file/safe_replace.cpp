@@ -5,22 +5,31 @@
 #include "platform/file/safe_replace.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "platform/file/file_exception.h"
+#include "platform/file/held_signals.h"
 #include "platform/file/native_path.h"
 
 namespace {
 
 constexpr unsigned kOpenMode = CFile::modeReadWrite | CFile::shareExclusive;
 constexpr int kTemporaryNameAttempts = 16;
+
+// The temporary file of the replacement in progress, for a signal handler
+// that must remove it before it ends the process (abandonReplacement).
+char abandonableName[PATH_MAX];
+std::atomic<bool> abandonable{false};
 
 // The target, when it exists, opened as the file is opened for writing
 // (read and write access, nobody else sharing it), never created nor
@@ -61,6 +70,10 @@ class Temporary {
             const std::string name = temporaryName(directory);
             if (file.Open(name, kOpenMode | CFile::modeCreateNew, &error)) {
                 name_ = name;
+                if (name_.size() < sizeof abandonableName) {
+                    std::memcpy(abandonableName, name_.c_str(), name_.size() + 1);
+                    abandonable = true;
+                }
                 return true;
             }
             if (error.m_lOsError != EEXIST) {
@@ -71,8 +84,12 @@ class Temporary {
     }
 
     const std::string& name() const { return name_; }
-    void tookTheName() { name_.clear(); }
+    void tookTheName() {
+        abandonable = false;
+        name_.clear();
+    }
     void remove() {
+        abandonable = false;
         if (!name_.empty()) {
             ::unlink(name_.c_str());
             name_.clear();
@@ -183,6 +200,9 @@ bool safeReplace(CFile& file, const std::string& fileName,
     if (target.open(fileName, targetError) == Target::State::Refused) {
         return refuse(targetError);
     }
+    // From here until the file is in place and nothing of ours is left
+    // beside it, a signal that would end the process waits.
+    const HeldSignals held;
     CFileException routeError;
     if (replaceByRename(file, fileName, target, write, routeError)) {
         return true;
@@ -192,4 +212,10 @@ bool safeReplace(CFile& file, const std::string& fileName,
     }
     replaceInPlace(target, write);
     return true;
+}
+
+void abandonReplacement() noexcept {
+    if (abandonable) {
+        ::unlink(abandonableName);
+    }
 }

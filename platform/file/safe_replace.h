@@ -18,7 +18,8 @@
 // them). Where the temporary file cannot be made or cannot take the name (a
 // folder we may not write to; a sticky folder such as /tmp, and a file of
 // another user's) but the target itself may be written, the target is
-// truncated and written in place instead, as a plain write does.
+// truncated and written in place instead, as a plain write does. Signals
+// that would end the process wait until the file is in place (HeldSignals).
 //
 // False when the target cannot be opened as a file is opened for writing
 // (read and write access, nobody else sharing it) nor created: nothing is
@@ -26,6 +27,11 @@
 // says why (the cause, the system's error, the target's full path). A
 // CFileException from `write`, or from the flush, close or rename, is thrown
 // on naming the target (a failed close names no file); the target then holds
-// what it held before, and nothing is left behind.
+// what it held before, and nothing is left behind (written in place, it
+// holds what was written before the failure, as after a plain write).
 bool safeReplace(CFile& file, const std::string& fileName,
                  const std::function<void(CFile&)>& write, CFileException* openError = nullptr);
+
+// Removes the temporary file of a replacement in progress, if there is one.
+// Async-signal-safe: for a signal handler that ends the process at once.
+void abandonReplacement() noexcept;

@@ -1,10 +1,11 @@
 // The safe replacement of a file, on real files: nothing under the final
 // name until the content is complete, the replaced file's permissions and
 // owner kept, a plain replacement in place where the temporary file's route
-// is refused. The cases that need
+// is refused, and no temporary file left by a signal. The cases that need
 // a user other than root run in a forked child as "nobody".
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
@@ -189,6 +191,78 @@ TEST_F(SafeReplace, AFailedOpenSaysWhy) {
     EXPECT_EQ(error.m_lOsError, ENOENT);
     EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
     EXPECT_EQ(error.m_strFileName, name);
+}
+
+// A signal whose default action ends the process waits until the file is
+// whole and no temporary file is left, then ends it.
+class SafeReplaceSignal : public SafeReplace, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SafeReplaceSignal, ArrivingDuringTheWriteLeavesNoTemporaryFile) {
+    const int signal = GetParam();
+    const std::string name = dir.file("SIGNAL(7).gsp-2101");
+    ScratchDirectory::write(name, "earlier backup");
+
+    const auto child = runForked([&]() -> std::string {
+        const rlimit noCore{0, 0};  // SIGQUIT and SIGXCPU would dump one
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(signal, SIG_DFL);
+        return replace(name, [&](CFile& file) {
+            file.Write("partial", 7);
+            // From another thread, as a signal sent to the process may be
+            // handled by any of its threads.
+            std::thread([&] { ::kill(::getpid(), signal); }).join();
+            writeContent(file);
+        });
+    });
+
+    ASSERT_TRUE(WIFSIGNALED(child.waitStatus)) << child.said;
+    EXPECT_EQ(WTERMSIG(child.waitStatus), signal);
+    EXPECT_EQ(ScratchDirectory::read(name), "partial" + kContent);
+    EXPECT_TRUE(leftOver(dir, "SIGNAL(7).gsp-2101").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SafeReplaceSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM,
+                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGRTMIN + 3),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+// Past the file size limit, with SIGXFSZ's default action (the end of the
+// process): the write fails as on a full disk, and nothing is left behind.
+TEST_F(SafeReplace, FileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile) {
+    const std::string name = dir.file("LIMIT(8).gsp-2101");
+    ScratchDirectory::write(name, "earlier backup");
+
+    const auto child = runForked([&]() -> std::string {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit fileSize{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        return replace(name);
+    });
+
+    ASSERT_TRUE(WIFEXITED(child.waitStatus));
+    EXPECT_EQ(child.said, "file error: Disk full while accessing " + name + ".");
+    EXPECT_EQ(ScratchDirectory::read(name), "earlier backup");
+    EXPECT_TRUE(leftOver(dir, "LIMIT(8).gsp-2101").empty());
+}
+
+// A signal handler that must end the process at once (a second Ctrl-C)
+// removes the temporary file first.
+TEST_F(SafeReplace, AHandlerThatEndsTheProcessAtOnceCanRemoveTheTemporaryFile) {
+    const std::string name = dir.file("QUIT(9).gsp-2101");
+    ScratchDirectory::write(name, "earlier backup");
+
+    const auto child = runForked([&]() -> std::string {
+        return replace(name, [](CFile& file) {
+            file.Write("partial", 7);
+            abandonReplacement();  // async-signal-safe, as in a handler
+            ::_exit(3);
+        });
+    });
+
+    ASSERT_TRUE(WIFEXITED(child.waitStatus));
+    EXPECT_EQ(WEXITSTATUS(child.waitStatus), 3);
+    EXPECT_EQ(ScratchDirectory::read(name), "earlier backup");
+    EXPECT_TRUE(leftOver(dir, "QUIT(9).gsp-2101").empty());
 }
 
 }  // namespace
