@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "platform/clock/clock.h"
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
+#include "retrieval/destination.h"
 #include "retrieval/dump_message.h"
 #include "retrieval/program_exchange.h"
 #include "retrieval/program_file.h"
@@ -85,6 +87,12 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
+    // Said once, not once for every program.
+    if (const auto problem = destinationProblem(frontEnd_.destDir())) {
+        frontEnd_.errorBox(*problem);
+        outcome_.ending = Ending::DestinationRejected;
+        return;
+    }
 
     // Stop is there to be pressed from the flush on.
     status(texts::kFlushing);
@@ -116,15 +124,18 @@ void RetrievalRun::execute() {
     const auto rangeSize = [&](std::uint32_t handled) {
         return std::max(frontEnd_.endProgram(), handled) - start + 1;
     };
-    frontEnd_.progress(0, rangeSize(start));
+    outcome_.programsAsked = rangeSize(start);
+    frontEnd_.progress(0, outcome_.programsAsked);
     // The counter is 16 bits wide and compared with the end as it stands at
     // every test: Exit may store new fields while the run pumps messages.
     for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
+        outcome_.programsAsked = rangeSize(program);
         if (retrieveProgram(program) == ProgramEnd::NoResponse) {
             outcome_.ending = Ending::NoResponse;
             return;
         }
-        frontEnd_.progress(program - start + 1u, rangeSize(program));
+        outcome_.programsAsked = rangeSize(program);
+        frontEnd_.progress(program - start + 1u, outcome_.programsAsked);
         frontEnd_.pump();
         if (g_stopRequested != 0) {
             status(texts::aborted(program));
@@ -187,6 +198,9 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     if (result == Result::NoResponse) {
         status(texts::kNoResponse);
         notSaved(program);
+        if (exchange_.requestCameBack()) {
+            frontEnd_.requestCameBack();
+        }
         return ProgramEnd::NoResponse;
     }
     if (lost) {
@@ -228,11 +242,15 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
         fileNumber = dumpProgramNumber(dump);
     }
     programName_ = dumpProgramName(dump);
-    fileName_ = programFileName(frontEnd_.destDir(), programName_, fileNumber);
+    fileName_ = programFileName(destinationPrefix(frontEnd_.destDir()), programName_, fileNumber);
 
     status(texts::writing(fileName_));
-    if (!writeProgramFile(file_, fileName_, dump, packet)) {
-        frontEnd_.errorBox(texts::kFileOpenFailed);
+    CFileException openError;
+    if (!writeProgramFile(file_, fileName_, dump, packet, &openError)) {
+        const std::string reason = openError.m_lOsError > 0
+                                       ? std::generic_category().message(openError.m_lOsError)
+                                       : openError.reportText();
+        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, openError.m_strFileName, reason);
         return false;
     }
     status(texts::saved(fileName_));

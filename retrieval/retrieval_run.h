@@ -17,6 +17,7 @@ struct RunOutcome {
         RangeRejected,     // start greater than end
         OutputOpenFailed,  // texts::kOutputOpenFailed
         InputOpenFailed,   // texts::kInputOpenFailed
+        DestinationRejected,  // texts::destinationRefused, before any request
         Completed,         // the counter passed the end of the range
         NoResponse,        // no reply within the time-out
         Stopped,           // Stop after a program
@@ -31,6 +32,9 @@ struct RunOutcome {
     // got no response. programsNotSaved is their count.
     std::vector<std::uint16_t> notSaved;
     unsigned programsNotSaved = 0;
+    // The size of the range asked for (its end as it stood when the run
+    // ended); 0 when the run ended before its first program.
+    unsigned programsAsked = 0;
 };
 
 // Runs on the caller's thread from start to end. A file error or an

@@ -54,4 +54,11 @@ inline constexpr char kInputOpenFailed[] = "Unable to initialize MIDI input driv
 inline constexpr char kPacketMissing[] = "User alogrithm data not received.";
 inline constexpr char kFileOpenFailed[] = "Unable to open output file";
 
+// A destination folder the run cannot save in, said once before any
+// request: its full path and why ("does not exist", "is not a folder",
+// "cannot be written: " and the system's reason).
+inline std::string destinationRefused(const std::string& folder, const std::string& why) {
+    return "The destination folder " + folder + " " + why + ".";
+}
+
 }  // namespace kelvara::retrieval::texts

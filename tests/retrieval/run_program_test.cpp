@@ -77,18 +77,25 @@ TEST_F(RunProgram, DumpWithoutUserAlgorithmIsSavedAlone) {
 
 TEST_F(RunProgram, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
     useDevice("instant");
-    frontEnd.destText = scratch.path().string() + "/missing-folder/";
     frontEnd.endText = "2";
+    // A folder holds each program's file name.
+    std::filesystem::create_directory(fileOf(1));
+    std::filesystem::create_directory(fileOf(2));
     expectEveryBlockBackAtEachPump(frontEnd);
 
     const auto outcome = run();
 
     EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(outcome.programsNotSaved, 2u);
+    EXPECT_EQ(outcome.notSaved, (std::vector<std::uint16_t>{1, 2}));
+    EXPECT_EQ(outcome.programsAsked, 2u);
     EXPECT_EQ(frontEnd.boxes, (std::vector<std::string>{"Error: Unable to open output file",
                                                         "Error: Unable to open output file"}));
+    // Front ends that can say more learn the path and the reason.
+    EXPECT_EQ(std::count(frontEnd.events.begin(), frontEnd.events.end(),
+                         "open failed: " + fileOf(2).string() + ": Is a directory"),
+              1);
     EXPECT_EQ(frontEnd.status, texts::writing(fileOf(2).string()));
-    EXPECT_TRUE(scratch.entries().empty());
+    EXPECT_EQ(scratch.entries().size(), 2u);
 }
 
 TEST_F(RunProgram, DestinationTypedWithBackslashesNamesTheSameFolder) {
