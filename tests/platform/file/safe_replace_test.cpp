@@ -193,6 +193,15 @@ TEST_F(SafeReplace, AFailedOpenSaysWhy) {
     EXPECT_EQ(error.m_strFileName, name);
 }
 
+// ThreadSanitizer hands a signal to its handler only at points of its own,
+// on the thread the signal came to, and loses one that came to a thread
+// that then ends.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSignalsFromOtherThreadsMayBeLost = true;
+#else
+constexpr bool kSignalsFromOtherThreadsMayBeLost = false;
+#endif
+
 // A signal whose default action ends the process waits until the file is
 // whole and no temporary file is left, then ends it.
 class SafeReplaceSignal : public SafeReplace, public ::testing::WithParamInterface<int> {};
@@ -208,9 +217,13 @@ TEST_P(SafeReplaceSignal, ArrivingDuringTheWriteLeavesNoTemporaryFile) {
         ::signal(signal, SIG_DFL);
         return replace(name, [&](CFile& file) {
             file.Write("partial", 7);
-            // From another thread, as a signal sent to the process may be
-            // handled by any of its threads.
-            std::thread([&] { ::kill(::getpid(), signal); }).join();
+            if (kSignalsFromOtherThreadsMayBeLost) {
+                ::kill(::getpid(), signal);
+            } else {
+                // From another thread, as a signal sent to the process may
+                // be handled by any of its threads.
+                std::thread([&] { ::kill(::getpid(), signal); }).join();
+            }
             writeContent(file);
         });
     });
