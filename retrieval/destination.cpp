@@ -50,7 +50,8 @@ std::string destinationPrefix(const std::string& typed) {
     if (endsWithSeparator(typed) || !namesFolder(typed)) {
         return typed;
     }
-    const bool backslashes = typed.find('\\') != std::string::npos && typed.find('/') == std::string::npos;
+    const bool backslashes =
+        typed.find('\\') != std::string::npos && typed.find('/') == std::string::npos;
     return typed + (backslashes ? "\\" : "/");
 }
 
@@ -63,7 +64,7 @@ std::optional<std::string> destinationProblem(const std::string& typed) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
         return texts::destinationRefused(
-            shown, errno == ENOTDIR ? "is not a folder"
+            shown, errno == ENOTDIR  ? "is not a folder"
                    : errno == ENOENT ? "does not exist"
                                      : "cannot be read: " + std::generic_category().message(errno));
     }

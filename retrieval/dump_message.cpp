@@ -30,7 +30,8 @@ bool startsWith(const MIDIHDR& block, std::span<const unsigned char> start) {
 
 bool endsWithF7(const MIDIHDR& block) {
     const DWORD readable = readableBytes(block);
-    return readable > 0 && static_cast<unsigned char>(block.lpData[readable - 1]) == kEndOfExclusive;
+    return readable > 0 &&
+           static_cast<unsigned char>(block.lpData[readable - 1]) == kEndOfExclusive;
 }
 
 }  // namespace

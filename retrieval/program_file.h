@@ -37,9 +37,9 @@ std::string programFileName(const std::string& directory, const std::string& nam
 // Writes the dump's recorded bytes and then the packet's (when given) to the
 // file of that name, which is created or replaced; `file` is left closed.
 // False when the file cannot be opened: nothing is created, an existing
-// file is left as it was, and `openError`, when given, says why. A failed write, flush or close throws
-// CFileException naming the file (a failed close names none); the file
-// then holds what it held before, and nothing is left behind.
+// file is left as it was, and `openError`, when given, says why. A failed write, flush or close
+// throws CFileException naming the file (a failed close names none); the file then holds what it
+// held before, and nothing is left behind.
 bool writeProgramFile(CFile& file, const std::string& fileName, const MIDIHDR& dump,
                       const MIDIHDR* packet, CFileException* openError = nullptr);
 

@@ -13,16 +13,16 @@ namespace kelvara::retrieval {
 // exit status). The dialog ignores it.
 struct RunOutcome {
     enum class Ending {
-        StoreRejected,     // a field was rejected; its prompt has been shown
-        RangeRejected,     // start greater than end
-        OutputOpenFailed,  // texts::kOutputOpenFailed
-        InputOpenFailed,   // texts::kInputOpenFailed
+        StoreRejected,        // a field was rejected; its prompt has been shown
+        RangeRejected,        // start greater than end
+        OutputOpenFailed,     // texts::kOutputOpenFailed
+        InputOpenFailed,      // texts::kInputOpenFailed
         DestinationRejected,  // texts::destinationRefused, before any request
-        Completed,         // the counter passed the end of the range
-        NoResponse,        // no reply within the time-out
-        Stopped,           // Stop after a program
-        FileError,         // a write or close failed; reported by the front end
-        OutOfMemory,       // an allocation failed; reported by the front end
+        Completed,            // the counter passed the end of the range
+        NoResponse,           // no reply within the time-out
+        Stopped,              // Stop after a program
+        FileError,            // a write or close failed; reported by the front end
+        OutOfMemory,          // an allocation failed; reported by the front end
     };
     Ending ending = Ending::Completed;
     unsigned programsSaved = 0;

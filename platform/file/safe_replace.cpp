@@ -113,7 +113,8 @@ class Temporary {
 // its permission bits (after the owner: a change of owner clears some).
 void keepAttributes(int fd, const struct stat& replaced) {
     if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+        [[maybe_unused]] const int groupOnly =
+            ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
     }
     ::fchmod(fd, replaced.st_mode & 0777);
 }
@@ -187,8 +188,8 @@ void replaceInPlace(Target& target, const std::function<void(CFile&)>& write) {
 
 }  // namespace
 
-bool safeReplace(CFile& file, const std::string& fileName,
-                 const std::function<void(CFile&)>& write, CFileException* openError) {
+bool safeReplace(CFile& file, const std::string& fileName, const std::function<void(CFile&)>& write,
+                 CFileException* openError) {
     const auto refuse = [&](const CFileException& error) {
         if (openError != nullptr) {
             *openError = error;

@@ -29,8 +29,8 @@
 // on naming the target (a failed close names no file); the target then holds
 // what it held before, and nothing is left behind (written in place, it
 // holds what was written before the failure, as after a plain write).
-bool safeReplace(CFile& file, const std::string& fileName,
-                 const std::function<void(CFile&)>& write, CFileException* openError = nullptr);
+bool safeReplace(CFile& file, const std::string& fileName, const std::function<void(CFile&)>& write,
+                 CFileException* openError = nullptr);
 
 // Removes the temporary file of a replacement in progress, if there is one.
 // Async-signal-safe: for a signal handler that ends the process at once.

@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                                                    });
     check(isProgramDump(block) == (headed && whole));
     check(isProgramDump(block, dumpProgramNumber(block)) == isProgramDump(block));
-    check(isDeviceMessage(block) == (length >= 5 && at(0) == 0xF0 && at(1) == 0 && at(2) == 0 &&
-                                     at(3) == 0x10 && whole));
+    check(isDeviceMessage(block) ==
+          (length >= 5 && at(0) == 0xF0 && at(1) == 0 && at(2) == 0 && at(3) == 0x10 && whole));
     check(needsAlgorithmPacket(block) == (length > 10 && at(10) < 0x40));
     const std::uint16_t number = dumpProgramNumber(block);
     check(number >= 1 && number <= 384);

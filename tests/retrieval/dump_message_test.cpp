@@ -41,8 +41,8 @@ TEST(ProgramDump, IsTheDevicesWholeHeaderForTheProgramAsked) {
 
     // Every header byte counts, not the marker alone.
     const std::pair<DWORD, unsigned char> changed[] = {
-        {0, 0xF1}, {1, 0x01}, {2, 0x01}, {3, 0x11}, {4, 0x01}, {5, 0x40},
-        {6, 0x41}, {6, 0x43}, {6, 0xC2},
+        {0, 0xF1}, {1, 0x01}, {2, 0x01}, {3, 0x11}, {4, 0x01},
+        {5, 0x40}, {6, 0x41}, {6, 0x43}, {6, 0xC2},
     };
     for (const auto& [offset, value] : changed) {
         TestBlock block(TestBlock::dumpBytes(40, 0x01, 0x47));
@@ -51,8 +51,8 @@ TEST(ProgramDump, IsTheDevicesWholeHeaderForTheProgramAsked) {
         EXPECT_FALSE(isProgramDump(block.header(), 200)) << offset << ": " << int{value};
     }
     // Someone else's message that happens to hold 0x42 at offset 6.
-    TestBlock foreign{0xF0, 0x7D, 0x01, 0x12, 0x6F, 0x40, 0x42, 0x00, 0x36, 0x00, 0x40, 0x00,
-                      0x0D, 0xF7};
+    TestBlock foreign{0xF0, 0x7D, 0x01, 0x12, 0x6F, 0x40, 0x42,
+                      0x00, 0x36, 0x00, 0x40, 0x00, 0x0D, 0xF7};
     EXPECT_FALSE(isProgramDump(foreign.header()));
 }
 

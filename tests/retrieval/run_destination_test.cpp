@@ -38,10 +38,9 @@ TEST_F(RunDestination, AFolderTheRunCannotSaveInEndsItBeforeAnyRequest) {
         const auto outcome = run();
 
         EXPECT_EQ(outcome.ending, Ending::DestinationRejected);
-        EXPECT_EQ(frontEnd.boxes,
-                  std::vector<std::string>{"Error: " + texts::destinationRefused(
-                                                           scratch.path().string() + c.folder,
-                                                           c.why)});
+        EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{
+                                      "Error: " + texts::destinationRefused(
+                                                      scratch.path().string() + c.folder, c.why)});
         EXPECT_TRUE(frontEnd.statuses.empty());  // the status line as it was
         EXPECT_TRUE(frontEnd.events.empty());    // and the buttons
         EXPECT_EQ(sim->traffic().received, 0u);
@@ -65,7 +64,8 @@ TEST_F(RunDestination, AFolderWeMayNotWriteIsRefusedUnlessAProgramFileInItMayBe)
     // In the child, as nobody: the outcome's ending and the boxes.
     const auto asNobody = [&](const std::function<bool()>& verdict) {
         return [&, verdict] {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::exit(2);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::exit(2);
             useDevice("instant");
             frontEnd.endText = "3";
             std::exit(verdict() ? 0 : 1);
@@ -87,10 +87,10 @@ TEST_F(RunDestination, AFolderWeMayNotWriteIsRefusedUnlessAProgramFileInItMayBe)
                     const auto outcome = run();
                     return outcome.ending == Ending::DestinationRejected &&
                            frontEnd.boxes ==
-                               std::vector<std::string>{"Error: " + texts::destinationRefused(
-                                                                        folder.string(),
-                                                                        "cannot be written: "
-                                                                        "Permission denied")} &&
+                               std::vector<std::string>{
+                                   "Error: " + texts::destinationRefused(folder.string(),
+                                                                         "cannot be written: "
+                                                                         "Permission denied")} &&
                            sim->traffic().received == 0;
                 })(),
                 ::testing::ExitedWithCode(0), "");
@@ -100,7 +100,8 @@ TEST_F(RunDestination, AFolderWeMayNotWriteIsRefusedUnlessAProgramFileInItMayBe)
 TEST_F(RunDestination, AFolderTypedWithoutItsTrailingSeparatorTakesTheFiles) {
     const std::string typedForms[] = {scratch.path().string(), scratch.typed()};
     for (std::string typed : typedForms) {
-        if (typed.back() == '\\') typed.pop_back();
+        if (typed.back() == '\\')
+            typed.pop_back();
         SCOPED_TRACE(typed);
         useDevice("instant");
         frontEnd.destText = typed;

@@ -110,7 +110,9 @@ class RunFixture : public ::testing::Test {
     // `periodMs` from the start until `untilMs`.
     void foreignMessages(std::uint32_t periodMs, std::uint32_t untilMs) {
         for (std::uint32_t at = periodMs / 2; at < untilMs; at += periodMs) {
-            clock->schedule(at, [this] { scripted->handBack({0xF0, 0x7E, 0x00, 0x06, 0x02, 0xF7}); });
+            clock->schedule(at, [this] {
+                scripted->handBack({0xF0, 0x7E, 0x00, 0x06, 0x02, 0xF7});
+            });
         }
     }
 

@@ -27,6 +27,16 @@ class RunMatching : public RunFixture {
         EXPECT_EQ(scratch.entries(), expected);
     }
 
+    // Runs programs `first` to `last` and checks what was saved.
+    retrieval::RunOutcome runAndCheck(int first, int last, std::set<int> lost = {}) {
+        frontEnd.startText = std::to_string(first);
+        frontEnd.endText = std::to_string(last);
+        const auto outcome = run();
+        EXPECT_EQ(outcome.programsSaved, static_cast<unsigned>(last - first + 1) - lost.size());
+        expectSavedAsSent(first, last, std::move(lost));
+        return outcome;
+    }
+
     static int withPacket(int from) {
         while (!sim::usesUserAlgorithm(from - 1)) ++from;
         return from;
@@ -41,39 +51,26 @@ class RunMatching : public RunFixture {
 // begins; it must not be taken for that program's answer.
 TEST_F(RunMatching, LateAnswerAtCableSpeedIsTakenWithinTheReplyWait) {
     useDevice("late=6000@3");
-    frontEnd.endText = "7";
 
-    const auto outcome = run();
-
-    EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(outcome.programsSaved, 7u);
+    EXPECT_EQ(runAndCheck(1, 7).ending, Ending::Completed);
     EXPECT_EQ(count(texts::kInvalidData), 0u);
-    expectSavedAsSent(1, 7);
 }
 
 TEST_F(RunMatching, AnswerTooLateForItsWaitCostsItsOwnProgramOnly) {
     // The acknowledgement comes within the reply wait, the dump after it.
     useDevice("late=9950@3");
-    frontEnd.endText = "7";
 
-    const auto outcome = run();
-
-    EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(outcome.programsSaved, 6u);
+    EXPECT_EQ(runAndCheck(1, 7, {3}).ending, Ending::Completed);
     EXPECT_EQ(count(texts::kInvalidData), 1u);
-    expectSavedAsSent(1, 7, {3});
 }
 
 TEST_F(RunMatching, SomeoneElsesMessageBeforeTheDumpIsDropped) {
     for (const char* speed : {"", "instant,"}) {
         SCOPED_TRACE(speed);
         useDevice(std::string(speed) + "unrelated=3");
-        frontEnd.endText = "7";
 
-        const auto outcome = run();
+        runAndCheck(1, 7);
 
-        EXPECT_EQ(outcome.programsSaved, 7u);
-        expectSavedAsSent(1, 7);
         std::filesystem::remove_all(scratch.path());
         std::filesystem::create_directory(scratch.path());
         device.reset();
@@ -83,13 +80,8 @@ TEST_F(RunMatching, SomeoneElsesMessageBeforeTheDumpIsDropped) {
 // Program 55's foreign message holds 0x42 at offset 6, as a dump does.
 TEST_F(RunMatching, ForeignMessageThatLooksLikeADumpIsNeverSaved) {
     useDevice("instant,unrelated=55");
-    frontEnd.startText = "54";
-    frontEnd.endText = "56";
 
-    const auto outcome = run();
-
-    EXPECT_EQ(outcome.programsSaved, 3u);
-    expectSavedAsSent(54, 56);
+    runAndCheck(54, 56);
 }
 
 // The packet of more than 64 KiB comes as a block without its F7 and then
@@ -97,26 +89,17 @@ TEST_F(RunMatching, ForeignMessageThatLooksLikeADumpIsNeverSaved) {
 TEST_F(RunMatching, PacketCutAtTheBufferEndIsNeverSaved) {
     const int cut = withPacket(1);
     useDevice("instant,oversize=" + std::to_string(cut));
-    frontEnd.startText = std::to_string(cut);
-    frontEnd.endText = std::to_string(cut + 1);
 
-    const auto outcome = run();
+    runAndCheck(cut, cut + 1, {cut});
 
-    EXPECT_EQ(outcome.programsSaved, 1u);
     EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{"Error: User alogrithm data not received."});
-    expectSavedAsSent(cut, cut + 1, {cut});
 }
 
 TEST_F(RunMatching, OversizePacketAfterADumpThatNeedsNoneCostsNothing) {
     const int alone = withoutPacket(1);
     useDevice("instant,oversize=" + std::to_string(alone));
-    frontEnd.startText = std::to_string(alone);
-    frontEnd.endText = std::to_string(alone + 2);
 
-    const auto outcome = run();
-
-    EXPECT_EQ(outcome.programsSaved, 3u);
-    expectSavedAsSent(alone, alone + 2);
+    runAndCheck(alone, alone + 2);
 }
 
 // A dump for another program, with the packet that follows it, where this
@@ -136,13 +119,8 @@ TEST_F(RunMatching, AnotherProgramsDumpAndItsPacketAreDroppedInEitherWait) {
         }
         return answer;
     });
-    frontEnd.startText = std::to_string(asked);
-    frontEnd.endText = std::to_string(asked + 1);
 
-    const auto outcome = run();
-
-    EXPECT_EQ(outcome.programsSaved, 2u);
-    expectSavedAsSent(asked, asked + 1);
+    runAndCheck(asked, asked + 1);
 }
 
 TEST_F(RunMatching, OnlyWhatIsNotAPacketIsDroppedInThePacketWait) {

@@ -146,8 +146,10 @@ TEST_F(RunProgram, FlushHandlesInputAndStopThere) {
     frontEnd.endText = "9";
     std::vector<std::string> eventsAtFirstPump;
     frontEnd.onPump = [&](unsigned pump) {
-        if (pump == 1) eventsAtFirstPump = frontEnd.events;
-        if (pump == 3) g_stopRequested = 1;
+        if (pump == 1)
+            eventsAtFirstPump = frontEnd.events;
+        if (pump == 3)
+            g_stopRequested = 1;
     };
 
     const auto outcome = run();

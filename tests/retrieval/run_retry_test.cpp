@@ -59,10 +59,9 @@ TEST_F(RunRetry, StatusesOfARetry) {
 
     const std::string file = fileOf(1).string();
     EXPECT_EQ(frontEnd.statuses,
-              (std::vector<std::string>{texts::kFlushing, texts::retrieving(1),
-                                        texts::kDataReturned, texts::retrying(1),
-                                        texts::kDataReturned, texts::writing(file),
-                                        texts::saved(file)}));
+              (std::vector<std::string>{
+                  texts::kFlushing, texts::retrieving(1), texts::kDataReturned, texts::retrying(1),
+                  texts::kDataReturned, texts::writing(file), texts::saved(file)}));
 }
 
 TEST_F(RunRetry, LossesAnywhereInTheExchangeCount) {
@@ -71,22 +70,26 @@ TEST_F(RunRetry, LossesAnywhereInTheExchangeCount) {
         std::function<std::vector<Answer>(int)> answer;
     };
     const Case cases[] = {
-        {"before the first block", [](int number) {
+        {"before the first block",
+         [](int number) {
              auto answer = modelAnswer(number);
              answer.insert(answer.begin(), lostBytes());
              return answer;
          }},
-        {"in the packet wait", [](int number) {
+        {"in the packet wait",
+         [](int number) {
              auto answer = modelAnswer(number);
              answer.insert(answer.end() - 1, lostBytes());
              return answer;
          }},
-        {"with the packet itself lost", [](int number) {
+        {"with the packet itself lost",
+         [](int number) {
              auto answer = modelAnswer(number);
              answer.back() = lostBytes();
              return answer;
          }},
-        {"with the dump itself lost", [](int number) {
+        {"with the dump itself lost",
+         [](int number) {
              auto answer = modelAnswer(number);
              answer[1] = lostBytes();
              return answer;
@@ -131,8 +134,10 @@ TEST_F(RunRetry, NoResponseAfterALossIsRetriedInsteadOfEndingTheRun) {
 
 TEST_F(RunRetry, TwoMoreAttemptsAtMost) {
     answerRequests([](int number, int attempt) {
-        if (number == 1 && attempt <= 2) return damagedAnswer(number);
-        if (number == 2) return damagedAnswer(number);
+        if (number == 1 && attempt <= 2)
+            return damagedAnswer(number);
+        if (number == 2)
+            return damagedAnswer(number);
         return modelAnswer(number);
     });
     frontEnd.endText = "3";

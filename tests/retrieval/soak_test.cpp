@@ -39,9 +39,9 @@ class Soak : public RunFixture {
             }
             saved.insert(number);
             const Bytes got = readFile(file);
-            EXPECT_TRUE(got == sentFor(number)) << file << " holds " << got.size()
-                                                << " bytes; the device sent "
-                                                << sentFor(number).size() << " for that program";
+            EXPECT_TRUE(got == sentFor(number))
+                << file << " holds " << got.size() << " bytes; the device sent "
+                << sentFor(number).size() << " for that program";
         }
         EXPECT_EQ(scratch.entries().size(), saved.size()) << "a file that is no program's";
         return saved;
@@ -69,8 +69,9 @@ struct CableFaults {
     }
 
     std::string options() const {
-        return "late=" + std::to_string(lateMs) + "@" + list(late) + ",unrelated=" +
-               list(unrelated) + ",not-dump=" + list(notDump) + ",no-packet=" + list(noPacket);
+        return "late=" + std::to_string(lateMs) + "@" + list(late) +
+               ",unrelated=" + list(unrelated) + ",not-dump=" + list(notDump) +
+               ",no-packet=" + list(noPacket);
     }
     // The programs a fault was injected into.
     std::set<int> hit() const {
@@ -78,7 +79,8 @@ struct CableFaults {
         all.insert(unrelated.begin(), unrelated.end());
         all.insert(notDump.begin(), notDump.end());
         for (int number : noPacket) {
-            if (sim::usesUserAlgorithm(number - 1)) all.insert(number);
+            if (sim::usesUserAlgorithm(number - 1))
+                all.insert(number);
         }
         return all;
     }
@@ -88,7 +90,8 @@ struct CableFaults {
         std::set<int> lost = lateMs > 9000 ? late : std::set<int>{};
         lost.insert(notDump.begin(), notDump.end());
         for (int number : noPacket) {
-            if (sim::usesUserAlgorithm(number - 1)) lost.insert(number);
+            if (sim::usesUserAlgorithm(number - 1))
+                lost.insert(number);
         }
         return lost;
     }
@@ -116,7 +119,8 @@ TEST_F(Soak, CableSpeedWithLateAndStrayAnswersLosesOnlyTheProgramsHit) {
         const std::set<int> saved = checkSavedFiles();
         std::set<int> lost;
         for (int number = 1; number <= kLastProgram; ++number) {
-            if (saved.count(number) == 0) lost.insert(number);
+            if (saved.count(number) == 0)
+                lost.insert(number);
         }
         EXPECT_LE(lost.size(), faults.hit().size());
         for (int number : lost) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 

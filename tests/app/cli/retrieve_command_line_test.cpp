@@ -82,7 +82,8 @@ TEST(Retrieve, SavedRangePrintsEachStatusOnceAndExitsZero) {
 
 TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
     ScratchDirectory folder;
-    const RunResult result = retrieve({"--end", "3", "--dest", folder.path().string() + "/not-there/"});
+    const RunResult result =
+        retrieve({"--end", "3", "--dest", folder.path().string() + "/not-there/"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "Error: The destination folder " + folder.path().string() +
                               "/not-there does not exist.\n");
