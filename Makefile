@@ -29,11 +29,13 @@ build: deps
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
+# print_suppressions=0: the tests read our programs' standard error, and
+# LeakSanitizer would add its list of suppressions used to it.
 test-asan: deps
 	$(call configure,build-asan,-DKELVARA_SANITIZE=address$(comma)undefined)
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # Programs built with ThreadSanitizer lose their MIDI output as JACK clients:

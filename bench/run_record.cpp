@@ -45,6 +45,8 @@ std::optional<RunRecord> readRunRecord(const std::string& directory, std::string
     record.usage.systemSeconds = std::stod(usage.at("sys_s"));
     record.usage.peakRssKb = std::stol(usage.at("maxrss_kb"));
     record.usage.exitStatus = std::stoi(usage.at("exit"));
+    if (usage.contains("started_s"))
+        record.usage.startedAt = std::stod(usage.at("started_s"));
 
     const auto stats = readPairs(directory + "/stats.txt");
     if (stats.contains("received") && stats.contains("sent")) {

@@ -23,6 +23,7 @@ struct Usage {
     double systemSeconds = 0;
     long peakRssKb = 0;
     int exitStatus = -1;
+    std::optional<double> startedAt;  // monotonic clock, seconds
 
     double cpuSeconds() const { return userSeconds + systemSeconds; }
 };

@@ -3,7 +3,8 @@
 //   - each line of its standard output, with the time it arrived (seconds
 //     since the program was started, from the monotonic clock);
 //   - its wall time, CPU time (user and system) and peak resident memory,
-//     from wait4's resource usage of that one process.
+//     from wait4's resource usage of that one process;
+//   - when it was started, on the monotonic clock.
 //
 // usage: kelvara-bench-run --lines FILE --usage FILE -- PROGRAM [ARGS...]
 // The program's standard error passes through; the exit status is the
@@ -20,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "bench/monotonic_seconds.h"
 
 extern char** environ;
 
@@ -132,9 +135,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvara-bench-run: cannot write %s\n", usagePath.c_str());
         return 2;
     }
-    // ru_maxrss is in kilobytes on Linux.
-    std::fprintf(report.get(), "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\n",
+    // ru_maxrss is in kilobytes on Linux. started_s places the run among
+    // other processes' records of it (monotonic clock).
+    std::fprintf(report.get(),
+                 "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\nstarted_s %.6f\n",
                  wall, seconds(resources.ru_utime), seconds(resources.ru_stime),
-                 resources.ru_maxrss, exitStatus);
+                 resources.ru_maxrss, exitStatus, kelvara::bench::monotonicSeconds(start));
     return exitStatus;
 }

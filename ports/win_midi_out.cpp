@@ -27,7 +27,7 @@ WinMIDIOut::~WinMIDIOut() {
     deinitMIDIOut();
     // A close that timed out (or a port closed with messages still out) may
     // still get done notifications; give them the same bounded chance.
-    waitForMessagesInFlight();
+    waitForMessagesInFlight(kInFlightWaitMs);
 }
 
 MIDIStatus WinMIDIOut::initMIDIOut() {
@@ -47,7 +47,7 @@ MIDIStatus WinMIDIOut::deinitMIDIOut() {
         return MIDI_ERROR;
     }
     isOpen = 0;
-    waitForMessagesInFlight();
+    waitForMessagesInFlight(kInFlightWaitMs);
     return midiOutClose(hMIDIOut) == MMSYSERR_NOERROR ? MIDI_OK : MIDI_ERROR;
 }
 
@@ -98,11 +98,16 @@ void WinMIDIOut::messageSettled() {
     allMessagesDone.notify_all();
 }
 
-void WinMIDIOut::waitForMessagesInFlight() {
+MIDIStatus WinMIDIOut::waitForSent(std::uint32_t timeoutMs) {
+    return waitForMessagesInFlight(timeoutMs) ? MIDI_OK : MIDI_ERROR;
+}
+
+bool WinMIDIOut::waitForMessagesInFlight(std::uint32_t ms) {
     if (messagesInFlight.load() == 0) {
-        return;
+        return true;
     }
     std::unique_lock lock(inFlightLock);
-    kelvara::platform::clock().waitFor(allMessagesDone, lock, kInFlightWaitMs,
+    kelvara::platform::clock().waitFor(allMessagesDone, lock, ms,
                                        [this] { return messagesInFlight.load() == 0; });
+    return messagesInFlight.load() == 0;
 }

@@ -6,6 +6,8 @@
 // The done notification addresses the port object, so the port counts the
 // messages in flight: deinitMIDIOut and the destructor wait for their done
 // notifications (at most 2 s) before the device is closed and the object goes.
+// A sender that must know a message has gone out before the next (restoring
+// programs to the device) waits for the same count to reach zero.
 #pragma once
 
 #include <atomic>
@@ -41,6 +43,15 @@ class WinMIDIOut {
     // the service refuses a handle that is not open.
     MIDIStatus sendRaw(const unsigned char* bytes, std::uint16_t length);
 
+    // Waits until every message handed to the service has gone out (its done
+    // notification has returned), at most timeoutMs: MIDI_OK when none is
+    // left in flight, MIDI_ERROR when time ran out. The wait only reads the
+    // count the done notification lowers: a block stays the service's until
+    // that notification hands it to deallocXmitBlock, so one still out after
+    // the time-out is released by its own notification later (and a close
+    // waits for it as for any other).
+    MIDIStatus waitForSent(std::uint32_t timeoutMs);
+
     // Unprepares and releases a transmit block the service handed back.
     void deallocXmitBlock(midihdr_tag* header);
 
@@ -49,7 +60,8 @@ class WinMIDIOut {
                           DWORD_PTR param2);
 
     void messageSettled();
-    void waitForMessagesInFlight();
+    // True when no message is left in flight within ms.
+    bool waitForMessagesInFlight(std::uint32_t ms);
 
     HMIDIOUT hMIDIOut;
     int isOpen;

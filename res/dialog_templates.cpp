@@ -1,6 +1,7 @@
 #include "res/dialog_templates.h"
 
 #include "platform/framework/afx_constants.h"
+#include "res/destination_texts.h"
 #include "res/resource.h"
 #include "res/version.h"
 
@@ -16,23 +17,25 @@ using framework::IDOK;
 using framework::kNoControlId;
 
 // Template order is the tab order: Exit, Start Program, End Program, Go,
-// Save as Program Number, Stop, Destination dir, About.
-constexpr std::array<ControlTemplate, 15> kRetrievalControls{{
+// Save as Program Number, Stop, Destination dir, "...", About. The labels are
+// as wide as their texts are in dialog units in common desktop fonts, with a
+// little to spare, and centred on their fields' rows, whose text Qt centres;
+// the destination field takes the rest of its row, so a folder in a home
+// directory shows whole.
+constexpr std::array<ControlTemplate, 16> kRetrievalControls{{
     {IDOK, ControlKind::DefaultPushButton, "E&xit", {224, 7, 50, 14}},
-    {IDC_START_PROGRAM, ControlKind::Edit, "", {54, 14, 40, 14}},
-    {kNoControlId, ControlKind::Static, "Start Program:", {7, 15, 46, 8}},
-    {IDC_END_PROGRAM, ControlKind::Edit, "", {54, 32, 40, 14}},
-    {kNoControlId, ControlKind::Static, "End Program:", {7, 33, 44, 8}},
+    {IDC_START_PROGRAM, ControlKind::Edit, "", {60, 14, 40, 14}},
+    {kNoControlId, ControlKind::Static, "Start Program:", {7, 17, 51, 8}},
+    {IDC_END_PROGRAM, ControlKind::Edit, "", {60, 32, 40, 14}},
+    {kNoControlId, ControlKind::Static, "End Program:", {7, 35, 51, 8}},
     {IDC_STATUS, ControlKind::Static, "", {19, 97, 241, 25}, true},
-    {IDC_GO, ControlKind::PushButton, "&Go", {103, 14, 50, 14}},
-    {IDC_SAVE_AS_PROGRAM, ControlKind::Edit, "", {94, 53, 40, 14}},
-    {kNoControlId, ControlKind::Static, "Save as Program Number:", {7, 55, 84, 8}},
-    {IDC_STOP, ControlKind::PushButton, "&Stop", {103, 31, 50, 14}},
-    {IDC_DEST_DIR, ControlKind::Edit, "", {125, 71, 40, 14}},
-    {kNoControlId,
-     ControlKind::Static,
-     "Destination dir (must have '\\' at end):",
-     {7, 73, 117, 8}},
+    {IDC_GO, ControlKind::PushButton, "&Go", {107, 14, 50, 14}},
+    {IDC_SAVE_AS_PROGRAM, ControlKind::Edit, "", {98, 53, 40, 14}},
+    {kNoControlId, ControlKind::Static, "Save as Program Number:", {7, 56, 89, 8}},
+    {IDC_STOP, ControlKind::PushButton, "&Stop", {107, 31, 50, 14}},
+    {IDC_DEST_DIR, ControlKind::Edit, "", {137, 71, 115, 14}},
+    {kNoControlId, ControlKind::Static, kDestDirLabel, {7, 74, 128, 8}},
+    {IDC_BROWSE_DEST, ControlKind::PushButton, "...", {254, 71, 20, 14}},
     {kNoControlId, ControlKind::GroupBox, "Status", {7, 88, 267, 40}},
     {IDC_ABOUT, ControlKind::PushButton, "&About", {224, 26, 50, 14}},
     // Inside the "Status" group, under the status text; takes no focus, so
@@ -44,7 +47,7 @@ constexpr std::array<ControlTemplate, 4> kAboutControls{{
     {kNoControlId, ControlKind::StaticIcon, "", {16, 14, 21, 20}, false, IDI_APP_ICON},
     {kNoControlId, ControlKind::Static, KELVARA_ABOUT_VERSION_LINE, {49, 17, 119, 8}},
     {IDOK, ControlKind::DefaultPushButton, "OK", {178, 7, 32, 14}},
-    {kNoControlId, ControlKind::Static, kAboutDescription, {49, 29, 100, 8}},
+    {kNoControlId, ControlKind::Static, kAboutDescription, {49, 29, 120, 8}},
 }};
 
 }  // namespace

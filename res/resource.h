@@ -17,6 +17,8 @@ inline constexpr int IDC_DEST_DIR = 1006;
 inline constexpr int IDC_ABOUT = 1007;
 // How far a run is through its range; a thin bar under the status text.
 inline constexpr int IDC_PROGRESS = 1008;
+// "...": a folder chooser that fills in the destination.
+inline constexpr int IDC_BROWSE_DEST = 1009;
 
 // A window-menu command: its low four bits must be free, the window system
 // uses them.

@@ -3,6 +3,7 @@
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/exception_report.h"
 #include "res/resource.h"
+#include "ui/destination_memory.h"
 #include "ui/retrieval_dlg.h"
 
 #include <QCoreApplication>
@@ -14,16 +15,22 @@ DialogFrontEnd::DialogFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {
     progress(0, 1);
 }
 
-// Drawn at the next pump, with everything else the run changed.
+// Painted at once, like the status line and the buttons: the run goes on to
+// wait for the device without pumping.
 void DialogFrontEnd::progress(unsigned done, unsigned total) {
     if (auto* bar = qobject_cast<QProgressBar*>(m_dialog.GetDlgItem(IDC_PROGRESS))) {
         bar->setRange(0, static_cast<int>(total));
         bar->setValue(static_cast<int>(done));
+        paintNow(bar);
     }
 }
 
+// A run starts with the stored fields: the next start shows its folder.
 bool DialogFrontEnd::store() {
-    return m_dialog.UpdateData(true);
+    if (!m_dialog.UpdateData(true))
+        return false;
+    kelvara::ui::rememberDestination(m_dialog.m_destDir);
+    return true;
 }
 
 void DialogFrontEnd::show() {

@@ -25,8 +25,9 @@ class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
 
     // Dispatches whatever is waiting, without waiting for more: Stop,
     // painting, About (whose modal loop holds the run until it closes),
-    // Exit and Escape (the window hides; DoModal returns only after Go's
-    // handler has). A quit request is kept for the dialog's own loop.
+    // Exit, Escape and the close box (they stop the run; the dialog ends
+    // once Go's handler has returned). A quit request is kept for the
+    // dialog's own loop.
     void pump() override;
     void progress(unsigned done, unsigned total) override;
 

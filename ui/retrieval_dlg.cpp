@@ -2,12 +2,15 @@
 
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/cwinapp.h"
+#include "res/destination_texts.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "retrieval/stop_flag.h"
 #include "ui/about_dlg.h"
+#include "ui/destination_memory.h"
 #include "ui/dialog_front_end.h"
+#include "ui/folder_chooser.h"
 #include "ui/go_command.h"
 
 using namespace kelvara::framework;
@@ -15,7 +18,10 @@ using kelvara::retrieval::kProgramRange;
 using kelvara::retrieval::kSaveAsRange;
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
-    : CDialog(kelvara::res::retrievalDialogTemplate(), parent), m_hIcon(loadIcon(IDI_APP_ICON)) {}
+    : CDialog(kelvara::res::retrievalDialogTemplate(), parent),
+      m_destDir(kelvara::ui::rememberedDestination().value_or(
+          std::string(kelvara::res::kInitialDestDir))),
+      m_hIcon(loadIcon(IDI_APP_ICON)) {}
 
 CRetrievalDlg::~CRetrievalDlg() = default;
 
@@ -70,19 +76,66 @@ bool CRetrievalDlg::OnCommand(unsigned id) {
         case IDC_ABOUT:
             OnAbout();
             return true;
+        case IDC_BROWSE_DEST:
+            OnBrowseDest();
+            return true;
         default:
             return CDialog::OnCommand(id);
     }
 }
 
 void CRetrievalDlg::OnGo() {
-    DialogFrontEnd frontEnd(*this);
-    if (const auto& command = kelvara::ui::goCommand())
-        command(frontEnd);
+    m_endAfterRun.reset();
+    // Cleared however the run is left, an exception included; the framework
+    // reports an exception only once the handler has unwound.
+    struct RunInProgress {
+        bool& flag;
+        explicit RunInProgress(bool& running) : flag(running) { flag = true; }
+        ~RunInProgress() { flag = false; }
+    } running{m_runInProgress};
+
+    {
+        DialogFrontEnd frontEnd(*this);
+        if (const auto& command = kelvara::ui::goCommand())
+            command(frontEnd);
+    }
+    if (m_endAfterRun)
+        EndDialog(*m_endAfterRun);
+}
+
+void CRetrievalDlg::OnOK() {
+    if (!m_runInProgress) {
+        CDialog::OnOK();
+        return;
+    }
+    if (UpdateData(true))
+        endAfterRun(IDOK);
+}
+
+void CRetrievalDlg::OnCancel() {
+    if (!m_runInProgress) {
+        CDialog::OnCancel();
+        return;
+    }
+    endAfterRun(IDCANCEL);
+}
+
+// The first way of closing counts; the run stops after the program in hand.
+void CRetrievalDlg::endAfterRun(int result) {
+    if (!m_endAfterRun)
+        m_endAfterRun = result;
+    g_stopRequested = 1;
 }
 
 void CRetrievalDlg::OnStop() {
     g_stopRequested = 1;
+}
+
+// Like typing: the field changes, the member only at the next store.
+void CRetrievalDlg::OnBrowseDest() {
+    QWidget* field = GetDlgItem(IDC_DEST_DIR);
+    if (const auto folder = kelvara::ui::chooseDestinationFolder(GetSafeHwnd(), controlText(field)))
+        setControlText(field, *folder);
 }
 
 void CRetrievalDlg::OnAbout() {

@@ -10,6 +10,7 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CRetrievalDlg : public kelvara::framework::CDialog {
@@ -24,7 +25,9 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     std::uint32_t m_endProgram = kelvara::retrieval::kInitialEndProgram;
     std::string m_status = kelvara::retrieval::texts::kReady;
     std::uint32_t m_saveAsProgram = kelvara::retrieval::kInitialSaveAsProgram;
-    std::string m_destDir = kelvara::retrieval::kInitialDestDir;
+    // The last run's folder; on the first start the platform's initial one
+    // (res/destination_texts.h).
+    std::string m_destDir;
     QIcon m_hIcon;
 
     bool OnInitDialog() override;
@@ -34,8 +37,22 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     void OnGo();
     void OnStop();
     void OnAbout();
+    // "...": the folder chooser; the folder it gives goes into the field.
+    void OnBrowseDest();
+
+    // Outside a run as in any dialog. During a run they act as Stop: the
+    // window stays up while the program in hand is finished, and the dialog
+    // ends once the run has returned (Exit only after a successful store).
+    void OnOK() override;
+    void OnCancel() override;
 
   protected:
     void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;
     bool OnCommand(unsigned id) override;
+
+  private:
+    void endAfterRun(int result);
+
+    bool m_runInProgress = false;
+    std::optional<int> m_endAfterRun;
 };

@@ -3,6 +3,7 @@
 #include "platform/framework/cwinapp.h"
 #include "platform/framework/data_exchange.h"
 #include "platform/framework/data_exchange_failure.h"
+#include "platform/framework/dialog_button.h"
 #include "platform/framework/dialog_font.h"
 #include "platform/framework/dialog_units.h"
 #include "platform/framework/dialog_window.h"
@@ -40,7 +41,7 @@ std::unique_ptr<QWidget> makeControl(const ControlTemplate& control, QWidget* pa
     switch (control.kind) {
         case ControlKind::PushButton:
         case ControlKind::DefaultPushButton: {
-            auto button = std::make_unique<QPushButton>(text, parent);
+            auto button = std::make_unique<DialogButton>(text, parent);
             button->setAutoDefault(true);
             button->setDefault(control.kind == ControlKind::DefaultPushButton);
             return button;

@@ -53,7 +53,8 @@ void CWinApp::OnHelp() {
 }
 
 void CWinApp::WinHelp(unsigned context) {
-    for (const std::string& candidate : helpFileCandidates(executablePath())) {
+    const std::vector<std::string> candidates = helpFileCandidates(executablePath());
+    for (const std::string& candidate : candidates) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(candidate, error))
             continue;
@@ -63,9 +64,12 @@ void CWinApp::WinHelp(unsigned context) {
         const HelpLauncher& launch = helpLauncher();
         if (launch ? launch(url) : QDesktopServices::openUrl(url))
             return;
-        break;
+        // No browser: the page can still be read, once the user knows where.
+        AfxMessageBox(kFailedToLaunchHelp, MB_ICONEXCLAMATION, 0, helpPageIsAt(candidate));
+        return;
     }
-    AfxMessageBox(kFailedToLaunchHelp, MB_ICONEXCLAMATION);
+    // Where an installed program has it.
+    AfxMessageBox(kFailedToLaunchHelp, MB_ICONEXCLAMATION, 0, helpPageMissing(candidates.back()));
 }
 
 CWinApp* AfxGetApp() {

@@ -42,9 +42,18 @@ void setControlText(QWidget* widget, const std::string& text) {
         widget->setWindowTitle(value);
 }
 
+void paintNow(QWidget* widget) {
+    if (widget && widget->isVisible())
+        widget->repaint();
+}
+
 void CWnd::EnableWindow(bool enable) {
-    if (m_hWnd)
-        m_hWnd->setEnabled(enable);
+    if (!m_hWnd)
+        return;
+    const bool wasEnabled = m_hWnd->isEnabled();
+    m_hWnd->setEnabled(enable);
+    if (m_hWnd->isEnabled() != wasEnabled)
+        paintNow(m_hWnd);
 }
 
 bool CWnd::IsWindowEnabled() const {
@@ -69,7 +78,7 @@ std::string CWnd::GetWindowText() const {
 }
 
 void CWnd::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    showMessageBox({m_hWnd ? m_hWnd->window() : nullptr, caption, text, iconFromType(type), 0});
+    showMessageBox({m_hWnd ? m_hWnd->window() : nullptr, caption, text, iconFromType(type), 0, {}});
 }
 
 void CMenu::AppendMenu(unsigned flags, unsigned id, std::string_view text) {

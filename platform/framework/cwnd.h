@@ -18,6 +18,10 @@ namespace kelvara::framework {
 std::string controlText(const QWidget* widget);
 void setControlText(QWidget* widget, const std::string& text);
 
+// Paints a visible widget now rather than at the next pass of the event
+// loop, for callers that change it and then block the thread.
+void paintNow(QWidget* widget);
+
 class CWnd {
   public:
     CWnd() = default;
@@ -30,6 +34,7 @@ class CWnd {
     bool IsAttached() const { return !m_hWnd.isNull(); }
     void Attach(QWidget* widget) { m_hWnd = widget; }
 
+    // A change is painted at once (see paintNow).
     void EnableWindow(bool enable = true);
     bool IsWindowEnabled() const;
     bool IsWindowVisible() const;

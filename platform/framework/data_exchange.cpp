@@ -39,9 +39,14 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
 namespace {
 
 // Repeated shows must not flicker the controls: write only what changed.
+// What changed is painted at once: the caller may go on to block the thread
+// (the retrieval run waits for the device between its message pumps), and
+// the text must be on the screen while it waits.
 void showText(QWidget* control, const std::string& text) {
-    if (controlText(control) != text)
+    if (controlText(control) != text) {
         setControlText(control, text);
+        paintNow(control);
+    }
 }
 
 }  // namespace

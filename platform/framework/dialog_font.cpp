@@ -1,21 +1,17 @@
 #include "platform/framework/dialog_font.h"
 
-#include <QFontDatabase>
+#include <QApplication>
 #include <QFontMetrics>
 
 namespace kelvara::framework {
 
 QFont dialogFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(kDialogFontPointSize);
-    return font;
+    return QApplication::font();
 }
 
 DialogBaseUnits dialogBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    return baseUnitsFromFont(metrics.horizontalAdvance(QString::fromLatin1(kAverageWidthSample)),
-                             metrics.height());
+    return {metrics.horizontalAdvance(QString::fromLatin1(kAverageWidthSample)), metrics.height()};
 }
 
 }  // namespace kelvara::framework

@@ -7,9 +7,9 @@
 
 namespace kelvara::framework {
 
-inline constexpr int kDialogFontPointSize = 8;
-
-// The desktop's default sans-serif font at kDialogFontPointSize points.
+// The desktop's font, family and size, as Qt has it for the application.
+// The templates are in dialog units, so a dialog laid out in a larger font
+// is larger in proportion.
 QFont dialogFont();
 
 DialogBaseUnits dialogBaseUnits(const QFont& font);

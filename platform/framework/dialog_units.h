@@ -1,6 +1,11 @@
 // Dialog units to pixels the way dialogs have always been laid out: one unit
 // across is a quarter of the font's average character width, one unit down an
-// eighth of its height, each product rounded to the nearest pixel.
+// eighth of its height. The average width is kept as the fraction it is (the
+// width of the 52 letters over 52) rather than rounded to whole pixels first,
+// so a dialog keeps its proportions in every font and size: a label that
+// fits its text at one size fits it at all of them. A rectangle's edges are
+// mapped, not its size, so controls that touch in dialog units touch in
+// pixels too and never overlap by a rounded pixel.
 #pragma once
 
 #include "platform/framework/dialog_template.h"
@@ -8,13 +13,9 @@
 namespace kelvara::framework {
 
 struct DialogBaseUnits {
-    int x = 0;  // average character width in pixels
-    int y = 0;  // character height in pixels
+    int alphabetWidth = 0;  // the 52 letters of kAverageWidthSample side by side, in pixels
+    int height = 0;         // the font's line height in pixels
 };
-
-// The average width is taken over the 52 letters of the Latin alphabet,
-// rounded: (width / 26 + 1) / 2.
-DialogBaseUnits baseUnitsFromFont(int alphabetWidth, int height);
 
 // a * b / c for a positive c, rounded half away from zero.
 int mulDiv(int a, int b, int c);

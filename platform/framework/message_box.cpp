@@ -7,6 +7,7 @@
 #include "platform/framework/help_location.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace kelvara::framework {
@@ -55,6 +56,13 @@ void showModalBox(const MessageBoxRequest& request) {
                           QString::fromStdString(request.text), QMessageBox::Ok, request.owner);
     // Texts carry file names: never read them as markup.
     box.setTextFormat(Qt::PlainText);
+    if (!request.detail.empty()) {
+        box.setInformativeText(QString::fromStdString(request.detail));
+        // Details break their lines themselves: a path on a line of its own
+        // stays whole instead of being broken at its slashes.
+        if (auto* detail = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            detail->setWordWrap(false);
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.helpContext = request.helpContext;
     box.exec();
@@ -88,7 +96,8 @@ MessageIcon iconFromType(unsigned type) {
     }
 }
 
-void AfxMessageBox(const std::string& text, unsigned type, unsigned helpId) {
+void AfxMessageBox(const std::string& text, unsigned type, unsigned helpId,
+                   const std::string& detail) {
     QWidget* owner = nullptr;
     if (CDialog* active = CDialog::activeModalDialog())
         owner = active->GetSafeHwnd();
@@ -99,7 +108,8 @@ void AfxMessageBox(const std::string& text, unsigned type, unsigned helpId) {
         icon = MessageIcon::Exclamation;
     const CWinApp* app = AfxGetApp();
     const unsigned context = helpId ? kHelpPromptBase + helpId : 0;
-    showMessageBox({owner, app ? app->m_pszAppName : applicationTitle(), text, icon, context});
+    showMessageBox(
+        {owner, app ? app->m_pszAppName : applicationTitle(), text, icon, context, detail});
 }
 
 }  // namespace kelvara::framework

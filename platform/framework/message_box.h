@@ -18,6 +18,7 @@ struct MessageBoxRequest {
     std::string text;
     MessageIcon icon = MessageIcon::None;
     unsigned helpContext = 0;  // what F1 opens while the box is up; 0: the dialog's
+    std::string detail;        // a second paragraph under the text: what to do, where to look
 };
 
 using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
@@ -34,6 +35,7 @@ MessageIcon iconFromType(unsigned type);
 
 // The framework's own prompts: owned by the active dialog, captioned with the
 // application title, with the exclamation icon when the type asks for none.
-void AfxMessageBox(const std::string& text, unsigned type = 0, unsigned helpId = 0);
+void AfxMessageBox(const std::string& text, unsigned type = 0, unsigned helpId = 0,
+                   const std::string& detail = {});
 
 }  // namespace kelvara::framework

@@ -206,7 +206,7 @@ TEST_F(WinMIDIInTest, NotificationsOtherThanLongDataAreIgnored) {
 TEST_F(WinMIDIInTest, LossesAreCountedAndADamagedBufferIsLentAgainNeverHandedOut) {
     WinMIDIIn in;
     EXPECT_EQ(in.lossCount(), 0u);
-    ASSERT_TRUE(service->reportInputError());
+    ASSERT_TRUE(service->notifyInput(MIM_ERROR));
     EXPECT_EQ(in.lossCount(), 1u);
 
     midihdr_tag* damaged = service->heldHeaders().front();

@@ -136,6 +136,31 @@ TEST_F(WinMIDIOutTest, TheWaitForMessagesInFlightEndsAfterTwoSeconds) {
     EXPECT_EQ(service->preparedHeaders(), 0u);
 }
 
+TEST_F(WinMIDIOutTest, WaitForSentReturnsOnceEveryMessageHasGoneOutOrTimeIsUp) {
+    service->holdDone(true);
+    WinMIDIOut out;
+    EXPECT_EQ(out.waitForSent(1000), MIDI_OK);  // nothing out: at once
+    EXPECT_EQ(since(0), 0u);
+
+    ASSERT_EQ(send(out, kRequest), MIDI_OK);
+    ASSERT_EQ(send(out, kRequest), MIDI_OK);
+    clock->schedule(100, [&] { service->releaseDone(1); });
+    clock->schedule(250, [&] { service->releaseDone(1); });
+    EXPECT_EQ(out.waitForSent(1000), MIDI_OK);
+    EXPECT_EQ(since(0), 250u);  // the last of the two
+    EXPECT_EQ(service->preparedHeaders(), 0u);
+
+    // Time up: the message stays the service's, and its own notification
+    // releases it later.
+    ASSERT_EQ(send(out, kRequest), MIDI_OK);
+    EXPECT_EQ(out.waitForSent(500), MIDI_ERROR);
+    EXPECT_EQ(since(0), 750u);
+    EXPECT_EQ(service->preparedHeaders(), 1u);
+    service->releaseDone();
+    EXPECT_EQ(out.waitForSent(0), MIDI_OK);
+    EXPECT_EQ(service->preparedHeaders(), 0u);
+}
+
 TEST_F(WinMIDIOutTest, DestructionWaitsForTheMessagesInFlight) {
     service->holdDone(true);
     auto out = std::make_unique<WinMIDIOut>();

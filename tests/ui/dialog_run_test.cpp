@@ -13,10 +13,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QThread>
 #include <QtTest>
 
 #include <filesystem>
 
+using kelvara::framework::IDCANCEL;
 using kelvara::framework::IDOK;
 using kelvara::test::ScratchDirectory;
 using kelvara::test::SimulatedDevice;
@@ -47,6 +50,28 @@ QString progressOf(CRetrievalDlg& dlg) {
     return QStringLiteral("%1/%2").arg(bar->value()).arg(bar->maximum());
 }
 
+// Presses an access key from the event queue, as the keyboard would; the
+// window is made the active one first, as access keys go to that one.
+void pressAltLater(CRetrievalDlg& dlg, Qt::Key key) {
+    QWidget* window = dlg.GetSafeHwnd();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QMetaObject::invokeMethod(
+        window, [window, key] { QTest::keyClick(window, key, Qt::AltModifier); },
+        Qt::QueuedConnection);
+}
+
+// What the screen shows of the window (the offscreen platform keeps what was
+// last painted) against what its widgets hold now.
+bool screenShowsTheWidgets(QWidget& window) {
+    const QImage onScreen = QGuiApplication::primaryScreen()
+                                ->grabWindow(window.winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage current = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !onScreen.isNull() && onScreen == current;
+}
+
 std::size_t filesIn(const ScratchDirectory& folder) {
     return folder.entries().size();
 }
@@ -64,9 +89,11 @@ class DialogRunTest : public QObject {
         kelvara::platform::installClock(m_clock);
         m_device = std::make_unique<SimulatedDevice>(m_clock, "instant");
         m_folder = std::make_unique<ScratchDirectory>();
+        m_settings = std::make_unique<kelvara::testing::SettingsSandbox>();
         g_stopRequested = 0;
     }
     void cleanup() {
+        m_settings.reset();
         m_device.reset();
         kelvara::platform::installClock(nullptr);
         m_folder.reset();
@@ -92,6 +119,60 @@ class DialogRunTest : public QObject {
         QCOMPARE(filesIn(*m_folder), std::size_t{3});
         QCOMPARE(boxes.texts(),
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
+    }
+
+    // A run's folder is the next start's; before the first run the field
+    // starts at the platform's initial folder. A store that is rejected
+    // starts no run and keeps nothing.
+    void theLastRunsFolderIsTheNextStartsOne() {
+        MessageBoxRecorder boxes;
+        const std::string folder = m_folder->path().string() + "/";
+        QCOMPARE(CRetrievalDlg().m_destDir, std::string("/tmp/"));
+
+        CRetrievalDlg rejected;
+        runModal(rejected, [&] {
+            prepare(rejected, "1", "250");
+            button(rejected, IDC_GO)->click();
+            rejected.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(boxes.texts(),
+                 std::vector<std::string>{"Please enter an integer between 1 and 200."});
+        QCOMPARE(CRetrievalDlg().m_destDir, std::string("/tmp/"));
+
+        CRetrievalDlg first;
+        runModal(first, [&] {
+            prepare(first, "1", "1");
+            button(first, IDC_GO)->click();
+            first.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(filesIn(*m_folder), std::size_t{1});
+
+        CRetrievalDlg next;
+        QString shown;
+        runModal(next, [&] {
+            shown = qobject_cast<QLineEdit*>(next.GetDlgItem(IDC_DEST_DIR))->text();
+            next.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(shown.toStdString(), folder);
+        // In the desktop's usual place: <config>/kelvara/kelvara.conf.
+        QFile file(m_settings->folder() + "/kelvara/kelvara.conf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(QByteArray::fromStdString(folder)));
+    }
+
+    // The label asks for '/', but a folder typed with backslashes, as the
+    // program has always read them, still works.
+    void backslashesStillSeparateFolders() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        runModal(dlg, [&] {
+            prepare(dlg, "2", "3");
+            type(dlg, IDC_DEST_DIR, QString::fromStdString(m_folder->typed()));
+            button(dlg, IDC_GO)->click();
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(filesIn(*m_folder), std::size_t{2});
+        QVERIFY(boxes.boxes.empty());
     }
 
     void stopEndsTheRunAfterTheProgramInHand() {
@@ -134,20 +215,118 @@ class DialogRunTest : public QObject {
         QCOMPARE(filesIn(*m_folder), std::size_t{3});
     }
 
-    // Exit ends the dialog at once, but the run goes on to its own end and
-    // DoModal returns only after it.
-    void exitDuringARunHidesTheDialogAndTheRunFinishes() {
+    // An access key acts in the pump that takes it, not a moment later, when
+    // the run may be past the point where it looks.
+    void accessKeysActAtOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("status");  // empty: the run goes on
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("requestsWhileAboutOpen");
+        const QString stopped = "Processing aborted by user at program#1";
+        QTest::newRow("Alt+S, Stop") << int(Qt::Key_S) << stopped << 1 << 0;
+        QTest::newRow("Alt+X, Exit") << int(Qt::Key_X) << stopped << 1 << 0;
+        QTest::newRow("Alt+A, About") << int(Qt::Key_A) << QString() << 3 << 1;
+    }
+
+    void accessKeysActAtOnce() {
+        QFETCH(int, key);
+        QFETCH(QString, status);
+        QFETCH(int, files);
+        QFETCH(int, requestsWhileAboutOpen);
+        ModalCloser closer;
+        std::uint64_t requestsSeen = 0;
+        closer.inspect = [&](QWidget&) {
+            requestsSeen = m_device->driver().traffic().received / 10;
+        };
         CRetrievalDlg dlg;
-        bool hiddenAfterGo = false;
-        const auto result = runModal(dlg, [&] {
-            prepare(dlg, "1", "4");
-            clickLater(dlg, IDOK);
+        QWidget* focusBefore = nullptr;
+        QWidget* focusAfter = nullptr;
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "3");
+            pressAltLater(dlg, static_cast<Qt::Key>(key));
+            focusBefore = dlg.GetSafeHwnd()->focusWidget();
             button(dlg, IDC_GO)->click();
-            hiddenAfterGo = !dlg.GetSafeHwnd() || !dlg.GetSafeHwnd()->isVisible();
+            focusAfter = dlg.GetSafeHwnd()->focusWidget();
+            if (dlg.isModalLoopRunning())
+                dlg.EndDialog(IDCANCEL);
         });
-        QCOMPARE(result, std::intptr_t{IDOK});
-        QVERIFY(hiddenAfterGo);
-        QCOMPARE(filesIn(*m_folder), std::size_t{4});
+        QCOMPARE(focusAfter, focusBefore);  // Tab goes on from where it was
+        if (!status.isEmpty())
+            QCOMPARE(QString::fromStdString(dlg.m_status), status);
+        QCOMPARE(filesIn(*m_folder), static_cast<std::size_t>(files));
+        QCOMPARE(requestsSeen, static_cast<std::uint64_t>(requestsWhileAboutOpen));
+    }
+
+    // Exit, Escape, the close box and the window menu's Close during a run
+    // act as Stop: the window stays up while the program in hand is
+    // finished, then the dialog ends.
+    void closingDuringARunStopsItThenEnds_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Exit") << "exit" << IDOK;
+        QTest::newRow("Escape") << "escape" << IDCANCEL;
+        QTest::newRow("close box") << "close box" << IDCANCEL;
+        QTest::newRow("window menu Close") << "menu" << IDCANCEL;
+    }
+
+    void closingDuringARunStopsItThenEnds() {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        bool hiddenWhileRunning = false;
+        m_clock->setSettleHook([&] {
+            m_device->service().waitIdle();
+            QWidget* window = dlg.GetSafeHwnd();
+            hiddenWhileRunning = hiddenWhileRunning || !window || !window->isVisible();
+        });
+        const auto ended = runModal(dlg, [&] {
+            prepare(dlg, "1", "4");
+            QWidget* window = dlg.GetSafeHwnd();
+            QMetaObject::invokeMethod(
+                window, [&] { kelvara::testing::stopOrEndBy(dlg, how); }, Qt::QueuedConnection);
+            button(dlg, IDC_GO)->click();
+        });
+        m_clock->setSettleHook([s = &m_device->service()] { s->waitIdle(); });
+        QCOMPARE(ended, std::intptr_t{result});
+        QVERIFY(!hiddenWhileRunning);
+        QCOMPARE(dlg.m_status, std::string("Processing aborted by user at program#1"));
+        QCOMPARE(filesIn(*m_folder), std::size_t{1});
+        QCOMPARE(m_device->driver().traffic().received, std::uint64_t{10});
+        QVERIFY(boxes.boxes.empty());
+    }
+
+    // While the run waits for the device, the screen shows every status text
+    // it has set and the buttons as it has set them: checked at each moment
+    // the virtual clock is about to move.
+    void statusAndButtonsOnScreenWhileTheRunWaits() {
+        m_device.reset();
+        m_device = std::make_unique<SimulatedDevice>(m_clock, "instant,silent");
+        CRetrievalDlg dlg;
+        std::vector<std::string> statusesSeen;
+        std::vector<std::string> stale;
+        m_clock->setSettleHook([&] {
+            m_device->service().waitIdle();
+            QWidget* window = dlg.GetSafeHwnd();
+            if (!window || QThread::currentThread() != window->thread() || !window->isVisible())
+                return;
+            if (statusesSeen.empty() || statusesSeen.back() != dlg.m_status)
+                statusesSeen.push_back(dlg.m_status);
+            if (!screenShowsTheWidgets(*window) && (stale.empty() || stale.back() != dlg.m_status))
+                stale.push_back(dlg.m_status);
+        });
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "2");
+            QCoreApplication::processEvents();  // the typed fields are on screen
+            button(dlg, IDC_GO)->click();
+            dlg.EndDialog(IDOK);
+        });
+        m_clock->setSettleHook([s = &m_device->service()] { s->waitIdle(); });
+        const std::vector<std::string> expected{"Flushing input buffer...",
+                                                "Retrieving data for program #1"};
+        QCOMPARE(statusesSeen, expected);
+        QCOMPARE(stale, std::vector<std::string>{});
+        QCOMPARE(dlg.m_status, std::string("No response from MIDI device"));
     }
 
   private:
@@ -164,6 +343,7 @@ class DialogRunTest : public QObject {
     std::shared_ptr<kelvara::platform::VirtualClock> m_clock;
     std::unique_ptr<SimulatedDevice> m_device;
     std::unique_ptr<ScratchDirectory> m_folder;
+    std::unique_ptr<kelvara::testing::SettingsSandbox> m_settings;
 };
 
 QTEST_MAIN(DialogRunTest)

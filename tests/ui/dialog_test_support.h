@@ -5,11 +5,16 @@
 #pragma once
 
 #include "app/retrieval_app.h"
+#include "platform/framework/afx_constants.h"
 #include "platform/framework/cdialog.h"
 #include "platform/framework/message_box.h"
+#include "res/resource.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +24,20 @@
 #include <vector>
 
 namespace kelvara::testing {
+
+// Settings go to a folder of the test's own, empty at the start, instead of
+// the user's configuration.
+class SettingsSandbox {
+  public:
+    SettingsSandbox() {
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, m_folder.path());
+    }
+    QString folder() const { return m_folder.path(); }
+
+  private:
+    QTemporaryDir m_folder;
+};
 
 class MessageBoxRecorder {
   public:
@@ -67,6 +86,31 @@ class ModalCloser {
     Qt::Key m_key;
     QTimer m_timer;
 };
+
+// Stops or ends the main dialog one of the ways a user can, by name: "stop"
+// and "exit" click the buttons, "alt+s" types Stop's access key, "escape"
+// the key, "close box" closes the window as its frame's box does, "menu"
+// chooses the window menu's Close.
+inline void stopOrEndBy(framework::CDialog& dialog, const QString& how) {
+    QWidget* window = dialog.GetSafeHwnd();
+    const auto click = [&](int id) {
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->click();
+    };
+    if (how == "stop")
+        click(IDC_STOP);
+    else if (how == "exit")
+        click(framework::IDOK);
+    else if (how == "alt+s")
+        QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
+    else if (how == "escape")
+        QTest::keyClick(window, Qt::Key_Escape);
+    else if (how == "close box")
+        window->close();
+    else if (how == "menu")
+        dialog.SendSysCommand(framework::SC_CLOSE);
+    else
+        QFAIL(qPrintable("no such way: " + how));
+}
 
 // Runs the dialog modally as the application's main window; `script` runs
 // once the loop is going. A dialog still open after `script` and a grace

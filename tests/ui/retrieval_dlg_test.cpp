@@ -7,10 +7,13 @@
 #include "res/string_table.h"
 #include "retrieval/stop_flag.h"
 #include "tests/ui/dialog_test_support.h"
+#include "ui/folder_chooser.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kelvara::framework;
@@ -26,11 +29,40 @@ QLineEdit* edit(CDialog& dialog, int id) {
 
 int controlId(CDialog& dialog, const QWidget* widget) {
     for (int id : {IDOK, IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_STATUS, IDC_GO,
-                   IDC_SAVE_AS_PROGRAM, IDC_STOP, IDC_DEST_DIR, IDC_ABOUT})
+                   IDC_SAVE_AS_PROGRAM, IDC_STOP, IDC_DEST_DIR, IDC_BROWSE_DEST, IDC_ABOUT})
         if (dialog.GetDlgItem(id) == widget)
             return id;
     return 0;
 }
+
+// Answers the folder chooser once it is up: picks `folder`, or cancels when
+// it is empty; notes where the chooser opened.
+class FolderChooserAnswer {
+  public:
+    explicit FolderChooserAnswer(QString folder) : m_folder(std::move(folder)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+    QString openedAt;
+    int shown = 0;
+
+  private:
+    void poll() {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        ++shown;
+        openedAt = chooser->directory().absolutePath();
+        if (m_folder.isEmpty()) {
+            chooser->reject();
+        } else {
+            chooser->setDirectory(m_folder);
+            static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept
+        }
+    }
+    QString m_folder;
+    QTimer m_timer;
+};
 
 // The dialog with members unlike the defaults, so that a member left alone
 // by a rejected store can be told from one that was written.
@@ -50,11 +82,14 @@ class RetrievalDialogTest : public QObject {
 
   private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    // Every test starts as the first start does.
+    void init() { m_settings = std::make_unique<kelvara::testing::SettingsSandbox>(); }
+    void cleanup() { m_settings.reset(); }
 
     void startsIdleAndEnterEndsIt() {
         MessageBoxRecorder boxes;
         CRetrievalDlg dlg;
-        QStringList fields;
+        QStringList fields, labels;
         QString status, title;
         bool goEnabled = false, stopEnabled = true, fixedSize = false, noMinMax = false,
              hasIcon = false;
@@ -65,6 +100,7 @@ class RetrievalDialogTest : public QObject {
                 fields << edit(dlg, id)->text();
             status = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_STATUS))->text();
             title = window->windowTitle();
+            for (auto* label : window->findChildren<QLabel*>()) labels << label->text();
             goEnabled = dlg.GetDlgItem(IDC_GO)->isEnabled();
             stopEnabled = dlg.GetDlgItem(IDC_STOP)->isEnabled();
             fixedSize = window->minimumSize() == window->maximumSize();
@@ -74,8 +110,9 @@ class RetrievalDialogTest : public QObject {
             focused = controlId(dlg, window->focusWidget());
             QTest::keyClick(window->focusWidget(), Qt::Key_Return);
         });
-        QCOMPARE(fields, QStringList({"1", "1", "0", "\\tmp\\"}));
+        QCOMPARE(fields, QStringList({"1", "1", "0", "/tmp/"}));  // the platform's separator
         QCOMPARE(status, QString("Ready."));
+        QVERIFY(labels.contains("Destination dir (must have '/' at end):"));
         QCOMPARE(title, QString("Kelvara"));
         QVERIFY(goEnabled);
         QVERIFY(!stopEnabled);
@@ -92,7 +129,7 @@ class RetrievalDialogTest : public QObject {
         std::vector<int> order;
         runModal(dlg, [&] {
             QWidget* window = dlg.GetSafeHwnd();
-            for (int i = 0; i < 7; ++i) {
+            for (int i = 0; i < 8; ++i) {
                 QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
                 order.push_back(controlId(dlg, window->focusWidget()));
             }
@@ -100,8 +137,8 @@ class RetrievalDialogTest : public QObject {
         });
         // Stop is disabled while idle, so Tab passes over it.
         const std::vector<int> expected{
-            IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_GO, IDC_SAVE_AS_PROGRAM,
-            IDC_DEST_DIR,      IDC_ABOUT,       IDOK};
+            IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_GO,    IDC_SAVE_AS_PROGRAM,
+            IDC_DEST_DIR,      IDC_BROWSE_DEST, IDC_ABOUT, IDOK};
         QCOMPARE(order, expected);
     }
 
@@ -191,7 +228,7 @@ class RetrievalDialogTest : public QObject {
         });
         QCOMPARE(boxes.texts(), std::vector<std::string>{"Please enter a positive integer."});
         QCOMPARE(bothBad.dlg.m_endProgram, 4u);
-        QCOMPARE(bothBad.dlg.m_destDir, std::string("\\tmp\\"));  // later fields untouched
+        QCOMPARE(bothBad.dlg.m_destDir, std::string("/tmp/"));  // later fields untouched
 
         // Fields before the rejected one keep what was just stored.
         boxes.boxes.clear();
@@ -220,6 +257,46 @@ class RetrievalDialogTest : public QObject {
             QVERIFY(stored);
             QCOMPARE(dlg.m_destDir, typed);
         }
+    }
+
+    // "..." opens the chooser where the typed folder is and puts the chosen
+    // folder, with its trailing separator, into the field; cancelled, it
+    // leaves the field alone. The member follows at the next store.
+    void folderChooserFillsTheField() {
+        QTemporaryDir home;
+        const QString picked = home.path() + "/gsp-backups";
+        QVERIFY(QDir().mkpath(picked));
+        for (const bool cancel : {false, true}) {
+            FolderChooserAnswer answer(cancel ? QString() : picked);
+            CRetrievalDlg dlg;
+            QString field;
+            std::string memberBeforeStore;
+            runModal(dlg, [&] {
+                edit(dlg, IDC_DEST_DIR)->setText(home.path() + "/");
+                qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_BROWSE_DEST))->click();
+                field = edit(dlg, IDC_DEST_DIR)->text();
+                memberBeforeStore = dlg.m_destDir;
+                dlg.UpdateData(true);
+                dlg.EndDialog(IDCANCEL);
+            });
+            QCOMPARE(answer.shown, 1);
+            QCOMPARE(answer.openedAt, home.path());
+            QCOMPARE(memberBeforeStore, std::string("/tmp/"));
+            const QString expected = cancel ? home.path() + "/" : picked + "/";
+            QCOMPARE(field, expected);
+            QCOMPARE(QString::fromStdString(dlg.m_destDir), expected);
+        }
+    }
+
+    void folderChooserStartsAtTheNearestFolderThatExists() {
+        QTemporaryDir scratch;
+        const std::string root = scratch.path().toStdString();
+        const std::string home = QDir::homePath().toStdString();
+        QCOMPARE(kelvara::ui::chooserStartFolder(root + "/"), root);
+        QCOMPARE(kelvara::ui::chooserStartFolder(root + "/not/there/yet/"), root);
+        QCOMPARE(kelvara::ui::chooserStartFolder("\\tmp\\"), std::string("/tmp"));
+        QCOMPARE(kelvara::ui::chooserStartFolder(""), home);
+        QCOMPARE(kelvara::ui::chooserStartFolder("/"), std::string("/"));
     }
 
     void showWritesEveryMemberBack() {
@@ -394,6 +471,9 @@ class RetrievalDialogTest : public QObject {
         for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(10, 10), QPoint(21, 10)})
             QVERIFY(image.pixelColor(corner).lightness() < 64);  // the diagonals
     }
+
+  private:
+    std::unique_ptr<kelvara::testing::SettingsSandbox> m_settings;
 };
 
 QTEST_MAIN(RetrievalDialogTest)

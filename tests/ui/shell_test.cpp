@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <filesystem>
 #include <new>
 
 using namespace kelvara::framework;
@@ -73,7 +74,8 @@ class ShellTest : public QObject {
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
     // Stop, About and Escape queued during a run are handled by the run's
-    // pump, nested in Go; the dialog ends only after Go has returned.
+    // pump, nested in Go; Escape stops the run and leaves the window up, and
+    // the dialog ends only after Go has returned.
     void handlersRunNestedInTheRunsPump() {
         std::vector<std::string> events;
         ModalCloser closer;
@@ -92,11 +94,13 @@ class ShellTest : public QObject {
             run.pump();
             events.push_back("pump after about");
 
+            g_stopRequested = 0;
             later(window, [window] { QTest::keyClick(window, Qt::Key_Escape); });
             run.pump();
             events.push_back(window->isVisible() ? "visible" : "hidden");
+            events.push_back(g_stopRequested ? "stopped" : "not stopped");
             run.setStatus("Processing aborted by user at program#1");
-            run.show();  // a run that goes on without a window
+            run.show();
             run.enableGo(true);
             run.enableStop(false);
             events.push_back("run returns");
@@ -104,11 +108,65 @@ class ShellTest : public QObject {
         const auto result = runModal(dlg, [&] { clickGo(dlg); });
         events.push_back("DoModal returned");
 
-        const std::vector<std::string> expected{"stopped", "about shown", "pump after about",
-                                                "hidden",  "run returns", "DoModal returned"};
+        const std::vector<std::string> expected{
+            "stopped", "about shown", "pump after about", "visible",
+            "stopped", "run returns", "DoModal returned"};
         QCOMPARE(events, expected);
         QCOMPARE(result, std::intptr_t{IDCANCEL});
         QCOMPARE(dlg.m_status, std::string("Processing aborted by user at program#1"));
+        g_stopRequested = 0;
+    }
+
+    // A wait that handles input as it goes, as the input flush does: Stop,
+    // its access key, Escape, the close box and the window menu's Close
+    // each end it at the first pump; the closing ones also end the dialog,
+    // once the run has returned, the window up until then.
+    void stopOrClosingEndsAPumpingWait_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Stop") << "stop" << false;
+        QTest::newRow("Alt+S") << "alt+s" << false;
+        QTest::newRow("Escape") << "escape" << true;
+        QTest::newRow("close box") << "close box" << true;
+        QTest::newRow("window menu Close") << "menu" << true;
+    }
+
+    void stopOrClosingEndsAPumpingWait() {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        CRetrievalDlg dlg;
+        int pumps = 0;
+        bool visibleAtTheEnd = false;
+        GoCommandScope go([&](DialogFrontEnd& run) {
+            QWidget* window = dlg.GetSafeHwnd();
+            run.setStatus("Flushing input buffer...");
+            run.show();
+            g_stopRequested = 0;
+            run.enableGo(false);
+            run.enableStop(true);
+            later(window, [&] { kelvara::testing::stopOrEndBy(dlg, how); });
+            // Blocks keep arriving: the wait pumps after each one.
+            while (g_stopRequested == 0 && pumps < 50) {
+                run.pump();
+                ++pumps;
+            }
+            visibleAtTheEnd = window->isVisible();
+            run.enableGo(true);
+            run.enableStop(false);
+        });
+        bool openAfterGo = false;
+        const auto result = runModal(dlg, [&] {
+            dlg.GetSafeHwnd()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dlg.GetSafeHwnd()));
+            clickGo(dlg);
+            openAfterGo = dlg.GetSafeHwnd()->isVisible();  // not ended
+            if (openAfterGo)
+                dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(pumps, 1);
+        QVERIFY(visibleAtTheEnd);
+        QCOMPARE(openAfterGo, !ends);
+        QCOMPARE(result, std::intptr_t{ends ? IDCANCEL : IDOK});
         g_stopRequested = 0;
     }
 
@@ -238,20 +296,39 @@ class ShellTest : public QObject {
         QCOMPARE(launcher.urls[1].fragment(), QString("dialog-100"));
     }
 
+    // With no browser the box says where the page is, so it can still be
+    // read; with no page, where it should have been.
     void helpThatCannotBeLaunched() {
         HelpLauncherScope launcher(false);
         MessageBoxRecorder boxes;
-        CRetrievalDlg dlg;
+        const std::string dir = QCoreApplication::applicationDirPath().toStdString();
+        const std::string page = dir + "/" + applicationTitle() + ".html";
+        const std::string hidden = page + ".away";
         bool openAfter = false;
+        CRetrievalDlg dlg;
         runModal(dlg, [&] {
             dlg.SendCommand(ID_HELP);
             openAfter = dlg.isModalLoopRunning();
+            std::filesystem::rename(page, hidden);
+            dlg.SendCommand(ID_HELP);
+            std::filesystem::rename(hidden, page);
             dlg.EndDialog(IDCANCEL);
         });
         QVERIFY(openAfter);
-        QCOMPARE(boxes.texts(), std::vector<std::string>{"Failed to launch help."});
-        QVERIFY(boxes.boxes[0].icon == MessageIcon::Exclamation);
-        QCOMPARE(boxes.boxes[0].caption, applicationTitle());
+        QCOMPARE(launcher.urls.size(), std::size_t{1});  // nothing to launch without the page
+        QCOMPARE(boxes.texts(),
+                 std::vector<std::string>({"Failed to launch help.", "Failed to launch help."}));
+        for (const auto& box : boxes.boxes) {
+            QVERIFY(box.icon == MessageIcon::Exclamation);
+            QCOMPARE(box.caption, applicationTitle());
+        }
+        QCOMPARE(boxes.boxes[0].detail, "Open the help page in a web browser:\n" + page);
+        const std::string installed =
+            std::filesystem::path(dir + "/../share/doc/kelvara/" + applicationTitle() + ".html")
+                .lexically_normal()
+                .string();
+        QCOMPARE(boxes.boxes[1].detail,
+                 "The help page is missing; it was not found at:\n" + installed);
     }
 
     // Last: once a quit request has been handled, Qt ends every event loop
@@ -270,6 +347,9 @@ class ShellTest : public QObject {
         QVERIFY(loopAfterPump);
         QCOMPARE(result, std::intptr_t{-1});  // ended by the quit, after the run
     }
+
+  private:
+    kelvara::testing::SettingsSandbox m_settings;  // nothing of the user's is read or written
 };
 
 QTEST_MAIN(ShellTest)

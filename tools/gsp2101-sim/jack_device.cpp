@@ -170,6 +170,11 @@ void JackDevice::run(const std::atomic<bool>& stop, pid_t parent) {
                 inboundFreeUs_ = heardUs;
             }
             cable_.enqueue(heardUs, model_.receive(bytes));
+            // What it stored, and what it could not take and ignored.
+            for (const std::string& note : model_.takeNotes()) {
+                if (log_.is_open())
+                    log_ << note << '\n' << std::flush;
+            }
         }
         const std::uint64_t until = instant_ ? nowUs() : nowUs() + kLookAheadUs;
         for (auto& chunk : cable_.take(until, instant_ ? kChunkBytes : kCableChunkBytes)) {

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
@@ -96,9 +97,11 @@ class FaultsOverJack : public ::testing::Test {
 };
 
 // At cable speed, killed while it sends program 2's user-algorithm packet:
-// the packet is cut off in the middle, so program 2 must not be saved. (On a
-// machine so loaded that the kill comes after the whole packet, program 2 is
-// saved whole and the run ends at program 3: nothing is lost either way.)
+// the packet is cut off in the middle, so program 2 must not be saved: the
+// run says the packet did not come, or (when the driver saw the cut as lost
+// data, the dying client's missed cycle) asks again and hears nothing. (On
+// a machine so loaded that the kill comes after the whole packet, program 2
+// is saved whole and the run ends at program 3: nothing is lost either way.)
 TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
     auto device = startDevice("");  // at cable speed
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
@@ -115,8 +118,11 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
 
     ASSERT_TRUE(killed) << result.err;
     const std::set<int> saved = expectEndedWithNothingLost(result, 20);
-    const bool cutOff = result.err.find(texts::kPacketMissing) != std::string::npos;
-    EXPECT_EQ(saved, firstPrograms(cutOff ? 1 : 2));
+    const bool cutOff =
+        result.err.find(texts::kPacketMissing) != std::string::npos ||
+        std::find(result.out.begin(), result.out.end(), texts::retrying(2)) != result.out.end();
+    EXPECT_EQ(saved, firstPrograms(cutOff ? 1 : 2))
+        << testing::PrintToString(result.out) << result.err;
 }
 
 // A JACK server of this test's own, killed while the run is going: the run

@@ -46,14 +46,22 @@ TEST(ApplicationTitle, FileNameWithoutDirectoryAndExtension) {
     EXPECT_EQ(applicationTitle(), "kelvara_framework_core_test");
 }
 
-TEST(DialogUnits, RoundLikeTheClassicDialogManager) {
-    // An 8-point font with 6 by 13 base units: 281 x 135 units.
-    EXPECT_EQ(baseUnitsFromFont(311, 13).x, 6);  // (311 / 26 + 1) / 2
-    const DialogBaseUnits base{6, 13};
-    EXPECT_EQ(dialogToPixels({224, 7, 50, 14}, base), (DialogRect{336, 11, 75, 23}));
-    EXPECT_EQ(dialogToPixels({0, 0, 281, 135}, base),
-              (DialogRect{0, 0, 422, 219}));  // 421.5 and 219.375
-    EXPECT_EQ(mulDiv(-5, 3, 2), -8);          // half away from zero
+TEST(DialogUnits, EdgesOfTheFontsOwnFraction) {
+    // A font whose 52 letters are 311 pixels wide (5.98 on average) and 13
+    // high: 281 x 135 units are 420.1 x 219.4 pixels. Rounding the average
+    // width to 6 first would give 422, and 7 % more at 6.5.
+    const DialogBaseUnits base{311, 13};
+    EXPECT_EQ(dialogToPixels({0, 0, 281, 135}, base), (DialogRect{0, 0, 420, 219}));
+    EXPECT_EQ(dialogToPixels({224, 7, 50, 14}, base), (DialogRect{335, 11, 75, 23}));
+    EXPECT_EQ(mulDiv(-5, 3, 2), -8);  // half away from zero
+
+    // Edges are mapped, not sizes: a status line over a bar that starts
+    // where it ends (97 + 25 = 122) still ends where the bar starts, where
+    // rounding the height apart (40.6 to 41) would overlap them by a pixel.
+    const DialogRect status = dialogToPixels({19, 97, 241, 25}, base);
+    const DialogRect bar = dialogToPixels({19, 122, 241, 3}, base);
+    EXPECT_EQ(status.y + status.height, bar.y);
+    EXPECT_EQ(status, (DialogRect{28, 158, 361, 40}));
 }
 
 TEST(HelpLocation, SectionsAndPlaces) {

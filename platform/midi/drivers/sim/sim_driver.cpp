@@ -1,6 +1,8 @@
 #include "platform/midi/drivers/sim/sim_driver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -24,7 +26,8 @@ SimDriver::SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> c
       model_(options),
       cable_(options.instant),
       instant_(options.instant),
-      lastTick_(clock_.tickCount()) {}
+      lastTick_(clock_.tickCount()),
+      debug_(std::getenv("KELVARA_DEBUG") != nullptr) {}
 
 SimDriver::~SimDriver() {
     std::vector<platform::Clock::TimerId> ids;
@@ -114,6 +117,12 @@ void SimDriver::requestArrived(const std::vector<std::uint8_t>& message, std::ui
         std::lock_guard lock(mutex_);
         const std::uint64_t now = nowUsLocked();
         cable_.enqueue(now, model_.receive(message));
+        for (std::string& note : model_.takeNotes()) {
+            if (debug_) {
+                std::fprintf(stderr, "kelvara: simulated device: %s\n", note.c_str());
+            }
+            notes_.push_back(std::move(note));
+        }
         scheduleTickLocked();
     }
     {
@@ -159,6 +168,11 @@ void SimDriver::tick() {
         }
     }
     settle();
+}
+
+std::vector<std::string> SimDriver::deviceNotes() const {
+    std::lock_guard lock(mutex_);
+    return notes_;
 }
 
 SimDriver::Traffic SimDriver::traffic() const {

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "platform/midi/drivers/sim/model/cable.h"
@@ -39,6 +41,11 @@ class SimDriver final : public MidiDriver {
     };
     Traffic traffic() const;
 
+    // What the device did with the messages it did not answer, in order
+    // (see DeviceModel::takeNotes): the stores and the messages it could not
+    // take. With KELVARA_DEBUG set, each is also written to stderr.
+    std::vector<std::string> deviceNotes() const;
+
   private:
     static constexpr std::uint64_t kTickUs = 10000;  // cable deliveries come in 10 ms slices
 
@@ -68,6 +75,8 @@ class SimDriver final : public MidiDriver {
     std::uint64_t requestLineFreeUs_ = 0;  // the cable into the device
     bool tickPending_ = false;
     bool shuttingDown_ = false;
+    const bool debug_;
+    std::vector<std::string> notes_;
     std::map<std::uint64_t, platform::Clock::TimerId> timers_;  // live actions by key
     std::uint64_t nextKey_ = 0;
 };

@@ -24,30 +24,49 @@ std::uint64_t splitmix(std::uint64_t x) {
 DeviceModel::DeviceModel(SimOptions options) : options_(std::move(options)) {}
 
 std::vector<Reply> DeviceModel::receive(std::span<const std::uint8_t> bytes) {
-    std::vector<Reply> replies;
+    replies_.clear();
     for (std::uint8_t byte : bytes) {
         ++bytesReceived_;
         if (byte >= 0xF8)
-            continue;
+            continue;  // real-time bytes may come anywhere and belong to no message
         if (byte == 0xF0) {
-            message_.clear();
+            if (inSysEx_) {
+                notes_.push_back("ignored: " + describeMessage(message_) +
+                                 ", no F7 before the next F0");
+            }
+            message_.assign(1, byte);
             inSysEx_ = true;
-        } else if (!inSysEx_) {
+            continue;
+        }
+        if (!inSysEx_)
+            continue;  // channel messages and stray bytes are not for this device
+        if (byte >= 0x80 && byte != 0xF7) {
+            // A status byte ends a System Exclusive message unfinished.
+            notes_.push_back("ignored: " + describeMessage(message_) +
+                             ", cut short by the status byte " + hexByte(byte));
+            inSysEx_ = false;
             continue;
         }
         message_.push_back(byte);
-        if (byte != 0xF7)
-            continue;
-        inSysEx_ = false;
-        if (message_.size() == kRequestLength &&
-            std::equal(kRequestStart.begin(), kRequestStart.end(), message_.begin())) {
-            const int index = ((message_[7] & 1) << 7) | (message_[8] & 0x7F);
-            for (Reply& reply : answer(index)) {
-                replies.push_back(std::move(reply));
-            }
+        if (byte == 0xF7) {
+            inSysEx_ = false;
+            messageEnded();
         }
     }
-    return replies;
+    return std::exchange(replies_, {});
+}
+
+void DeviceModel::messageEnded() {
+    if (message_.size() == kRequestLength &&
+        std::equal(kRequestStart.begin(), kRequestStart.end(), message_.begin())) {
+        reception_.requestCame(notes_);
+        const int index = ((message_[7] & 1) << 7) | (message_[8] & 0x7F);
+        for (Reply& reply : answer(index)) {
+            replies_.push_back(std::move(reply));
+        }
+        return;
+    }
+    reception_.take(message_, memory_, notes_);
 }
 
 DeviceModel::Plan DeviceModel::planFor(int programNumber) {
@@ -115,7 +134,7 @@ std::vector<Reply> DeviceModel::answer(int index) {
     if (plan.silent)
         return replies;
     auto dump = [&](std::uint32_t delayMs) {
-        Reply reply{delayMs, programDump(index), std::nullopt};
+        Reply reply{delayMs, memory_.dump(index), std::nullopt};
         return plan.lose ? withHole(std::move(reply)) : reply;
     };
     if (plan.singleBlock) {
@@ -132,8 +151,8 @@ std::vector<Reply> DeviceModel::answer(int index) {
     replies.push_back(dump(0));
     if (plan.oversize) {
         replies.push_back({0, algorithmPacket(index, kOversizeLength)});
-    } else if (usesUserAlgorithm(index) && !plan.noPacket) {
-        replies.push_back({0, algorithmPacket(index)});
+    } else if (auto packet = memory_.packet(index); packet && !plan.noPacket) {
+        replies.push_back({0, std::move(*packet)});
     }
     return replies;
 }

@@ -1,16 +1,22 @@
 // The simulated GSP-2101's behaviour: it reads the bytes that reach its
 // input, and for every program dump request (F0 00 00 10 00 41 01 bank
-// number F7) says what it answers, misbehaving as its options tell it.
-// Time and transport are the caller's (see Cable).
+// number F7) says what it answers, misbehaving as its options tell it. A
+// program dump it receives is stored into its slot (see DumpReception) and
+// answers the next request for that program. Time and transport are the
+// caller's (see Cable).
 #pragma once
 
 #include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/midi/drivers/sim/model/dump_reception.h"
 #include "platform/midi/drivers/sim/model/program_bank.h"
+#include "platform/midi/drivers/sim/model/program_memory.h"
 #include "platform/midi/drivers/sim/model/sim_options.h"
 
 namespace kelvara::sim {
@@ -33,6 +39,12 @@ class DeviceModel {
     std::uint64_t bytesReceived() const { return bytesReceived_; }
     std::uint64_t requestsAnswered() const { return requests_; }
     const SimOptions& options() const { return options_; }
+    const ProgramMemory& memory() const { return memory_; }
+
+    // What the device did with the messages it did not answer since the
+    // last call: "stored program N: ..." or "ignored: ..." (a message it
+    // cannot take), one line each, for its log.
+    std::vector<std::string> takeNotes() { return std::exchange(notes_, {}); }
 
   private:
     struct Plan {
@@ -48,12 +60,17 @@ class DeviceModel {
 
     Plan planFor(int programNumber);
     std::vector<Reply> answer(int index);
+    void messageEnded();
 
     SimOptions options_;
     Bytes message_;  // the System Exclusive message being received
     bool inSysEx_ = false;
     std::uint64_t bytesReceived_ = 0;
     std::uint64_t requests_ = 0;
+    ProgramMemory memory_;
+    DumpReception reception_;
+    std::vector<std::string> notes_;
+    std::vector<Reply> replies_;       // answers to the requests of one receive()
     std::bitset<kProgramCount> lost_;  // programs whose first answer lost bytes already
 };
 

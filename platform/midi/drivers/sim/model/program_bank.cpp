@@ -13,10 +13,13 @@ constexpr std::uint8_t kErrorMarker = 0x45;
 constexpr std::uint8_t kAckMarker = 0x7F;
 constexpr std::uint8_t kNameEnd = 0x0D;
 
-// Names with the characters that need care, at fixed programs.
+// Names with the characters that need care, at fixed programs. None holds a
+// byte above 0x7F: inside a System Exclusive message such a byte is a status
+// byte that ends the message on a MIDI cable, so a device cannot send it and
+// a file that holds one is not sent back.
 constexpr std::array<std::string_view, 8> kSpecialNames{
     "Grand Hall", "Plate  Shimmer", "Back\\Slap", "In/Out Delay",
-    "Mix: Wide",  "Caf\xE9 Room",   "",           " Edge Lead ",
+    "Mix: Wide",  "Cafe Room",      "",           " Edge Lead ",
 };
 constexpr std::array<std::string_view, 12> kAdjectives{"Dark",  "Bright", "Wide", "Small",
                                                        "Deep",  "Warm",   "Cold", "Long",

@@ -1,8 +1,8 @@
 // The 256 programs of the simulated GSP-2101 and the messages it sends.
 // Names and data are made up here, deterministic, and varied on purpose:
 // about a third of the programs use a user algorithm, and some names hold
-// characters that need care (blanks, a backslash, a slash, a colon, a byte
-// above 0x7F, and one empty name).
+// characters that need care (blanks, a backslash, a slash, a colon, and one
+// empty name).
 #pragma once
 
 #include <cstddef>

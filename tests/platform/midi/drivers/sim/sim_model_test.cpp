@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/midi/drivers/sim/model/cable.h"
 #include "platform/midi/drivers/sim/model/device_model.h"
@@ -44,10 +46,10 @@ TEST(SimProgramBank, DumpsCarryTheirProgramAndNameWhereTheReaderLooks) {
         EXPECT_EQ(dump[10] < 0x40, usesUserAlgorithm(index));
         EXPECT_EQ(nameIn(dump), programName(index));
         EXPECT_EQ((12 + 2 * programName(index).size()) % 2, 0u);  // 0x0D at an even offset
+        // Only data bytes inside, the name included: what the device
+        // sends must be sendable back to it.
         for (std::size_t at = 1; at + 1 < dump.size(); ++at) {
-            if (at < 12 || at > 12 + 2 * programName(index).size()) {
-                EXPECT_LT(dump[at], 0x80);
-            }
+            EXPECT_LT(dump[at], 0x80);
         }
         names.insert(programName(index));
         userAlgorithms += usesUserAlgorithm(index) ? 1 : 0;
@@ -58,7 +60,7 @@ TEST(SimProgramBank, DumpsCarryTheirProgramAndNameWhereTheReaderLooks) {
     EXPECT_GT(names.size(), 100u);
     EXPECT_GT(userAlgorithms, 50);
     EXPECT_LT(userAlgorithms, 200);
-    for (const std::string special : {"", "Back\\Slap", "In/Out Delay", "Mix: Wide", "Caf\xE9 Room",
+    for (const std::string special : {"", "Back\\Slap", "In/Out Delay", "Mix: Wide", "Cafe Room",
                                       " Edge Lead ", "Plate  Shimmer"}) {
         EXPECT_EQ(names.count(special), 1u) << special;
     }
@@ -176,6 +178,120 @@ TEST(SimDeviceModel, RandomFaultsRepeatWithTheSeed) {
     EXPECT_NE(run("seed=42,faults=0.3"), run(""));
     EXPECT_EQ(run("seed=42,faults=0"), run(""));
 }
+
+Bytes renumbered(Bytes dump, int index) {
+    dump[7] = static_cast<std::uint8_t>(index >> 7);
+    dump[8] = static_cast<std::uint8_t>(index & 0x7F);
+    return dump;
+}
+
+std::vector<Bytes> answers(DeviceModel& model, int programNumber) {
+    std::vector<Bytes> out;
+    for (auto& reply : model.receive(dumpRequest(programNumber))) out.push_back(reply.bytes);
+    return out;
+}
+
+TEST(SimDeviceModel, StoresTheDumpsItReceivesAndAnswersWithThemFromThenOn) {
+    DeviceModel model({});
+    // Program 1's dump (no user algorithm) into slot 101, in two pieces.
+    const Bytes plain = renumbered(programDump(0), 100);
+    EXPECT_TRUE(model.receive(std::span(plain).first(5)).empty());
+    EXPECT_TRUE(model.receive(std::span(plain).subspan(5)).empty());
+    EXPECT_EQ(model.takeNotes(), std::vector<std::string>{"stored program 101: dump of " +
+                                                          std::to_string(plain.size()) + " bytes"});
+    EXPECT_EQ(answers(model, 101), (std::vector<Bytes>{acknowledgement(100), plain}));
+
+    // Program 2's (a user algorithm) into slot 129: stored once its packet came.
+    const Bytes withPacket = renumbered(programDump(1), 128);
+    model.receive(withPacket);
+    EXPECT_FALSE(model.memory().received(128));
+    model.receive(algorithmPacket(1));
+    EXPECT_TRUE(model.memory().received(128));
+    EXPECT_EQ(answers(model, 129),
+              (std::vector<Bytes>{acknowledgement(128), withPacket, algorithmPacket(1)}));
+
+    // A dump without a packet over a program that had one: the packet goes too.
+    const Bytes overTwo = renumbered(programDump(0), 1);
+    model.receive(overTwo);
+    EXPECT_EQ(answers(model, 2), (std::vector<Bytes>{acknowledgement(1), overTwo}));
+    // The options still apply to what was stored.
+    DeviceModel quiet(*parseSimOptions("no-packet=129", nullptr));
+    quiet.receive(withPacket);
+    quiet.receive(algorithmPacket(1));
+    EXPECT_EQ(answers(quiet, 129), (std::vector<Bytes>{acknowledgement(128), withPacket}));
+
+    EXPECT_EQ(answers(model, 1), (std::vector<Bytes>{acknowledgement(0), programDump(0)}));
+}
+
+struct UntakeableCase {
+    std::string what;
+    std::vector<Bytes> messages;     // sent one after the other
+    std::vector<std::string> notes;  // a phrase of each note, in order
+};
+
+class Untakeable : public testing::TestWithParam<UntakeableCase> {};
+
+// Each is noted and ignored: no slot changes, and a request that follows is
+// answered as before.
+TEST_P(Untakeable, IsNotedAndIgnored) {
+    DeviceModel model({});
+    for (const Bytes& message : GetParam().messages) model.receive(message);
+    const auto notes = model.takeNotes();
+    ASSERT_EQ(notes.size(), GetParam().notes.size()) << testing::PrintToString(notes);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].rfind("ignored: ", 0), 0u) << notes[i];
+        EXPECT_NE(notes[i].find(GetParam().notes[i]), std::string::npos) << notes[i];
+    }
+    for (int index = 0; index < kProgramCount; ++index) {
+        EXPECT_FALSE(model.memory().received(index)) << index;
+    }
+    EXPECT_EQ(answers(model, 3), (std::vector<Bytes>{acknowledgement(2), programDump(2)}));
+}
+
+Bytes withStatusByteAt(Bytes message, std::size_t at) {
+    message[at] = 0x90;
+    return message;
+}
+
+Bytes withoutF7(Bytes message) {
+    message.pop_back();
+    return message;
+}
+
+const Bytes kNeedsPacket = renumbered(programDump(1), 100);
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, Untakeable,
+    testing::Values(
+        UntakeableCase{"another maker's", {unrelatedMessage(0)}, {"neither a dump request nor"}},
+        UntakeableCase{"an answer of a device", {acknowledgement(4)}, {"neither a dump request"}},
+        UntakeableCase{"a dump of no program",
+                       {[] {
+                           Bytes dump = programDump(0);
+                           dump[7] = 0x02;
+                           return dump;
+                       }()},
+                       {"for bank 02 number 00, no such program"}},
+        UntakeableCase{"a dump too short",
+                       {{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0x00, 0xF7}},
+                       {"(10 bytes), too short"}},
+        UntakeableCase{"a dump cut by a status byte",
+                       {withStatusByteAt(programDump(0), 30)},
+                       {"cut short by the status byte 90"}},
+        UntakeableCase{"a dump with no F7",
+                       {withoutF7(programDump(0)), unrelatedMessage(1)},
+                       {"no F7 before the next F0", "neither a dump request"}},
+        UntakeableCase{"a dump whose packet a request pre-empts",
+                       {kNeedsPacket, dumpRequest(9)},
+                       {"program 101: a dump request came before its user-algorithm packet"}},
+        UntakeableCase{"a dump whose packet is cut short",
+                       {kNeedsPacket, withStatusByteAt(algorithmPacket(1), 20), dumpRequest(9)},
+                       {"cut short by the status byte 90", "program 101: a dump request came"}},
+        UntakeableCase{"a dump followed by a dump in place of its packet",
+                       {kNeedsPacket, renumbered(programDump(1), 101), dumpRequest(9)},
+                       {"program 101: another program dump came in place of",
+                        "program 102: a dump request came before"}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SimOptions, RejectsWhatItCannotRead) {
     for (const char* bad :

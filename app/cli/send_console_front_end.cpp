@@ -1,0 +1,50 @@
+#include "app/cli/send_console_front_end.h"
+
+#include <csignal>
+
+#include "retrieval/stop_flag.h"
+
+namespace kelvara::cli {
+namespace {
+
+volatile std::sig_atomic_t stopRequests = 0;
+
+}  // namespace
+
+SendConsoleFrontEnd::SendConsoleFrontEnd(std::FILE* out, std::FILE* err, bool showProgress)
+    : out_(out), err_(err), showProgress_(showProgress) {}
+
+void SendConsoleFrontEnd::requestStop() {
+    stopRequests = 1;
+}
+
+// A status is written once, when it changed, as on kelvara-retrieve.
+void SendConsoleFrontEnd::show() {
+    if (status_ == shownStatus_) {
+        return;
+    }
+    shownStatus_ = status_;
+    std::fprintf(out_, "%s\n", status_.c_str());
+    std::fflush(out_);
+}
+
+void SendConsoleFrontEnd::errorBox(const std::string& text) {
+    std::fprintf(err_, "Error: %s\n", text.c_str());
+    std::fflush(err_);
+}
+
+void SendConsoleFrontEnd::pump() {
+    if (stopRequests != 0) {
+        g_stopRequested = 1;
+    }
+}
+
+void SendConsoleFrontEnd::progress(unsigned done, unsigned total) {
+    if (!showProgress_) {
+        return;
+    }
+    std::fprintf(err_, "[%u/%u]\n", done, total);
+    std::fflush(err_);
+}
+
+}  // namespace kelvara::cli

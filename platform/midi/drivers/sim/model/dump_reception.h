@@ -1,0 +1,39 @@
+// How the simulated device takes program dumps sent to it, as a device
+// would: a dump whose algorithm byte is below 0x40 waits for the message
+// after it, its user-algorithm packet, and the two are stored together; a
+// dump that needs no packet is stored at once, into the slot its bank and
+// number bytes name. A message it cannot take is noted and ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/midi/drivers/sim/model/program_memory.h"
+
+namespace kelvara::sim {
+
+class DumpReception {
+  public:
+    // One whole System Exclusive message that is not a dump request.
+    void take(const Bytes& message, ProgramMemory& memory, std::vector<std::string>& notes);
+    // A dump request came: a dump still waiting for its packet gets none.
+    void requestCame(std::vector<std::string>& notes);
+
+  private:
+    struct Waiting {
+        int index = 0;
+        Bytes dump;
+    };
+    void takeDump(const Bytes& dump, ProgramMemory& memory, std::vector<std::string>& notes);
+    void dropWaiting(const std::string& why, std::vector<std::string>& notes);
+
+    std::optional<Waiting> waiting_;  // a dump whose packet is still to come
+};
+
+// "F0 7D 01 ... (12 bytes)": how a note shows a message; "E9": a byte.
+std::string describeMessage(const Bytes& message);
+std::string hexByte(std::uint8_t byte);
+
+}  // namespace kelvara::sim

@@ -1,0 +1,42 @@
+// A program file as the device's messages: the file's bytes split into whole
+// System Exclusive messages, and the check that those messages are a program
+// file (a program dump, then its user-algorithm packet when its algorithm
+// byte calls for one). A file that fails either is refused whole: nothing of
+// it may reach the device, since a device that receives part of a message,
+// or a dump without the packet it waits for, takes whatever comes next as
+// the rest.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelvara::restore {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The longest message the output port sends in one piece (its length is a
+// 16-bit count).
+inline constexpr std::size_t kLongestMessage = 65535;
+// The dump's bytes up to its name field, and one of that field.
+inline constexpr std::size_t kShortestDump = 13;
+
+struct SplitMessages {
+    std::vector<Bytes> messages;  // when `problem` is empty
+    std::string problem;          // what is wrong, and at which byte
+};
+
+// Each message runs from an F0 to the next F7 and holds no other byte above
+// 0x7F (real-time bytes included, since the file is sent as it is); the file
+// is messages back to back, nothing before, between or after them.
+SplitMessages splitSysExMessages(std::span<const std::uint8_t> bytes);
+
+// Empty when the messages are a program file: the first is a program dump
+// with the device's whole header and the bytes the device reads, followed by
+// exactly one more message, the packet, when the dump's algorithm byte calls
+// for one, and by none otherwise.
+std::string programFileProblem(const std::vector<Bytes>& messages);
+
+}  // namespace kelvara::restore

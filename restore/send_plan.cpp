@@ -1,0 +1,68 @@
+#include "restore/send_plan.h"
+
+#include <set>
+#include <utility>
+
+#include "platform/file/ansi_code_page.h"
+#include "restore/dump_view.h"
+#include "restore/file_bytes.h"
+#include "restore/send_texts.h"
+#include "retrieval/dump_message.h"
+#include "retrieval/program_file.h"
+
+namespace kelvara::restore {
+namespace {
+
+// A program file is a dump and at most one packet.
+constexpr std::size_t kLongestFile = 2 * kLongestMessage;
+
+FilePlan refused(const std::string& path, std::string reason) {
+    FilePlan plan;
+    plan.path = path;
+    plan.reason = std::move(reason);
+    return plan;
+}
+
+}  // namespace
+
+FilePlan planFile(const std::string& path, std::uint32_t asProgram) {
+    std::string error;
+    const auto bytes = readFileBytes(path, kLongestFile, error);
+    if (!bytes) {
+        return refused(path, texts::unableToRead(path, error));
+    }
+    SplitMessages split = splitSysExMessages(*bytes);
+    if (!split.problem.empty()) {
+        return refused(path, texts::unableToSend(path, split.problem));
+    }
+    if (const std::string problem = programFileProblem(split.messages); !problem.empty()) {
+        return refused(path, texts::unableToSend(path, problem));
+    }
+
+    FilePlan plan;
+    plan.path = path;
+    plan.planned = true;
+    plan.file.path = path;
+    plan.file.messages = std::move(split.messages);
+    MIDIHDR dump = blockOver(plan.file.messages.front());
+    if (asProgram != 0) {
+        retrieval::renumberDump(dump, asProgram);
+        plan.file.program = static_cast<std::uint16_t>(asProgram);
+    } else {
+        plan.file.program = retrieval::dumpProgramNumber(dump);
+    }
+    plan.file.programName = ansiToUtf8(retrieval::dumpProgramName(dump));
+    return plan;
+}
+
+std::string confirmationText(const std::vector<PlannedFile>& files) {
+    std::set<std::uint16_t> slots;
+    std::vector<std::string> entries;
+    for (const PlannedFile& file : files) {
+        slots.insert(file.program);
+        entries.push_back(std::to_string(file.program) + " " + file.programName);
+    }
+    return texts::replaces(slots.size(), entries);
+}
+
+}  // namespace kelvara::restore

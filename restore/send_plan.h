@@ -1,0 +1,39 @@
+// The files of a send, read and checked before anything goes out: each one
+// either planned (its messages, renumbered when asked, and the program it
+// will replace) or refused with the reason.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "restore/program_file_messages.h"
+
+namespace kelvara::restore {
+
+struct PlannedFile {
+    std::string path;             // as given
+    std::vector<Bytes> messages;  // the dump first; sent exactly as they stand
+    std::uint16_t program = 0;    // the slot on the device it replaces
+    std::string programName;      // from the dump, as UTF-8
+};
+
+// One file of the request: planned, or refused with a text naming it.
+struct FilePlan {
+    std::string path;
+    bool planned = false;
+    PlannedFile file;    // when planned
+    std::string reason;  // when refused
+};
+
+// Reads the file whole and checks it. `asProgram` 0 keeps the dump's own
+// number; 1 to 200 rewrites its bank and number bytes to that program, as
+// the retrieval's save-as number does.
+FilePlan planFile(const std::string& path, std::uint32_t asProgram);
+
+// The confirmation text for these files ("This replaces 3 programs on the
+// device: 12 Grand Hall, ...").
+std::string confirmationText(const std::vector<PlannedFile>& files);
+
+}  // namespace kelvara::restore

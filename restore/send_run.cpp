@@ -1,0 +1,173 @@
+#include "restore/send_run.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
+#include "platform/clock/clock.h"
+#include "ports/win_midi_out.h"
+#include "restore/send_texts.h"
+#include "retrieval/run_texts.h"
+#include "retrieval/stop_flag.h"
+
+namespace kelvara::restore {
+namespace {
+
+// How long a message may take to go out: twice its time on a MIDI cable
+// (3,125 bytes a second) and five seconds more. A driver that reports a
+// message done once it has handed it on takes far less; one that never
+// reports it must not hang the send.
+constexpr std::uint32_t kSentWaitBaseMs = 5000;
+constexpr std::uint64_t kCableMicrosPerByte = 320;
+
+std::uint32_t sentWaitMs(std::size_t length) {
+    return kSentWaitBaseMs +
+           static_cast<std::uint32_t>((2 * length * kCableMicrosPerByte + 999) / 1000);
+}
+
+class SendRun {
+  public:
+    SendRun(SendFrontEnd& frontEnd, const SendRequest& request, SendOutcome& outcome)
+        : frontEnd_(frontEnd), request_(request), outcome_(outcome) {}
+
+    void execute();
+
+  private:
+    void status(const std::string& text) {
+        frontEnd_.setStatus(text);
+        frontEnd_.show();
+    }
+    // Every file from `first` on that has no reason yet gets `reason`.
+    void leaveOut(std::size_t first, const std::string& reason);
+    // False when the output failed: the run ends.
+    bool sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::File& result);
+
+    SendFrontEnd& frontEnd_;
+    const SendRequest& request_;
+    SendOutcome& outcome_;
+    std::vector<PlannedFile> files_;  // the planned ones, in order
+    std::vector<std::size_t> index_;  // each one's place in the request
+};
+
+void SendRun::execute() {
+    using Ending = SendOutcome::Ending;
+
+    // Every file is read and checked before anything is sent.
+    for (const std::string& path : request_.files) {
+        FilePlan plan = planFile(path, request_.asProgram);
+        SendOutcome::File& result = outcome_.files.emplace_back();
+        result.path = path;
+        if (plan.planned) {
+            result.program = plan.file.program;
+            index_.push_back(outcome_.files.size() - 1);
+            files_.push_back(std::move(plan.file));
+        } else {
+            result.reason = plan.reason;
+            frontEnd_.errorBox(plan.reason);
+        }
+    }
+    if (files_.empty()) {
+        outcome_.ending = Ending::NothingToSend;
+        return;
+    }
+    if (!frontEnd_.confirm(files_)) {
+        leaveOut(0, texts::kNotSentDeclined);
+        outcome_.ending = Ending::Declined;
+        return;
+    }
+
+    WinMIDIOut out(0);
+    if (out.initMIDIOut() == MIDI_ERROR) {
+        frontEnd_.errorBox(retrieval::texts::kOutputOpenFailed);
+        leaveOut(0, texts::kNotSentNoOutput);
+        outcome_.ending = Ending::OutputOpenFailed;
+        return;
+    }
+
+    g_stopRequested = 0;
+    frontEnd_.sending(true);
+    struct SendingEnded {
+        SendFrontEnd& frontEnd;
+        ~SendingEnded() { frontEnd.sending(false); }
+    } sendingEnded{frontEnd_};
+
+    const auto total = static_cast<unsigned>(files_.size());
+    frontEnd_.progress(0, total);
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+        if (!sendFile(out, files_[k], outcome_.files[index_[k]])) {
+            leaveOut(index_[k] + 1, texts::kNotSentAfterFailure);
+            outcome_.ending = Ending::OutputFailed;
+            return;
+        }
+        frontEnd_.progress(static_cast<unsigned>(k + 1), total);
+        frontEnd_.pump();
+        if (g_stopRequested != 0) {
+            status(texts::stopped(files_[k].path));
+            leaveOut(index_[k] + 1, texts::kNotSentStopped);
+            outcome_.ending = Ending::Stopped;
+            return;
+        }
+    }
+    outcome_.ending = Ending::Completed;
+}
+
+void SendRun::leaveOut(std::size_t first, const std::string& reason) {
+    for (std::size_t i = first; i < outcome_.files.size(); ++i) {
+        SendOutcome::File& file = outcome_.files[i];
+        if (!file.sent && file.reason.empty()) {
+            file.reason = reason;
+        }
+    }
+}
+
+bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::File& result) {
+    status(texts::sending(file.path, file.program));
+    for (std::size_t m = 0; m < file.messages.size(); ++m) {
+        const Bytes& message = file.messages[m];
+        // One message in one piece; the lengths were checked when the file
+        // was read.
+        if (out.sendRaw(message.data(), static_cast<std::uint16_t>(message.size())) == MIDI_ERROR) {
+            result.reason = texts::outputRefused(file.path, m + 1, file.messages.size());
+            frontEnd_.errorBox(result.reason);
+            return false;
+        }
+        const std::uint32_t limitMs = sentWaitMs(message.size());
+        if (out.waitForSent(limitMs) == MIDI_ERROR) {
+            result.reason = texts::outputStuck(file.path, (limitMs + 999) / 1000);
+            frontEnd_.errorBox(result.reason);
+            return false;
+        }
+        // The device stores what it received before the next message comes.
+        platform::clock().sleep(request_.pauseMs);
+    }
+    result.sent = true;
+    status(texts::sent(file.path, file.program));
+    return true;
+}
+
+}  // namespace
+
+unsigned SendOutcome::sentCount() const {
+    return static_cast<unsigned>(
+        std::count_if(files.begin(), files.end(), [](const File& file) { return file.sent; }));
+}
+
+SendOutcome runSend(SendFrontEnd& frontEnd, const SendRequest& request) {
+    SendOutcome outcome;
+    try {
+        SendRun run(frontEnd, request, outcome);
+        run.execute();
+    } catch (const std::bad_alloc&) {
+        // The run's port and buffers are released by now.
+        outcome.ending = SendOutcome::Ending::OutOfMemory;
+        for (SendOutcome::File& file : outcome.files) {
+            if (!file.sent && file.reason.empty()) {
+                file.reason = texts::kOutOfMemory;
+            }
+        }
+        frontEnd.errorBox(texts::kOutOfMemory);
+    }
+    return outcome;
+}
+
+}  // namespace kelvara::restore

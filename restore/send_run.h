@@ -1,0 +1,53 @@
+// Sends program files back to the device: every file is read and checked
+// first, each broken one is reported and left out, the rest go out one after
+// the other through the MIDI output, each message whole and followed by a
+// pause in which the device stores what it received.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "restore/send_front_end.h"
+
+namespace kelvara::restore {
+
+// The pause after each message, in which the device stores what it
+// received: what --pause accepts, and its default.
+inline constexpr std::uint32_t kDefaultPauseMs = 150;
+inline constexpr std::uint32_t kLongestPauseMs = 60000;
+
+struct SendRequest {
+    std::vector<std::string> files;  // in the order of sending
+    std::uint32_t asProgram = 0;     // 0: each file's own number; else 1 to 200
+    std::uint32_t pauseMs = kDefaultPauseMs;
+};
+
+struct SendOutcome {
+    enum class Ending {
+        Completed,         // every planned file was sent
+        NothingToSend,     // every file was refused
+        Declined,          // the front end did not confirm
+        OutputOpenFailed,  // retrieval::texts::kOutputOpenFailed
+        OutputFailed,      // the output refused a message or did not finish one
+        Stopped,           // Stop after a file
+        OutOfMemory,
+    };
+    struct File {
+        std::string path;
+        bool sent = false;
+        std::uint16_t program = 0;  // the slot it went to (or would have)
+        std::string reason;         // why it was not sent
+    };
+    Ending ending = Ending::Completed;
+    std::vector<File> files;  // in the order of the request
+
+    unsigned sentCount() const;
+    bool allSent() const { return sentCount() == files.size(); }
+};
+
+// Runs on the caller's thread from start to end; clears g_stopRequested
+// before the first file and tests it after each file's pump.
+SendOutcome runSend(SendFrontEnd& frontEnd, const SendRequest& request);
+
+}  // namespace kelvara::restore

@@ -1,0 +1,117 @@
+// What sending program files says: its status texts, and the reasons a file
+// is refused or not sent, each naming the file (and, for a broken file, the
+// byte where it goes wrong). The run writes them, the front ends show them,
+// the tests read a send's progress from them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kelvara::restore::texts {
+
+inline std::string hexByte(unsigned byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return std::string("0x") + kDigits[(byte >> 4) & 0x0F] + kDigits[byte & 0x0F];
+}
+
+// Status texts, one for each file.
+inline std::string sending(const std::string& file, unsigned program) {
+    return "Sending " + file + " to program #" + std::to_string(program);
+}
+inline std::string sent(const std::string& file, unsigned program) {
+    return "Sent " + file + " to program #" + std::to_string(program);
+}
+inline std::string stopped(const std::string& file) {
+    return "Sending stopped by user after " + file;
+}
+
+// Why a file is not sent: the message box's text, which names the file.
+inline std::string unableToRead(const std::string& file, const std::string& reason) {
+    return "Unable to read " + file + ": " + reason;
+}
+inline std::string unableToSend(const std::string& file, const std::string& problem) {
+    return "Unable to send " + file + ": " + problem;
+}
+inline std::string outputRefused(const std::string& file, std::size_t message,
+                                 std::size_t messages) {
+    std::string text = "The MIDI output refused message " + std::to_string(message) + " of " +
+                       std::to_string(messages) + " of " + file + "; sending has ended";
+    if (message > 1) {
+        text += " (the device has received only part of that file)";
+    }
+    return text;
+}
+inline std::string outputStuck(const std::string& file, unsigned seconds) {
+    return "The MIDI output did not finish sending " + file + " within " + std::to_string(seconds) +
+           " s; sending has ended";
+}
+inline std::string fileTooLarge(std::size_t limit) {
+    return "it is longer than " + std::to_string(limit) + " bytes, more than a program file holds";
+}
+inline constexpr char kNotSentStopped[] = "not sent: stopped by user";
+inline constexpr char kNotSentDeclined[] = "not sent: not confirmed";
+inline constexpr char kNotSentNoOutput[] = "not sent: no MIDI output";
+inline constexpr char kNotSentAfterFailure[] = "not sent: sending had ended";
+inline constexpr char kOutOfMemory[] = "Out of memory.";
+
+// What is wrong with a file that is not one or more whole System Exclusive
+// messages. Offsets count bytes from the start of the file.
+inline constexpr char kEmptyFile[] = "the file is empty";
+inline std::string noF0AtStart(unsigned byte) {
+    return "it does not begin with F0, the start of a System Exclusive message (byte 0 is " +
+           hexByte(byte) + ")";
+}
+inline std::string outsideMessage(std::size_t offset, unsigned byte) {
+    return "byte " + std::to_string(offset) + " is " + hexByte(byte) +
+           ", outside any message (after an F7 only F0 may follow)";
+}
+inline std::string newMessageInside(std::size_t start, std::size_t offset) {
+    return "the message at byte " + std::to_string(start) + " has no F7 before the F0 at byte " +
+           std::to_string(offset);
+}
+inline std::string statusByteInside(std::size_t start, std::size_t offset, unsigned byte) {
+    return "byte " + std::to_string(offset) + " is " + hexByte(byte) +
+           ", a status byte inside the message at byte " + std::to_string(start);
+}
+inline std::string messageTooLong(std::size_t start, std::size_t longest) {
+    return "the message at byte " + std::to_string(start) + " is longer than " +
+           std::to_string(longest) + " bytes";
+}
+inline std::string noF7AtEnd(std::size_t start) {
+    return "the file ends inside the message at byte " + std::to_string(start) + ", with no F7";
+}
+
+// What is wrong with whole messages that are not a program file.
+inline constexpr char kNotAProgramFile[] =
+    "not a program file: its first message is not a program dump";
+inline std::string dumpTooShort(std::size_t bytes) {
+    return "not a program file: its program dump has only " + std::to_string(bytes) + " bytes";
+}
+inline constexpr char kPacketMissing[] =
+    "not a program file: its program dump calls for a user-algorithm packet, and none follows";
+inline std::string extraMessages(std::size_t extra, bool packetExpected) {
+    return "not a program file: " + std::to_string(extra) +
+           (extra == 1 ? " message follows" : " messages follow") +
+           (packetExpected ? " its user-algorithm packet"
+                           : " its program dump, which calls for no "
+                             "user-algorithm packet");
+}
+
+// The confirmation a front end may ask for before anything is sent:
+// "This replaces 3 programs on the device: 12 Grand Hall, 13 Plate  Shimmer,
+// 101 Back\Slap". `entries` are "<slot> <name>" in the order of sending; a
+// slot that several files go to counts once.
+inline std::string replaces(std::size_t programs, const std::vector<std::string>& entries) {
+    std::string text = "This replaces " + std::to_string(programs) +
+                       (programs == 1 ? " program" : " programs") + " on the device: ";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i != 0) {
+            text += ", ";
+        }
+        text += entries[i];
+    }
+    return text;
+}
+
+}  // namespace kelvara::restore::texts

@@ -1,0 +1,79 @@
+// The dialog program started where it cannot open a window: one line that
+// says so and names the command line, exit status 1, never Qt's abort.
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kelvara::test::runToEnd;
+
+// A display number no X server here answers on.
+std::string unusedDisplay() {
+    for (int number = 150;; ++number) {
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            return ":" + std::to_string(number);
+    }
+}
+
+// The program with nothing about displays in its environment but `set`.
+kelvara::test::RunResult startWith(const std::vector<std::string>& set) {
+    std::vector<std::string> args{
+        "env", "-u",           "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+        "-u",  "KELVARA_DEBUG"};
+    args.insert(args.end(), set.begin(), set.end());
+    args.push_back(KELVARA_DIALOG_PROGRAM);
+    return runToEnd(args, {}, std::chrono::seconds(30));
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(DialogProgram, WithoutADisplaySaysSoInOneLine) {
+    const auto result = startWith({});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(linesOf(result.err),
+              std::vector<std::string>{
+                  "kelvara: the dialog needs a display, and none is set (DISPLAY, "
+                  "WAYLAND_DISPLAY); kelvara-retrieve does the same backup without one"});
+    EXPECT_TRUE(result.out.empty());
+}
+
+// Named but not there: Qt's own lines about platform plugins are held back.
+TEST(DialogProgram, ADisplayThatCannotBeOpenedSaysSoInOneLine) {
+    const std::string display = unusedDisplay();
+    for (const std::string& setting :
+         {"DISPLAY=" + display, std::string("QT_QPA_PLATFORM=no-such-platform")}) {
+        const auto result = startWith({setting});
+        EXPECT_EQ(result.exitStatus, 1) << setting;
+        EXPECT_EQ(linesOf(result.err),
+                  std::vector<std::string>{"kelvara: cannot open the display (" + setting +
+                                           "); kelvara-retrieve does the same backup without one"})
+            << setting;
+    }
+}
+
+// Asked for, Qt's own account of the failure comes first.
+TEST(DialogProgram, KelvaraDebugShowsQtsOwnWords) {
+    const auto result = startWith({"DISPLAY=" + unusedDisplay(), "KELVARA_DEBUG=1"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("platform plugin"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("kelvara: cannot open the display"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Files that are not one or more whole System Exclusive messages, or whose
+// messages are not a program file: each is refused with a message that names
+// it and what is wrong, and nothing of it reaches the device, while the good
+// file sent beside it goes out.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/restore/send_fixture.h"
+
+namespace kelvara::test {
+namespace {
+
+Bytes dumpOf(int number) {
+    return sim::programDump(number - 1);
+}
+Bytes packetOf(int number) {
+    return sim::algorithmPacket(number - 1);
+}
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+Bytes withByteAt(Bytes bytes, std::size_t at, std::uint8_t byte) {
+    bytes[at] = byte;
+    return bytes;
+}
+Bytes withByteInserted(Bytes bytes, std::size_t at, std::uint8_t byte) {
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), byte);
+    return bytes;
+}
+Bytes withoutLast(Bytes bytes) {
+    bytes.pop_back();
+    return bytes;
+}
+
+// Program 1 has no user algorithm, program 2 has one.
+const std::size_t kDump1 = dumpOf(1).size();
+const std::size_t kDump2 = dumpOf(2).size();
+
+struct BrokenFile {
+    std::string what;
+    Bytes bytes;
+    std::string problem;
+};
+
+class BrokenFiles : public SendFixture, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenFiles, AreRefusedWholeAndTheOthersAreSent) {
+    useDevice("instant");
+    const std::string broken = file("broken.gsp-2101", GetParam().bytes);
+    const Bytes goodBytes = dumpOf(3);
+    const std::string good = file("good.gsp-2101", goodBytes);
+
+    const SendOutcome outcome = send({broken, good});
+
+    const std::string reason = sendTexts::unableToSend(broken, GetParam().problem);
+    ASSERT_EQ(outcome.files.size(), 2u);
+    EXPECT_FALSE(outcome.files[0].sent);
+    EXPECT_EQ(outcome.files[0].reason, reason);
+    EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{"Error: " + reason});
+    EXPECT_TRUE(outcome.files[1].sent);
+    EXPECT_EQ(outcome.ending, SendOutcome::Ending::Completed);
+    // The device received the good file and nothing else.
+    EXPECT_EQ(received(), goodBytes.size());
+    EXPECT_EQ(sim->deviceNotes(),
+              std::vector<std::string>{"stored program 3: dump of " +
+                                       std::to_string(goodBytes.size()) + " bytes"});
+    EXPECT_EQ(frontEnd.statuses.front(), sendTexts::sending(good, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenFiles,
+    ::testing::Values(
+        BrokenFile{"empty", {}, sendTexts::kEmptyFile},
+        BrokenFile{"text", {'h', 'e', 'l', 'l', 'o', '\n'}, sendTexts::noF0AtStart('h')},
+        BrokenFile{"dump without its F7", withoutLast(dumpOf(1)), sendTexts::noF7AtEnd(0)},
+        BrokenFile{"packet without its F7", withoutLast(joined({dumpOf(2), packetOf(2)})),
+                   sendTexts::noF7AtEnd(kDump2)},
+        BrokenFile{"status byte in the dump", withByteAt(dumpOf(1), 40, 0xE9),
+                   sendTexts::statusByteInside(0, 40, 0xE9)},
+        BrokenFile{"real-time byte in the dump", withByteInserted(dumpOf(1), 20, 0xF8),
+                   sendTexts::statusByteInside(0, 20, 0xF8)},
+        BrokenFile{"status byte in the packet",
+                   withByteAt(joined({dumpOf(2), packetOf(2)}), kDump2 + 100, 0x90),
+                   sendTexts::statusByteInside(kDump2, kDump2 + 100, 0x90)},
+        BrokenFile{"F0 before the dump's F7", joined({withoutLast(dumpOf(1)), dumpOf(1)}),
+                   sendTexts::newMessageInside(0, kDump1 - 1)},
+        BrokenFile{"message of 65,536 bytes",
+                   [] {
+                       Bytes bytes(65536, 0x01);
+                       bytes.front() = 0xF0;
+                       bytes.back() = 0xF7;
+                       return bytes;
+                   }(),
+                   sendTexts::messageTooLong(0, 65535)},
+        BrokenFile{"a byte between dump and packet", joined({dumpOf(2), Bytes{0x00}, packetOf(2)}),
+                   sendTexts::outsideMessage(kDump2, 0x00)},
+        BrokenFile{"a line end after the dump", joined({dumpOf(1), Bytes{0x0A}}),
+                   sendTexts::outsideMessage(kDump1, 0x0A)},
+        BrokenFile{"an acknowledgement first", joined({sim::acknowledgement(0), dumpOf(1)}),
+                   sendTexts::kNotAProgramFile},
+        BrokenFile{"a dump request", sim::dumpRequest(1), sendTexts::kNotAProgramFile},
+        BrokenFile{"another maker's message", sim::unrelatedMessage(0),
+                   sendTexts::kNotAProgramFile},
+        BrokenFile{"a dump too short",
+                   {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0x00, 0x00, 0x40, 0xF7},
+                   sendTexts::dumpTooShort(12)},
+        BrokenFile{"a dump without the packet it calls for", dumpOf(2), sendTexts::kPacketMissing},
+        BrokenFile{"a message after a dump that calls for no packet",
+                   joined({dumpOf(1), packetOf(2)}), sendTexts::extraMessages(1, false)},
+        BrokenFile{"two messages after the packet",
+                   joined({dumpOf(2), packetOf(2), packetOf(2), packetOf(2)}),
+                   sendTexts::extraMessages(2, true)}),
+    [](const auto& info) {
+        std::string name;
+        for (char c : info.param.what)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST_F(BrokenFiles, UnreadableFilesAreRefusedWithTheSystemsReason) {
+    useDevice("instant");
+    const std::string missing = scratch.file("missing.gsp-2101");
+
+    const SendOutcome outcome = send({missing, scratch.path().string()});
+
+    EXPECT_EQ(
+        frontEnd.boxes,
+        (std::vector<std::string>{
+            "Error: " + sendTexts::unableToRead(missing, std::strerror(ENOENT)),
+            "Error: " + sendTexts::unableToRead(scratch.path().string(), std::strerror(EISDIR))}));
+    EXPECT_EQ(outcome.ending, SendOutcome::Ending::NothingToSend);
+    EXPECT_EQ(outcome.sentCount(), 0u);
+    EXPECT_EQ(received(), 0u);
+    // Nothing to send: the output was never opened, nothing was asked.
+    EXPECT_EQ(frontEnd.events, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kelvara::test

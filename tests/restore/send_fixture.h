@@ -1,0 +1,150 @@
+// The send run's test bench: a virtual clock, the simulated device behind
+// the real service layer (or the scripted service), real files in a scratch
+// directory, a front end that records everything the run asked of it, and
+// the retrieval run beside it for round trips.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "platform/midi/midi_service.h"
+#include "restore/send_front_end.h"
+#include "restore/send_run.h"
+#include "restore/send_texts.h"
+#include "retrieval/retrieval_run.h"
+#include "retrieval/stop_flag.h"
+#include "tests/support/device_files.h"
+#include "tests/support/recording_front_end.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/scripted_service.h"
+#include "tests/support/simulated_device.h"
+#include "tests/support/virtual_clock.h"
+
+namespace kelvara::test {
+
+namespace sendTexts = restore::texts;
+using restore::SendOutcome;
+
+class RecordingSendFrontEnd final : public restore::SendFrontEnd {
+  public:
+    std::vector<std::string> statuses;       // every text set, in order
+    std::vector<std::uint32_t> statusTimes;  // virtual ms at each
+    std::vector<std::string> boxes;          // "Error: ..."
+    std::vector<std::string> events;         // "sending 1", "pump", "confirm 3", "sending 0"
+    std::vector<restore::PlannedFile> confirmed;
+    std::function<void(unsigned)> onPump;  // with the number of pumps so far
+    bool answerConfirm = true;
+    unsigned pumps = 0;
+    std::shared_ptr<platform::VirtualClock> clock;
+
+    void setStatus(const std::string& text) override {
+        statuses.push_back(text);
+        statusTimes.push_back(clock ? clock->now() : 0);
+    }
+    void show() override {}
+    void errorBox(const std::string& text) override { boxes.push_back("Error: " + text); }
+    void pump() override {
+        ++pumps;
+        events.push_back("pump");
+        if (onPump) {
+            onPump(pumps);
+        }
+    }
+    void progress(unsigned done, unsigned total) override {
+        events.push_back("progress " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    bool confirm(const std::vector<restore::PlannedFile>& files) override {
+        confirmed = files;
+        events.push_back("confirm " + std::to_string(files.size()));
+        return answerConfirm;
+    }
+    void sending(bool active) override { events.push_back(active ? "sending 1" : "sending 0"); }
+
+    // Virtual ms from the status `from` to the status `to`.
+    std::uint32_t between(const std::string& from, const std::string& to) const {
+        std::size_t i = 0;
+        while (i < statuses.size() && statuses[i] != from) ++i;
+        std::size_t j = i;
+        while (j < statuses.size() && statuses[j] != to) ++j;
+        if (j >= statuses.size()) {
+            ADD_FAILURE() << "no status '" << to << "' after '" << from << "'";
+            return 0;
+        }
+        return statusTimes[j] - statusTimes[i];
+    }
+};
+
+class SendFixture : public ::testing::Test {
+  protected:
+    SendFixture() {
+        platform::installClock(clock);
+        frontEnd.clock = clock;
+        g_stopRequested = 0;
+    }
+    ~SendFixture() override {
+        device.reset();
+        clock->setSettleHook(nullptr);
+        midi::installService(nullptr);
+        scripted.reset();
+        platform::installClock(nullptr);
+    }
+
+    void useDevice(const std::string& options) {
+        device = std::make_unique<SimulatedDevice>(clock, options);
+        sim = &device->driver();
+    }
+
+    void useScriptedService() {
+        scripted = std::make_shared<midi::ScriptedService>();
+        clock->setSettleHook([s = scripted.get()] { s->waitIdle(); });
+        midi::installService(scripted);
+    }
+
+    // A file of these bytes in the scratch directory.
+    std::string file(const std::string& name, const Bytes& bytes) const {
+        const std::string path = scratch.file(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    SendOutcome send(std::vector<std::string> files, std::uint32_t as = 0,
+                     std::uint32_t pauseMs = restore::kDefaultPauseMs) {
+        restore::SendRequest request;
+        request.files = std::move(files);
+        request.asProgram = as;
+        request.pauseMs = pauseMs;
+        return restore::runSend(frontEnd, request);
+    }
+
+    // Programs `start` to `end` retrieved into `dest` (ending in a slash).
+    retrieval::RunOutcome retrieve(int start, int end, const std::string& dest) {
+        RecordingFrontEnd retrieval;
+        retrieval.startText = std::to_string(start);
+        retrieval.endText = std::to_string(end);
+        retrieval.destText = dest;
+        return retrieval::runRetrieval(retrieval);
+    }
+
+    // Bytes that crossed into the device.
+    std::uint64_t received() const { return sim->traffic().received; }
+
+    std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
+    ScratchDirectory scratch;
+    RecordingSendFrontEnd frontEnd;
+    std::unique_ptr<SimulatedDevice> device;
+    midi::SimDriver* sim = nullptr;
+    std::shared_ptr<midi::ScriptedService> scripted;
+};
+
+}  // namespace kelvara::test

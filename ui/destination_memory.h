@@ -1,0 +1,20 @@
+// The destination of the last run, kept for the next start in the desktop's
+// usual place for a program's settings: with Qt's defaults on Linux,
+// $XDG_CONFIG_HOME/kelvara/kelvara.conf (~/.config/kelvara/kelvara.conf),
+// key "destination" in [Retrieval]. Nothing else is kept.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kelvara::ui {
+
+// What the last run stored; nothing before the first run (or when the file
+// cannot be read).
+std::optional<std::string> rememberedDestination();
+
+// Keeps the folder as typed; a file that cannot be written is let be: the
+// next start then shows the folder remembered before, or the initial one.
+void rememberDestination(const std::string& folder);
+
+}  // namespace kelvara::ui
