@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -123,6 +124,56 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
         std::find(result.out.begin(), result.out.end(), texts::retrying(2)) != result.out.end();
     EXPECT_EQ(saved, firstPrograms(cutOff ? 1 : 2))
         << testing::PrintToString(result.out) << result.err;
+}
+
+// At cable speed, kelvara-retrieve itself is stopped for 30 ms now and then
+// while the device's bytes stream in, as a loaded machine stops a program:
+// its JACK clients miss cycles and bytes are lost. Whatever a stop lost must
+// be noticed: no file ever holds a damaged answer, and each program hit is
+// asked for again and saved whole.
+TEST_F(FaultsOverJack, StopsOfTheProgramLoseBytesButNoFileIsDamaged) {
+    auto device = startDevice("");  // at cable speed
+    ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
+    constexpr int kLast = 8;
+    // Into the dumps of 3 and 6, into the packets of 2, 5 and 8; once each.
+    std::set<std::string> stopAt{texts::retrieving(3), texts::retrieving(6),
+                                 texts::kWaitingForPacket};
+    int stops = 0;
+    const RunResult result = runToEnd(
+        {KELVARA_RETRIEVE_PROGRAM, "--start", "1", "--end", std::to_string(kLast), "--dest",
+         dest()},
+        [&](const std::string& line, pid_t pid) {
+            if (stopAt.count(line) == 0 || stops >= 6)
+                return;
+            if (line != texts::kWaitingForPacket)
+                stopAt.erase(line);
+            std::this_thread::sleep_for(line == texts::kWaitingForPacket ? 300ms : 60ms);
+            ::kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(30ms);
+            ::kill(pid, SIGCONT);
+            ++stops;
+        },
+        120s);
+
+    ASSERT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed";
+    EXPECT_GE(stops, 4);
+    int retries = 0;
+    for (const auto& line : result.out) retries += line.starts_with(texts::kRetryingPrefix) ? 1 : 0;
+    std::printf("%d stops of 30 ms, %d programs asked for again\n", stops, retries);
+    std::set<std::string> expected;
+    for (const auto& entry : folder.entries()) {
+        bool known = false;
+        for (int number = 1; number <= kLast; ++number) {
+            if (programFile(dest(), number).filename().string() != entry)
+                continue;
+            known = true;
+            EXPECT_EQ(readFile(programFile(dest(), number)), sentFor(number))
+                << "program " << number << " saved damaged";
+        }
+        EXPECT_TRUE(known) << "an unknown file: " << entry;
+    }
+    EXPECT_EQ(result.exitStatus, 0) << testing::PrintToString(result.out) << result.err;
+    EXPECT_EQ(folder.entries().size(), static_cast<std::size_t>(kLast));
 }
 
 // A JACK server of this test's own, killed while the run is going: the run
