@@ -1,5 +1,8 @@
 // jack_driver_child DEVICE: the JACK driver's input in a process of its
-// own, for a test that stops and resumes it as a loaded machine would.
+// own, for a test that stops and resumes it as a loaded machine would, or
+// measures its memory. What it receives goes through the service's
+// assembler with no buffer lent, so that it stays in the bounded backlog,
+// as when a run is not reading.
 // Prints "ready CLIENT" once open; at each loss the driver reports,
 // "lost NS xruns=A missed=B dropped=C lost-events=D shutdowns=E" (NS: the
 // monotonic clock, which the test reads too); for a line "count" on
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "platform/midi/drivers/jack/jack_driver.h"
+#include "platform/midi/service/sysex_assembler.h"
 
 namespace {
 
@@ -37,7 +41,10 @@ long long monotonicNs() {
 class CountingSink : public kelvara::midi::MidiInputSink {
   public:
     explicit CountingSink(const kelvara::midi::JackDriver& driver) : driver_(driver) {}
-    void receive(std::span<const std::uint8_t> bytes) override { received += bytes.size(); }
+    void receive(std::span<const std::uint8_t> bytes) override {
+        assembler_.feed(bytes);
+        received += bytes.size();
+    }
     void dataLost() override {
         const auto n = driver_.losses();
         say("lost " + std::to_string(monotonicNs()) + " xruns=" + std::to_string(n.xruns) +
@@ -49,6 +56,7 @@ class CountingSink : public kelvara::midi::MidiInputSink {
 
   private:
     const kelvara::midi::JackDriver& driver_;
+    kelvara::midi::SysExAssembler assembler_;  // the drain thread's alone
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,6 +47,7 @@ class DriverChild {
     DriverChild& operator=(const DriverChild&) = delete;
 
     void signal(int number) const { child_.kill(number); }
+    pid_t pid() const { return child_.pid(); }
     std::optional<std::string> line(std::chrono::milliseconds limit) {
         return child_.nextLine(limit);
     }
@@ -133,6 +135,40 @@ TEST_F(JackDriverStall, EveryStallThatLosesBytesIsMarkedAsALoss) {
             EXPECT_FALSE(losses.empty()) << "a stop of over two periods was not marked";
         }
     }
+}
+
+// A field of /proc/PID/status, in bytes ("VmRSS", "VmHWM"); 0 when unknown.
+std::size_t statusBytes(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":"))
+            return std::stoul(line.substr(field.size() + 1)) * 1024;
+    }
+    return 0;
+}
+
+// A device that starts a System Exclusive message and never ends it, far
+// faster than a cable: the driver's process stays within its bounds, the
+// input ring (1 MiB) and the assembler's backlog (1 MiB), whatever comes.
+TEST_F(JackDriverStall, AMessageThatNeverEndsKeepsTheProcessWithinItsBounds) {
+    std::size_t received = 0;
+    child->lossesUntilCount(received);
+    const std::size_t before = statusBytes(child->pid(), "VmRSS");
+    ASSERT_GT(before, 0u);
+
+    constexpr std::size_t kFlood = std::size_t{24} << 20;
+    device.streamEndlessMessage(30000);  // over 1 MB/s at the fixture's period
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (received < kFlood && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(500ms);
+        child->lossesUntilCount(received);
+    }
+    device.streamEndlessMessage(0);
+    const std::size_t peak = statusBytes(child->pid(), "VmHWM");
+    std::printf("%zu MiB streamed; resident %.1f MiB before, peak %.1f MiB\n", received >> 20,
+                static_cast<double>(before) / (1 << 20), static_cast<double>(peak) / (1 << 20));
+    ASSERT_GE(received, kFlood) << "only " << received << " bytes came";
+    EXPECT_LT(peak - before, std::size_t{6} << 20);
 }
 
 }  // namespace

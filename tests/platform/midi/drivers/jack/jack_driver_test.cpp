@@ -2,9 +2,9 @@
 // and a second client the test controls, standing for the device: messages
 // of every size that matters cross both ways byte for byte, right after the
 // open; our own ports are never taken for the device's; the port listing
-// shows what a2j and PipeWire put into aliases; a message that never ends
-// does not grow memory; a close with messages in flight, and a server that
-// goes away, end in bounded time.
+// shows what a2j and PipeWire put into aliases; a close with messages in
+// flight, and a server that goes away, end in bounded time. (Memory under a
+// message that never ends: jack_driver_stall_test, from outside.)
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -21,7 +20,6 @@
 
 #include "platform/midi/drivers/jack/jack_driver.h"
 #include "platform/midi/drivers/jack/jack_port_listing.h"
-#include "platform/midi/service/sysex_assembler.h"
 #include "tests/platform/midi/drivers/jack/jack_peer.h"
 #include "tests/support/jack_server_process.h"
 
@@ -262,48 +260,6 @@ TEST_F(JackDriverTest, ListingShowsAliasesAndFlagsWithoutOpeningPorts) {
     EXPECT_TRUE(hardware->terminal);
     EXPECT_NE(find(ports->destinations, device->inPort()), nullptr);
     EXPECT_EQ(find(ports->sources, device->inPort()), nullptr) << "an input is no source";
-}
-
-// The peak resident memory of this process, in bytes.
-std::size_t peakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:"))
-            return std::stoul(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-
-// What the service does with the bytes: a bounded assembler with no
-// buffers lent, so that all of it goes to the backlog and is dropped there.
-class AssemblingSink : public MidiInputSink {
-  public:
-    void receive(std::span<const std::uint8_t> bytes) override {
-        assembler_.feed(bytes);
-        received_ += bytes.size();
-    }
-    std::size_t received() const { return received_.load(); }
-
-  private:
-    SysExAssembler assembler_;
-    std::atomic<std::size_t> received_{0};
-};
-
-TEST_F(JackDriverTest, AMessageThatNeverEndsKeepsMemoryBounded) {
-    auto driver = driverFor(device->name(), device->name());
-    AssemblingSink sink;
-    ASSERT_EQ(driver->openInput(sink), MMSYSERR_NOERROR);
-    const std::size_t before = peakResidentBytes();
-
-    constexpr std::size_t kFlood = std::size_t{12} << 20;
-    device->streamEndlessMessage(30000);  // over 1 MB/s at the fixture's period
-    const bool flowed = eventually(60s, [&] { return sink.received() >= kFlood; });
-    device->streamEndlessMessage(0);
-    driver->closeInput();
-
-    ASSERT_TRUE(flowed) << "only " << sink.received() << " bytes came";
-    // The ring (1 MiB, touched once through) and the backlog (1 MiB) at most.
-    EXPECT_LT(peakResidentBytes() - before, std::size_t{6} << 20);
 }
 
 TEST_F(JackDriverTest, ClosingWithMessagesInFlightDropsThemAndEndsInBoundedTime) {
