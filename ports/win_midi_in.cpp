@@ -58,28 +58,12 @@ MIDIStatus WinMIDIIn::deinitMIDIIn() {
     midiInReset(hMIDIIn);
     // Damaged buffers set aside, the reset's among them, are unprepared
     // while the device is still open, and released with the queue.
-    for (;;) {
-        midihdr_tag* block = nullptr;
-        {
-            std::lock_guard lock(queueLock);
-            if (damagedBlocks.isEmpty()) {
-                break;
-            }
-            block = damagedBlocks.removeHead();
-        }
+    while (midihdr_tag* block = takeHead(damagedBlocks)) {
         midiInUnprepareHeader(hMIDIIn, block, sizeof(MIDIHDR));
         releaseBlock(block);
     }
     midiInClose(hMIDIIn);
-    for (;;) {
-        midihdr_tag* block = nullptr;
-        {
-            std::lock_guard lock(queueLock);
-            if (packetQueue.isEmpty()) {
-                break;
-            }
-            block = packetQueue.removeHead();
-        }
+    while (midihdr_tag* block = takeHead(packetQueue)) {
         releaseBlock(block);
     }
     return MIDI_OK;
@@ -165,17 +149,14 @@ void WinMIDIIn::lendAgain(midihdr_tag* header) {
 }
 
 void WinMIDIIn::lendDamagedAgain() {
-    for (;;) {
-        midihdr_tag* block = nullptr;
-        {
-            std::lock_guard lock(queueLock);
-            if (damagedBlocks.isEmpty()) {
-                return;
-            }
-            block = damagedBlocks.removeHead();
-        }
+    while (midihdr_tag* block = takeHead(damagedBlocks)) {
         lendAgain(block);
     }
+}
+
+midihdr_tag* WinMIDIIn::takeHead(kelvara::midi::PacketQueue& queue) {
+    std::lock_guard lock(queueLock);
+    return queue.isEmpty() ? nullptr : queue.removeHead();
 }
 
 void WinMIDIIn::setAsideDamaged(midihdr_tag* header) {

@@ -65,6 +65,8 @@ class WinMIDIIn {
     MIDIStatus addSysExBuffer(std::uint32_t length);
     void lendAgain(midihdr_tag* header);
     void lendDamagedAgain();
+    // The head of one of the queues, taken under the lock; null when it is empty.
+    midihdr_tag* takeHead(kelvara::midi::PacketQueue& queue);
     void queueRecvBlock(midihdr_tag* header);
     void setAsideDamaged(midihdr_tag* header);
     void qSysExPacket(char* packet);

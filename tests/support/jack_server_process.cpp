@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -18,6 +19,24 @@ JackServerProcess::JackServerProcess(std::string name, std::string logPath)
 
 JackServerProcess::~JackServerProcess() {
     stop();
+}
+
+std::string JackServerProcess::nameBesideFixture(const std::string& suffix) {
+    const char* fixture = std::getenv("JACK_DEFAULT_SERVER");
+    return (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + suffix;
+}
+
+bool JackServerProcess::startAsDefault() {
+    if (!start())
+        return false;
+    if (!isDefault_) {
+        const char* previous = std::getenv("JACK_DEFAULT_SERVER");
+        previousDefault_ =
+            previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+        isDefault_ = true;
+    }
+    ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    return true;
 }
 
 bool JackServerProcess::start() {
@@ -51,6 +70,13 @@ void JackServerProcess::kill() {
 }
 
 void JackServerProcess::stop() {
+    if (isDefault_) {
+        isDefault_ = false;
+        if (previousDefault_)
+            ::setenv("JACK_DEFAULT_SERVER", previousDefault_->c_str(), 1);
+        else
+            ::unsetenv("JACK_DEFAULT_SERVER");
+    }
     if (server_) {
         server_->stop();
         server_.reset();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tests/support/child_process.h"
@@ -21,8 +22,15 @@ class JackServerProcess {
     JackServerProcess(const JackServerProcess&) = delete;
     JackServerProcess& operator=(const JackServerProcess&) = delete;
 
+    // A name beside the fixture's server (JACK_DEFAULT_SERVER, or "kelvara"
+    // without one) with `suffix`: fixed per build tree.
+    static std::string nameBesideFixture(const std::string& suffix);
+
     // Starts it and waits until it answers; false when it did not come up.
     bool start();
+    // The same, and JACK_DEFAULT_SERVER names it, for the test's clients and
+    // the programs it starts, until stop() puts the old value back.
+    bool startAsDefault();
     void kill();  // SIGKILL, as a crash would
     // Ends it cleanly, removes what a killed one left, and gives a killed
     // one's place in the registry back.
@@ -38,6 +46,8 @@ class JackServerProcess {
     std::string logPath_;
     std::unique_ptr<ChildProcess> server_;
     bool killed_ = false;
+    bool isDefault_ = false;
+    std::optional<std::string> previousDefault_;
 };
 
 }  // namespace kelvara::test

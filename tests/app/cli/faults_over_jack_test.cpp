@@ -181,31 +181,15 @@ TEST_F(FaultsOverJack, StopsOfTheProgramLoseBytesButNoFileIsDamaged) {
 class FaultsOverDyingServer : public FaultsOverJack {
   protected:
     void SetUp() override {
-        const char* fixture = std::getenv("JACK_DEFAULT_SERVER");
-        if (fixture != nullptr)
-            fixtureServer_ = fixture;
-        // One name per build tree (its tests run one at a time), so that a
-        // run that never reached its TearDown leaves no more than one entry
-        // behind in JACK's registry of servers.
-        server_ = std::make_unique<JackServerProcess>(
-            (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies",
-            logs.file("jackd.log"));
-        ASSERT_TRUE(server_->start()) << ScratchDirectory::read(logs.file("jackd.log"));
-        // Our children find this server; the fixture's is left alone.
-        ::setenv("JACK_DEFAULT_SERVER", server_->name().c_str(), 1);
+        ASSERT_TRUE(server_->startAsDefault()) << ScratchDirectory::read(logs.file("jackd.log"));
     }
+    void TearDown() override { server_->stop(); }
 
-    void TearDown() override {
-        if (fixtureServer_.empty()) {
-            ::unsetenv("JACK_DEFAULT_SERVER");
-        } else {
-            ::setenv("JACK_DEFAULT_SERVER", fixtureServer_.c_str(), 1);
-        }
-        server_.reset();
-    }
-
-    std::string fixtureServer_;
-    std::unique_ptr<JackServerProcess> server_;
+    // One name per build tree (its tests run one at a time), so that a run
+    // that never reached its TearDown leaves no more than one entry behind
+    // in JACK's registry of servers.
+    std::unique_ptr<JackServerProcess> server_ = std::make_unique<JackServerProcess>(
+        JackServerProcess::nameBesideFixture("-dies"), logs.file("jackd.log"));
 };
 
 TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {

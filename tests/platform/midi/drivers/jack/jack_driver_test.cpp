@@ -295,24 +295,11 @@ TEST_F(JackDriverTest, ClosingWithMessagesInFlightDropsThemAndEndsInBoundedTime)
 class JackServerGoneTest : public testing::Test {
   protected:
     void SetUp() override {
-        const char* fixture = std::getenv("JACK_DEFAULT_SERVER");
-        fixture_ = fixture != nullptr ? fixture : "";
-        server = std::make_unique<test::JackServerProcess>(
-            (fixture_.empty() ? std::string("kelvara") : fixture_) + "-gone");
-        ASSERT_TRUE(server->start()) << "a JACK server of the test's own did not come up";
-        ::setenv("JACK_DEFAULT_SERVER", server->name().c_str(), 1);
+        ASSERT_TRUE(server.startAsDefault()) << "a JACK server of the test's own did not come up";
     }
-    void TearDown() override {
-        if (fixture_.empty()) {
-            ::unsetenv("JACK_DEFAULT_SERVER");
-        } else {
-            ::setenv("JACK_DEFAULT_SERVER", fixture_.c_str(), 1);
-        }
-        server.reset();
-    }
+    void TearDown() override { server.stop(); }
 
-    std::string fixture_;
-    std::unique_ptr<test::JackServerProcess> server;
+    test::JackServerProcess server{test::JackServerProcess::nameBesideFixture("-gone")};
 };
 
 TEST_F(JackServerGoneTest, AServerThatGoesAwayIsALossAndAnErrorNotAHang) {
@@ -328,7 +315,7 @@ TEST_F(JackServerGoneTest, AServerThatGoesAwayIsALossAndAnErrorNotAHang) {
     ASSERT_TRUE(sink.waitForBytes(100, 5s));
     ASSERT_EQ(sink.losses(), 0);
 
-    server->kill();
+    server.kill();
     EXPECT_TRUE(sink.waitForLoss(10s)) << "the server's end is a loss";
     EXPECT_GE(driver.losses().shutdowns, 1u);
     EXPECT_TRUE(returnsWithin(2s, [&] { driver.send(sysex(70000), [] {}); }));
