@@ -157,24 +157,50 @@ void RtMidiDriver::lossNoticed() {
 
 // ---- input -------------------------------------------------------------------
 
+template <typename Port, typename Other>
+std::unique_ptr<Port> RtMidiDriver::chosenPort(bool input, std::string& name, unsigned& index) {
+    std::string problem;
+    auto port = makePort<Port>(input ? &onInputError : &onOutputError, this, problem);
+    if (!port) {
+        refuse(input, "ALSA: " + problem);
+        return nullptr;
+    }
+    std::vector<PortInfo> own;
+    std::vector<PortInfo> other;
+    listBoth<Port, Other>(*port, own, other);
+    const PortChoice choice = input ? choosePorts(own, other, inputName_, outputName_)
+                                    : choosePorts(other, own, inputName_, outputName_);
+    const std::optional<std::size_t> chosen = input ? choice.input : choice.output;
+    if (!chosen) {
+        refuse(input, "ALSA: " + (input ? choice.inputProblem : choice.outputProblem));
+        return nullptr;
+    }
+    name = own[*chosen].name;
+    index = static_cast<unsigned>(*chosen);
+    return port;
+}
+
+template <typename Port>
+bool RtMidiDriver::openChosen(Port& port, unsigned index, const std::string& name, bool input) {
+    takeLastError();
+    port.openPort(index, input ? "in" : "out");
+    if (port.isPortOpen())
+        return true;
+    // With an error callback set, RtMidi reports a failed open there.
+    const std::string error = takeLastError();
+    refuse(input, "ALSA: cannot open " + name + (error.empty() ? "" : " (" + error + ")"));
+    return false;
+}
+
 MMRESULT RtMidiDriver::openInput(MidiInputSink& sink) {
     if (in_)
         return MMSYSERR_ALLOCATED;
     const MMRESULT refused = inputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
-    std::string problem;
-    auto port = makePort<RtMidiIn>(&onInputError, this, problem);
-    if (!port) {
-        refuse(true, "ALSA: " + problem);
+    std::string name;
+    unsigned index = 0;
+    auto port = chosenPort<RtMidiIn, RtMidiOut>(true, name, index);
+    if (!port)
         return refused;
-    }
-    std::vector<PortInfo> inputs;
-    std::vector<PortInfo> outputs;
-    listBoth<RtMidiIn, RtMidiOut>(*port, inputs, outputs);
-    const PortChoice choice = choosePorts(inputs, outputs, inputName_, outputName_);
-    if (!choice.input) {
-        refuse(true, "ALSA: " + choice.inputProblem);
-        return refused;
-    }
 
     ring_ = std::make_unique<SpscMessageRing>(kRingBytes);
     lossesMarked_ = lossesReported_ = lossesNoticed_.load();
@@ -187,12 +213,7 @@ MMRESULT RtMidiDriver::openInput(MidiInputSink& sink) {
     // place before the port opens, so that nothing goes to RtMidi's queue.
     port->ignoreTypes(false, true, true);
     port->setCallback(&RtMidiDriver::onMessage, this);
-    takeLastError();
-    port->openPort(*choice.input, "in");
-    if (!port->isPortOpen()) {
-        const std::string error = takeLastError();
-        refuse(true, "ALSA: cannot open " + inputs[*choice.input].name +
-                         (error.empty() ? std::string() : " (" + error + ")"));
+    if (!openChosen(*port, index, name, true)) {
         port.reset();
         lossListener_.reset();
         ring_.reset();
@@ -201,7 +222,7 @@ MMRESULT RtMidiDriver::openInput(MidiInputSink& sink) {
     stopDrain_ = false;
     drain_ = std::thread([this, sink = &sink] { drainLoop(sink); });
     in_ = std::move(port);
-    reportOpened(true, {Backend::Alsa, inputs[*choice.input].name});
+    reportOpened(true, {Backend::Alsa, name});
     return MMSYSERR_NOERROR;
 }
 
@@ -276,28 +297,11 @@ MMRESULT RtMidiDriver::openOutput() {
     if (out_)
         return MMSYSERR_ALLOCATED;
     const MMRESULT refused = outputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
-    std::string problem;
-    auto port = makePort<RtMidiOut>(&onOutputError, this, problem);
-    if (!port) {
-        refuse(false, "ALSA: " + problem);
+    std::string name;
+    unsigned index = 0;
+    auto port = chosenPort<RtMidiOut, RtMidiIn>(false, name, index);
+    if (!port || !openChosen(*port, index, name, false))
         return refused;
-    }
-    std::vector<PortInfo> inputs;
-    std::vector<PortInfo> outputs;
-    listBoth<RtMidiOut, RtMidiIn>(*port, outputs, inputs);
-    const PortChoice choice = choosePorts(inputs, outputs, inputName_, outputName_);
-    if (!choice.output) {
-        refuse(false, "ALSA: " + choice.outputProblem);
-        return refused;
-    }
-    takeLastError();
-    port->openPort(*choice.output, "out");
-    if (!port->isPortOpen()) {
-        const std::string error = takeLastError();
-        refuse(false, "ALSA: cannot open " + outputs[*choice.output].name +
-                          (error.empty() ? std::string() : " (" + error + ")"));
-        return refused;
-    }
     out_ = std::move(port);
     {
         std::lock_guard lock(sendMutex_);
@@ -305,7 +309,7 @@ MMRESULT RtMidiDriver::openOutput() {
         sendQueue_.clear();
     }
     sender_ = std::thread([this] { sendLoop(); });
-    reportOpened(false, {Backend::Alsa, outputs[*choice.output].name});
+    reportOpened(false, {Backend::Alsa, name});
     return MMSYSERR_NOERROR;
 }
 

@@ -59,6 +59,14 @@ class RtMidiDriver final : public MidiDriver {
         std::function<void()> sent;
     };
 
+    // An ALSA client of RtMidi's for the input (or the output), and the
+    // port among its ports that the choice takes; null after refusing.
+    template <typename Port, typename Other>
+    std::unique_ptr<Port> chosenPort(bool input, std::string& name, unsigned& index);
+    // Opens that port; false after refusing with RtMidi's reason.
+    template <typename Port>
+    bool openChosen(Port& port, unsigned index, const std::string& name, bool input);
+
     static void onMessage(double timeStamp, std::vector<unsigned char>* message, void* self);
     void drainLoop(MidiInputSink* sink);
     void sendLoop();
