@@ -153,10 +153,10 @@ std::string tableText(const std::vector<Column>& columns, int start, int end,
               }));
     table.row("programs asked for again (MIDI data lost)", cells(columns, [](const Column& c) {
                   const int retries = c.timeline.retries();
-                  return retries == 0 ? std::string("0")
-                                      : std::to_string(retries) + ", " +
-                                            format("%.3f s", c.timeline.retriedSeconds()) +
-                                            " thrown away";
+                  return retries == 0
+                             ? std::string("0")
+                             : std::to_string(retries) + ", " +
+                                   format("%.3f s", c.timeline.retriedSeconds()) + " thrown away";
               }));
 
     table.gap();
