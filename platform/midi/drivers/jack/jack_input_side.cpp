@@ -49,18 +49,18 @@ void JackInputSide::attach(jack_client_t* client, jack_port_t* in) {
 int JackInputSide::process(jack_nframes_t frames, void* self) {
     auto* side = static_cast<JackInputSide*>(self);
     const bool actNow = side->runCycle(frames);
-    // Bytes of an unfinished message are handed on every few cycles, and at
-    // once when the ring fills up: the reading side sees all that came
-    // soon, without a wake-up for every chunk.
+    // Bytes of an unfinished message are handed on every few tens of
+    // milliseconds, and at once when the ring fills up: the reading side
+    // sees all that came soon, without a wake-up for every chunk.
     const std::size_t waiting = side->ring_.used();
     if (waiting == 0) {
-        side->cyclesWaiting_ = 0;
+        side->framesWaiting_ = 0;
     } else if (!actNow) {
-        ++side->cyclesWaiting_;
+        side->framesWaiting_ += frames;
     }
-    if (actNow || side->cyclesWaiting_ >= kWakeAfterCycles ||
+    if (actNow || side->framesWaiting_ >= kWakeAfterFrames ||
         waiting > side->ring_.capacity() / kWakeFill) {
-        side->cyclesWaiting_ = 0;
+        side->framesWaiting_ = 0;
         side->wake_.post();
     }
     return 0;

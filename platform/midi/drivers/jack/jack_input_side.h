@@ -32,9 +32,12 @@ class JackInputSide {
     // The largest event kept; JACK2's largest is 32,720 bytes.
     static constexpr std::size_t kLargestEvent = std::size_t{64} << 10;
     // The reading thread is woken for the bytes of an unfinished message
-    // after kWakeAfterCycles cycles, or once the ring is fuller than
+    // once they have waited kWakeAfterFrames frames (85 ms at 48 kHz, 93 ms
+    // at 44.1 kHz, whatever the period: the reading side counts the bytes
+    // that came, and a wait for a quarter of a second without any must not
+    // see a gap that is only ours), or once the ring is fuller than
     // 1/kWakeFill.
-    static constexpr unsigned kWakeAfterCycles = 4;
+    static constexpr jack_nframes_t kWakeAfterFrames = 4096;
     static constexpr std::size_t kWakeFill = 8;
 
     // `wake` is posted from JACK's threads; it outlives the side.
@@ -83,7 +86,7 @@ class JackInputSide {
     std::vector<std::uint8_t> stagedEvent_;
     CycleWatch cycles_;
     bool lossPending_ = false;
-    unsigned cyclesWaiting_ = 0;  // cycles with bytes in the ring and no wake-up
+    jack_nframes_t framesWaiting_ = 0;  // frames of cycles with bytes in the ring and no wake-up
     std::uint64_t xrunsSeen_ = 0;
     std::uint64_t outputMissesSeen_ = 0;
 };
