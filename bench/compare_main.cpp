@@ -264,6 +264,16 @@ std::string rangeText(const Range& all) {
             return std::optional(r.record.usage.cpuSeconds() / (range.end - range.start + 1));
         },
         ms);
+    // Most of it is the JACK clients' threads, woken every cycle whether
+    // data comes or not: it grows with the run's length, so a run that
+    // asked for programs again is brought to the length of one that did not.
+    timeRow(
+        "  per program, less the attempts thrown away (pro rata)",
+        [&](const Run& r) {
+            return std::optional(r.record.usage.cpuSeconds() * kept(r) / r.phases.wall /
+                                 (range.end - range.start + 1));
+        },
+        ms);
     auto rss = [](const std::vector<Run>& runs) {
         long most = 0;
         for (const Run& r : runs) most = std::max(most, r.record.usage.peakRssKb);
