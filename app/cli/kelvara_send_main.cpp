@@ -89,20 +89,22 @@ std::optional<std::uint32_t> numberIn(const char* option, const std::string& tex
     return value;
 }
 
-// One line on standard error when some file was not sent.
+// One line on standard error at the end: how many files were sent of how
+// many named, and which were not.
 void printSummary(const SendOutcome& outcome) {
-    if (outcome.allSent()) {
-        return;
-    }
     std::string notSent;
     for (const SendOutcome::File& file : outcome.files) {
         if (!file.sent) {
             notSent += (notSent.empty() ? "" : ", ") + file.path;
         }
     }
-    std::fprintf(stderr, "%s: sent %u of %zu %s; not sent: %s\n", title().c_str(),
-                 outcome.sentCount(), outcome.files.size(),
-                 outcome.files.size() == 1 ? "file" : "files", notSent.c_str());
+    std::string line = "sent " + std::to_string(outcome.sentCount()) + " of " +
+                       std::to_string(outcome.files.size()) +
+                       (outcome.files.size() == 1 ? " file" : " files");
+    if (!notSent.empty()) {
+        line += "; not sent: " + notSent;
+    }
+    kelvara::cli::printDiagnostic(stderr, line);
 }
 
 int exitStatus(const SendOutcome& outcome) {

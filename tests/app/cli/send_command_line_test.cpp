@@ -95,7 +95,7 @@ TEST(Send, SentFilesPrintTheirStatusesAndExitZero) {
                   "--pause", "0", "--", two});
 
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "kelvara-send: sent 2 of 2 files\n");
     EXPECT_EQ(result.out,
               (std::vector<std::string>{texts::sending(one, 12), texts::sent(one, 12),
                                         texts::sending(two, 12), texts::sent(two, 12)}));
