@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "platform/file/safe_replace.h"
+
 namespace kelvara::cli {
 namespace {
 
@@ -13,6 +15,7 @@ volatile std::sig_atomic_t stopSignals = 0;
 
 void onStopSignal(int) {
     if (stopSignals != 0) {
+        abandonReplacement();
         _exit(kExitStopped);
     }
     stopSignals = 1;

@@ -145,11 +145,14 @@ TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
     EXPECT_EQ(result.out.back(), texts::saved(programFile(folder.path().string() + "/", 3)));
 }
 
-TEST(Retrieve, MissingFolderMeansProgramsNotSavedAndStatusOne) {
+TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
     ScratchDirectory folder;
-    const RunResult result = retrieve({"--dest", folder.path().string() + "/not-there/"});
+    const RunResult result =
+        retrieve({"--end", "3", "--dest", folder.path().string() + "/not-there/"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "kelvara-retrieve: Unable to open output file\n");
+    EXPECT_EQ(result.err, "kelvara-retrieve: The destination folder " + folder.path().string() +
+                              "/not-there does not exist.\n");
+    EXPECT_EQ(result.out, std::vector<std::string>{});
 }
 
 // The simulated device at a cable's speed, so that a signal comes while a
@@ -178,6 +181,31 @@ TEST_P(RetrieveStopSignal, StopsAfterTheProgramInHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RetrieveStopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// A second signal ends the program at once, even in the middle of a write:
+// what is left is whole program files and nothing else.
+TEST(Retrieve, SecondSignalEndsAtOnceLeavingOnlyWholeFiles) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    const RunResult result = retrieveAtCableSpeed(folder, [](const std::string& line, pid_t pid) {
+        if (line.starts_with(texts::kWritingPrefix) && line.find("(3)") != std::string::npos) {
+            kill(pid, SIGTERM);
+            kill(pid, SIGHUP);
+        }
+    });
+    EXPECT_EQ(result.exitStatus, 130);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), texts::retrieving(4)), 0);
+    for (const std::string& name : folder.entries()) {
+        bool known = false;
+        for (int number = 1; number <= 3; ++number) {
+            if (programFile(dest, number).filename() == name) {
+                known = true;
+                EXPECT_EQ(readFile(programFile(dest, number)), sentFor(number)) << name;
+            }
+        }
+        EXPECT_TRUE(known) << "left behind: " << name;
+    }
+}
 
 }  // namespace
 }  // namespace kelvara::test
