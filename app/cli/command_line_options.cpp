@@ -130,6 +130,11 @@ bool ParsedArguments::has(int id) const {
     return last(id) != nullptr;
 }
 
+std::string ParsedArguments::valueOf(int id) const {
+    const std::string* value = last(id);
+    return value == nullptr ? std::string() : *value;
+}
+
 ParsedArguments parseArguments(std::span<const OptionSpec> specs,
                                const std::vector<std::string>& args) {
     return Parser(specs, args).run();

@@ -38,6 +38,8 @@ struct ParsedArguments {
     // GNU's programs); nullptr when it was not given.
     const std::string* last(int id) const;
     bool has(int id) const;
+    // That value, or an empty text when the option was not given.
+    std::string valueOf(int id) const;
 };
 
 // `args`: the arguments after the program's name.

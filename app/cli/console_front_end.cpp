@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/cli/diagnostic.h"
+#include "app/cli/port_report.h"
 #include "app/cli/stop_signals.h"
 #include "platform/file/file_exception.h"
 #include "platform/framework/framework_strings.h"
@@ -46,9 +47,18 @@ bool ConsoleFrontEnd::storeNumber(const char* option, const std::string& text,
 
 // A show writes the status line only when it changed, as the dialog's
 // controls are rewritten only when their text differs.
+//
+// The flush is the run's first step once both ports are open: the ports it
+// opened are named just before it.
 void ConsoleFrontEnd::show() {
     if (status_ == shownStatus_) {
         return;
+    }
+    if (status_ == retrieval::texts::kFlushing && !portsNamed_) {
+        portsNamed_ = true;
+        if (const std::string ports = openedPortsText(); !ports.empty()) {
+            printDiagnostic(err_, ports);
+        }
     }
     shownStatus_ = status_;
     std::fprintf(out_, "%s\n", status_.c_str());
@@ -56,7 +66,18 @@ void ConsoleFrontEnd::show() {
 }
 
 void ConsoleFrontEnd::errorBox(const std::string& text) {
-    printDiagnostic(err_, text);
+    printDiagnostic(err_, withOpenFailureReason(text));
+}
+
+// "Unable to open output file /backup/Grand Hall(1).gsp-2101: Permission
+// denied": the box's text, and what only a terminal has room for.
+void ConsoleFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,
+                                     const std::string& reason) {
+    printDiagnostic(err_, text + " " + fileName + (reason.empty() ? "" : ": " + reason));
+}
+
+void ConsoleFrontEnd::requestCameBack() {
+    printDiagnostic(err_, loopbackHint());
 }
 
 void ConsoleFrontEnd::pump() {

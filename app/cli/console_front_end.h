@@ -40,6 +40,9 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     void enableStop(bool) override {}
     void pump() override;
     void progress(unsigned done, unsigned total) override;
+    void fileOpenFailed(const std::string& text, const std::string& fileName,
+                        const std::string& reason) override;
+    void requestCameBack() override;
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;
 
@@ -61,6 +64,7 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::string destDir_ = std::string(res::kInitialDestDir);
     std::string status_ = retrieval::texts::kReady;
     std::string shownStatus_ = retrieval::texts::kReady;
+    bool portsNamed_ = false;
 };
 
 }  // namespace kelvara::cli

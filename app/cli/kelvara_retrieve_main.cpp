@@ -9,8 +9,12 @@
 #include "app/cli/command_line_options.h"
 #include "app/cli/console_front_end.h"
 #include "app/cli/diagnostic.h"
+#include "app/cli/port_listing.h"
+#include "app/cli/port_report.h"
+#include "app/cli/retrieval_summary.h"
 #include "app/cli/stop_signals.h"
 #include "platform/framework/application_title.h"
+#include "platform/midi/midi_ports.h"
 #include "res/version.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
@@ -27,11 +31,18 @@ constexpr int kExitSaved = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 
-enum Option { kStart, kEnd, kSaveAs, kDest, kHelp, kVersion };
+enum Option { kStart, kEnd, kSaveAs, kDest, kIn, kOut, kListPorts, kHelp, kVersion };
 
 constexpr OptionSpec kOptions[] = {
-    {kStart, 's', "start", true}, {kEnd, 'e', "end", true},    {kSaveAs, 'a', "save-as", true},
-    {kDest, 'd', "dest", true},   {kHelp, 'h', "help", false}, {kVersion, 'V', "version", false},
+    {kStart, 's', "start", true},
+    {kEnd, 'e', "end", true},
+    {kSaveAs, 'a', "save-as", true},
+    {kDest, 'd', "dest", true},
+    {kIn, '\0', "in", true},
+    {kOut, '\0', "out", true},
+    {kListPorts, '\0', "list-ports", false},
+    {kHelp, 'h', "help", false},
+    {kVersion, 'V', "version", false},
 };
 
 void printUsage() {
@@ -50,9 +61,15 @@ void printUsage() {
         "                    0 keeps the device's own number (default %s)\n"
         "  -d, --dest=DIR    the destination folder, put in front of each file name\n"
         "                    as typed: end it with a separator (default %s)\n"
+        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
+        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
+        "                    would open, and exit\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
+        "With no port named, a run opens an input and an output of one device, never\n"
+        "a loopback such as Midi Through. No response? See --list-ports.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop after the program in hand; a second one\n"
         "ends the program at once.\n"
         "Exit status: 0 every program saved; 1 the run ended early or a program was\n"
@@ -121,7 +138,22 @@ int main(int argc, char** argv) {
         return kExitSaved;
     }
 
+    kelvara::cli::choosePorts(arguments.valueOf(kIn), arguments.valueOf(kOut));
+    if (arguments.has(kListPorts)) {
+        const kelvara::midi::PortSelection chosen = kelvara::midi::effectiveSelection();
+        const std::string listing = kelvara::cli::portListing(
+            kelvara::midi::listPorts(), !chosen.input.empty() || !chosen.output.empty());
+        std::fputs(listing.c_str(), stdout);
+        return kExitSaved;
+    }
+
     kelvara::cli::installStopSignals();
     ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, isatty(STDERR_FILENO) == 1);
-    return exitStatus(kelvara::retrieval::runRetrieval(frontEnd));
+    const kelvara::retrieval::RunOutcome outcome = kelvara::retrieval::runRetrieval(frontEnd);
+    if (const std::string summary =
+            kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());
+        !summary.empty()) {
+        kelvara::cli::printDiagnostic(stderr, summary);
+    }
+    return exitStatus(outcome);
 }

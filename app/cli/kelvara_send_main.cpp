@@ -9,10 +9,13 @@
 
 #include "app/cli/command_line_options.h"
 #include "app/cli/diagnostic.h"
+#include "app/cli/port_listing.h"
+#include "app/cli/port_report.h"
 #include "app/cli/send_console_front_end.h"
 #include "app/cli/stop_signals.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/number_exchange.h"
+#include "platform/midi/midi_ports.h"
 #include "res/version.h"
 #include "restore/send_run.h"
 #include "retrieval/field_limits.h"
@@ -29,11 +32,14 @@ constexpr int kExitSent = 0;
 constexpr int kExitNotAllSent = 1;
 constexpr int kExitUsage = 2;
 
-enum Option { kAs, kPause, kHelp, kVersion };
+enum Option { kAs, kPause, kIn, kOut, kListPorts, kHelp, kVersion };
 
 constexpr OptionSpec kOptions[] = {
     {kAs, 'a', "as", true},
     {kPause, 'p', "pause", true},
+    {kIn, '\0', "in", true},
+    {kOut, '\0', "out", true},
+    {kListPorts, '\0', "list-ports", false},
     {kHelp, 'h', "help", false},
     {kVersion, 'V', "version", false},
 };
@@ -55,6 +61,10 @@ void printUsage() {
         "                    own number)\n"
         "  -p, --pause=MS    milliseconds to wait after each message while the device\n"
         "                    stores it, 0 to %u (default %u)\n"
+        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
+        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --list-ports  list every driver's MIDI ports, marking the ones a send\n"
+        "                    would open, and exit\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
@@ -129,6 +139,15 @@ int main(int argc, char** argv) {
     }
     if (arguments.has(kVersion)) {
         std::printf("%s %s\n", title().c_str(), KELVARA_VERSION);
+        return kExitSent;
+    }
+
+    kelvara::cli::choosePorts(arguments.valueOf(kIn), arguments.valueOf(kOut));
+    if (arguments.has(kListPorts)) {
+        const kelvara::midi::PortSelection chosen = kelvara::midi::effectiveSelection();
+        const std::string listing = kelvara::cli::portListing(
+            kelvara::midi::listPorts(), !chosen.input.empty() || !chosen.output.empty());
+        std::fputs(listing.c_str(), stdout);
         return kExitSent;
     }
 

@@ -1,7 +1,9 @@
 #include "app/cli/send_console_front_end.h"
 
 #include "app/cli/diagnostic.h"
+#include "app/cli/port_report.h"
 #include "app/cli/stop_signals.h"
+#include "platform/midi/midi_ports.h"
 #include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
@@ -20,7 +22,17 @@ void SendConsoleFrontEnd::show() {
 }
 
 void SendConsoleFrontEnd::errorBox(const std::string& text) {
-    printDiagnostic(err_, text);
+    printDiagnostic(err_, withOpenFailureReason(text));
+}
+
+void SendConsoleFrontEnd::sending(bool active) {
+    if (!active) {
+        return;
+    }
+    if (const std::string port = openedPortsText(std::nullopt, midi::openedOutput());
+        !port.empty()) {
+        printDiagnostic(err_, port);
+    }
 }
 
 void SendConsoleFrontEnd::pump() {

@@ -20,6 +20,8 @@ class SendConsoleFrontEnd final : public restore::SendFrontEnd {
     void errorBox(const std::string& text) override;
     void pump() override;
     void progress(unsigned done, unsigned total) override;
+    // Names the MIDI output once it is open, before the first file goes.
+    void sending(bool active) override;
 
   private:
     std::FILE* out_;

@@ -76,6 +76,13 @@ std::string refused(const std::string& why) {
 std::string rejected(const std::string& option, const std::string& prompt) {
     return "kelvara-retrieve: " + option + ": " + prompt + "\n";
 }
+// A run names its ports before the flush and ends with its summary.
+const std::string kPortsLine =
+    "kelvara-retrieve: MIDI ports (simulated device): input GSP-2101 (simulated), output GSP-2101 "
+    "(simulated)\n";
+std::string ran(const std::string& summary) {
+    return kPortsLine + "kelvara-retrieve: " + summary + "\n";
+}
 const std::string kPositive = "Please enter a positive integer.";
 const std::string kRange = "Please enter an integer between 1 and 200.";
 
@@ -84,9 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Accepted: short options with their values attached or apart,
         // long ones with "=" or apart, abbreviated, the last one winning.
-        CommandLine{{"-s2", "-e", "3", "-dDIR"}, 0, "", {2, 3}},
-        CommandLine{{"--st=4", "--en", "4", "--dest=DIR"}, 0, "", {4}},
-        CommandLine{{"-e2", "-s", "7", "--start", "1", "-d", "DIR", "--"}, 0, "", {1, 2}},
+        CommandLine{{"-s2", "-e", "3", "-dDIR"}, 0, ran("saved 2 of 2 programs"), {2, 3}},
+        CommandLine{{"--st=4", "--en", "4", "--dest=DIR"}, 0, ran("saved 1 of 1 program"), {4}},
+        CommandLine{{"-e2", "-s", "7", "--start", "1", "-d", "DIR", "--"},
+                    0,
+                    ran("saved 2 of 2 programs"),
+                    {1, 2}},
         // Refused by the parser, in GNU's words, with no run.
         CommandLine{{"--x"}, 2, refused("unknown option '--x'"), {}},
         CommandLine{{"--bogus=1"}, 2, refused("unknown option '--bogus=1'"), {}},
@@ -145,6 +155,56 @@ TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
     EXPECT_EQ(result.out.back(), texts::saved(programFile(folder.path().string() + "/", 3)));
 }
 
+// The device as KELVARA_SIM sets it up, for one run.
+RunResult retrieveFrom(const std::string& simOptions, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"/usr/bin/env", "KELVARA_SIM=" + simOptions, KELVARA_RETRIEVE_PROGRAM});
+    return runToEnd(args);
+}
+
+struct Ended {
+    std::string simOptions;
+    std::vector<std::string> args;
+    std::string err;  // after the ports line
+};
+
+void PrintTo(const Ended& ended, std::ostream* os) {
+    *os << ended.simOptions;
+}
+
+class RetrieveSummary : public ::testing::TestWithParam<Ended> {};
+
+TEST_P(RetrieveSummary, SaysWhatWasSavedAndWhatNot) {
+    ScratchDirectory folder;
+    const RunResult result =
+        retrieveFrom(GetParam().simOptions, withFolder(GetParam().args, folder));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, kPortsLine + GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RetrieveSummary,
+    ::testing::Values(
+        Ended{"instant,no-packet=2",
+              {"-e4", "-dDIR"},
+              "kelvara-retrieve: User alogrithm data not received.\n"
+              "kelvara-retrieve: saved 3 of 4 programs; not saved: 2\n"},
+        Ended{"instant,silent-from=3",
+              {"-e6", "-dDIR"},
+              "kelvara-retrieve: saved 2 of 6 programs; not saved: 3; not reached: 4-6\n"}));
+
+TEST(Retrieve, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    std::filesystem::create_directory(programFile(dest, 1));  // where the file would go
+    const RunResult result = retrieve({"-e2", "-d", dest});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, kPortsLine + "kelvara-retrieve: Unable to open output file " +
+                              programFile(dest, 1).string() +
+                              ": Is a directory\n"
+                              "kelvara-retrieve: saved 1 of 2 programs; not saved: 1\n");
+}
+
 TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
     ScratchDirectory folder;
     const RunResult result =
@@ -176,6 +236,8 @@ TEST_P(RetrieveStopSignal, StopsAfterTheProgramInHand) {
     EXPECT_EQ(result.exitStatus, 130) << result.err;
     ASSERT_FALSE(result.out.empty());
     EXPECT_EQ(result.out.back(), texts::aborted(2));
+    EXPECT_EQ(result.err,
+              kPortsLine + "kelvara-retrieve: saved 2 of 8 programs; not reached: 3-8\n");
     EXPECT_EQ(folder.entries().size(), 2u);
     EXPECT_EQ(readFile(programFile(folder.path().string() + "/", 2)), sentFor(2));
 }

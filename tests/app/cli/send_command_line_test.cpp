@@ -22,6 +22,10 @@ RunResult sendFiles(std::vector<std::string> args) {
     return runToEnd(args);
 }
 
+// The output named once it is open, before the first file goes.
+const std::string kOutputLine =
+    "kelvara-send: MIDI port (simulated device): output GSP-2101 (simulated)\n";
+
 std::string writeBytes(const ScratchDirectory& folder, const std::string& name,
                        const Bytes& bytes) {
     const std::string path = folder.file(name);
@@ -95,7 +99,7 @@ TEST(Send, SentFilesPrintTheirStatusesAndExitZero) {
                   "--pause", "0", "--", two});
 
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "kelvara-send: sent 2 of 2 files\n");
+    EXPECT_EQ(result.err, kOutputLine + "kelvara-send: sent 2 of 2 files\n");
     EXPECT_EQ(result.out,
               (std::vector<std::string>{texts::sending(one, 12), texts::sent(one, 12),
                                         texts::sending(two, 12), texts::sent(two, 12)}));
@@ -114,20 +118,23 @@ TEST(Send, ABrokenFileIsReportedOthersAreSentAndTheStatusIsOne) {
     EXPECT_EQ(result.out,
               (std::vector<std::string>{texts::sending(good, 4), texts::sent(good, 4)}));
     EXPECT_EQ(result.err, "kelvara-send: " + texts::unableToSend(broken, texts::noF7AtEnd(0)) +
-                              "\nkelvara-send: sent 1 of 2 files; not sent: " + broken + "\n");
+                              "\n" + kOutputLine +
+                              "kelvara-send: sent 1 of 2 files; not sent: " + broken + "\n");
 }
 
-TEST(Send, AnOutputThatCannotOpenIsTheRunsErrorBox) {
+// The box's text, the MIDI layer's reason after it, in one line.
+TEST(Send, AnOutputThatCannotOpenIsTheRunsErrorBoxWithItsReason) {
     ScratchDirectory folder;
     const std::string good = writeBytes(folder, "good.gsp-2101", sentFor(1));
     std::vector<std::string> args{"/usr/bin/env", "KELVARA_SIM=no-such-option",
                                   KELVARA_SEND_PROGRAM, good};
     const RunResult result = runToEnd(args);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(
-        result.err.find("kelvara-send: Unable to initialize MIDI output driver.  Can't proceed\n"),
-        std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err,
+              "kelvara-send: Unable to initialize MIDI output driver.  Can't proceed: KELVARA_SIM: "
+              "bad option 'no-such-option': unknown option\n"
+              "kelvara-send: sent 0 of 1 file; not sent: " +
+                  good + "\n");
     EXPECT_TRUE(result.out.empty());
 }
 
