@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "platform/file/safe_replace.h"
@@ -11,14 +12,18 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t stopSignals = 0;
+// The kernel hands a process's signal to any of its threads that does not
+// block it, the MIDI service's own included, and the run's thread reads the
+// flag: an atomic, not a volatile, and lock-free, so the handler may use it.
+std::atomic<int> stopSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onStopSignal(int) {
-    if (stopSignals != 0) {
+    // Two signals handled at once on two threads: exactly one sees 0.
+    if (stopSignals.exchange(1) != 0) {
         abandonReplacement();
         _exit(kExitStopped);
     }
-    stopSignals = 1;
 }
 
 }  // namespace
@@ -28,8 +33,9 @@ void installStopSignals() {
     action.sa_handler = onStopSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    // One handler for all three: a SIGTERM during the handling of a SIGINT
-    // waits until the first has set the flag, so it counts as the second.
+    // One handler for all three: on one thread, a SIGTERM during the handling
+    // of a SIGINT waits until the first has set the flag, so it counts as the
+    // second; on two threads, the exchange decides.
     for (const int signal : kStopSignals) {
         sigaddset(&action.sa_mask, signal);
     }
@@ -39,7 +45,7 @@ void installStopSignals() {
 }
 
 bool stopSignalled() {
-    return stopSignals != 0;
+    return stopSignals.load() != 0;
 }
 
 }  // namespace kelvara::cli
