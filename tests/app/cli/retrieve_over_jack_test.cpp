@@ -69,7 +69,9 @@ TEST_F(RetrieveOverJack, TwentyProgramsAtCableSpeedAreSavedAsSent) {
     const RunResult result = retrieve({"--start", "1", "--end", "20"});
 
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err,
+              "kelvara-retrieve: MIDI ports (JACK): input gsp2101-sim:gsp2101-out, output "
+              "gsp2101-sim:gsp2101-in\nkelvara-retrieve: saved 20 of 20 programs\n");
     for (int number = 1; number <= 20; ++number) {
         SCOPED_TRACE(number);
         EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
