@@ -282,8 +282,11 @@ void CDialog::showSystemMenu(const QPoint& globalPos) {
     for (const CMenu::Item& item : m_systemMenu.items()) {
         if (item.separator)
             menu.addSeparator();
-        else
-            menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+        else {
+            QAction* action = menu.addAction(QString::fromStdString(item.text));
+            action->setData(item.id);
+            action->setEnabled(!item.grayed);
+        }
     }
     if (QAction* chosen = menu.exec(globalPos))
         SendSysCommand(chosen->data().toUInt());

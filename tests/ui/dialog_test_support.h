@@ -39,11 +39,15 @@ class SettingsSandbox {
     QTemporaryDir m_folder;
 };
 
+// Records every box; a question (OK and Cancel) is answered with `answer`.
 class MessageBoxRecorder {
   public:
     MessageBoxRecorder()
-        : m_previous(framework::setMessageBoxHandler(
-              [this](const framework::MessageBoxRequest& request) { boxes.push_back(request); })) {}
+        : m_previous(
+              framework::setMessageBoxHandler([this](const framework::MessageBoxRequest& request) {
+                  boxes.push_back(request);
+                  return answer;
+              })) {}
     ~MessageBoxRecorder() { framework::setMessageBoxHandler(std::move(m_previous)); }
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
@@ -55,6 +59,7 @@ class MessageBoxRecorder {
     }
 
     std::vector<framework::MessageBoxRequest> boxes;
+    int answer = framework::IDOK;
 
   private:
     framework::MessageBoxHandler m_previous;

@@ -331,6 +331,61 @@ class ShellTest : public QObject {
                  "The help page is missing; it was not found at:\n" + installed);
     }
 
+    // The real boxes: a question answers the button pressed, Enter its
+    // default (Cancel when asked for), Escape Cancel; a box with OK alone
+    // answers OK however it is closed. The detail is the box's second text.
+    void messageBoxesAnswerTheButtonPressed_data() {
+        QTest::addColumn<unsigned>("type");
+        QTest::addColumn<bool>("focusOk");  // OK takes the focus before the key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("buttons");
+        const unsigned question = MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
+        const QStringList okCancel{"OK", "Cancel"};
+        QTest::newRow("question, Enter: Cancel")
+            << question << false << int(Qt::Key_Return) << IDCANCEL << okCancel;
+        QTest::newRow("question, Escape")
+            << question << false << int(Qt::Key_Escape) << IDCANCEL << okCancel;
+        QTest::newRow("question, OK")
+            << question << true << int(Qt::Key_Return) << IDOK << okCancel;
+        QTest::newRow("OK first, Enter")
+            << unsigned(MB_OKCANCEL) << false << int(Qt::Key_Return) << IDOK << okCancel;
+        QTest::newRow("OK alone, Escape")
+            << unsigned(MB_ICONSTOP) << false << int(Qt::Key_Escape) << IDOK << QStringList{"OK"};
+    }
+
+    void messageBoxesAnswerTheButtonPressed() {
+        QFETCH(unsigned, type);
+        QFETCH(bool, focusOk);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        QFETCH(QStringList, buttons);
+        ModalCloser closer(static_cast<Qt::Key>(key));
+        QStringList shown;
+        QString detail;
+        closer.inspect = [&](QWidget& box) {
+            for (auto* button : box.findChildren<QPushButton*>()) {
+                shown << button->text().remove('&');
+                if (focusOk && button->text().remove('&') == "OK")
+                    button->setFocus();
+            }
+            if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+                detail = label->text();
+        };
+        CRetrievalDlg dlg;
+        int pressed = 0;
+        runModal(dlg, [&] {
+            pressed = dlg.MessageBox("Replace?", "Kelvara", type, "It cannot be undone.");
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(pressed, answer);
+        shown.sort();
+        QStringList expected = buttons;
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(detail, QStringLiteral("It cannot be undone."));
+    }
+
     // Last: once a quit request has been handled, Qt ends every event loop
     // started after it at once, as it should in a program that is quitting.
     void quitRequestWaitsForTheRun() {
