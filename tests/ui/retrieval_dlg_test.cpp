@@ -402,19 +402,34 @@ class RetrievalDialogTest : public QObject {
         QCOMPARE(statusAfter, QString("Ready."));
     }
 
-    void windowMenuEndsWithAboutEntry() {
+    // Close, then the ports and the send entries, then the About entry,
+    // each group after a separator.
+    void windowMenuHasThePortsSendAndAboutEntries() {
         CRetrievalDlg dlg;
         std::vector<CMenu::Item> items;
         runModal(dlg, [&] {
             items = dlg.GetSystemMenu(false)->items();
             dlg.EndDialog(IDCANCEL);
         });
-        QVERIFY(items.size() >= 2);
-        QVERIFY(items[items.size() - 2].separator);
-        QCOMPARE(items.back().text, std::string("&About Kelvara..."));
-        QCOMPARE(items.back().id, IDM_ABOUTBOX);
+        const auto shown = [](const std::vector<CMenu::Item>& menu) {
+            std::vector<std::pair<unsigned, std::string>> entries;
+            for (const auto& item : menu)
+                entries.emplace_back(item.separator ? 0 : item.id,
+                                     item.separator ? "-" : item.text);
+            return entries;
+        };
+        const std::vector<std::pair<unsigned, std::string>> expected{
+            {SC_CLOSE, "&Close\tAlt+F4"},
+            {0, "-"},
+            {IDM_MIDIPORTS, "MIDI &Ports..."},
+            {IDM_SENDFILES, "&Send Program Files to Device..."},
+            {0, "-"},
+            {IDM_ABOUTBOX, "&About Kelvara..."}};
+        QCOMPARE(shown(items), expected);
+        for (const auto& item : items) QVERIFY(!item.grayed);
 
-        // Without the string there is neither the entry nor its separator.
+        // Without the string there is neither the About entry nor its
+        // separator.
         auto& table = kelvara::res::stringTable();
         const std::string saved = table[IDS_ABOUTBOX];
         table[IDS_ABOUTBOX] = "";
@@ -425,8 +440,7 @@ class RetrievalDialogTest : public QObject {
             bare.EndDialog(IDCANCEL);
         });
         table[IDS_ABOUTBOX] = saved;
-        QCOMPARE(bareItems.size(), items.size() - 2);
-        for (const auto& item : bareItems) QVERIFY(!item.separator && item.id != IDM_ABOUTBOX);
+        QCOMPARE(shown(bareItems), decltype(expected)(expected.begin(), expected.end() - 2));
     }
 
     void systemCommandsMaskTheLowFourBits() {
