@@ -37,6 +37,7 @@ MIDIStatus WinMIDIIn::initMIDIIn() {
                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
         return MIDI_ERROR;
     }
+    losses = 0;
     // The buffers are with the service before input starts.
     for (int i = 0; i < kBuffersAtOpen; ++i) {
         addSysExBuffer(kReceiveBufferSize);
@@ -164,8 +165,13 @@ void WinMIDIIn::qSysExPacket(char* packet) {
 }
 
 void WinMIDIIn::midiInCB(HMIDIIN, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
-    // Only long data is acted on; any other notification is ignored, whatever
-    // its parameters carry.
+    // Reports of lost input are counted, so that a consumer can tell that a
+    // message may be missing bytes; their buffer is not handed out.
+    if (msg == MIM_ERROR || msg == MIM_LONGERROR) {
+        ++reinterpret_cast<WinMIDIIn*>(instance)->losses;
+    }
+    // Only long data is queued; any other notification leaves its buffer
+    // alone, whatever its parameters carry.
     if (msg == MIM_LONGDATA) {
         reinterpret_cast<WinMIDIIn*>(instance)->queueRecvBlock(
             reinterpret_cast<midihdr_tag*>(param1));

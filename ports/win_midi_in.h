@@ -11,6 +11,7 @@
 // alone, never across a call into the service.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -50,6 +51,10 @@ class WinMIDIIn {
     // Null releases nothing.
     void freeSysExPacket(char* data);
 
+    // How many times since the port was opened the service said that input
+    // was lost (MIM_ERROR, MIM_LONGERROR). Safe from any thread.
+    std::uint32_t lossCount() const { return losses.load(); }
+
   private:
     MIDIStatus addSysExBuffer(std::uint32_t length);
     void queueRecvBlock(midihdr_tag* header);
@@ -65,4 +70,6 @@ class WinMIDIIn {
     // 200 ms pass as soon as a block is queued.
     std::mutex queueLock;
     std::condition_variable blockQueued;
+
+    std::atomic<std::uint32_t> losses{0};
 };

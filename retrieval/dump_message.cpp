@@ -1,6 +1,7 @@
 #include "retrieval/dump_message.h"
 
 #include <algorithm>
+#include <span>
 
 namespace kelvara::retrieval {
 namespace {
@@ -11,6 +12,26 @@ unsigned char byteAt(const MIDIHDR& block, DWORD offset, unsigned char absent) {
         return absent;
     }
     return static_cast<unsigned char>(block.lpData[offset]);
+}
+
+// What every message of the device starts with: F0 and the maker's id.
+constexpr std::array<unsigned char, 4> kDeviceMessageStart{0xF0, 0x00, 0x00, 0x10};
+// What every program dump starts with: the same, the model and the marker.
+constexpr std::array<unsigned char, 7> kDumpHeader{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, kDumpMarker};
+constexpr unsigned char kEndOfExclusive = 0xF7;
+
+bool startsWith(const MIDIHDR& block, std::span<const unsigned char> start) {
+    if (readableBytes(block) < start.size()) {
+        return false;
+    }
+    return std::equal(start.begin(), start.end(),
+                      reinterpret_cast<const unsigned char*>(block.lpData));
+}
+
+bool endsWithF7(const MIDIHDR& block) {
+    const DWORD readable = readableBytes(block);
+    return readable > 0 &&
+           static_cast<unsigned char>(block.lpData[readable - 1]) == kEndOfExclusive;
 }
 
 }  // namespace
@@ -37,8 +58,18 @@ std::array<unsigned char, 10> makeDumpRequest(std::uint16_t program) {
 }
 
 bool isProgramDump(const MIDIHDR& block) {
-    // Any value but the marker will do for "absent".
-    return byteAt(block, kDumpMarkerOffset, 0x00) == kDumpMarker;
+    // The number byte and an F7 after it, at the least.
+    return readableBytes(block) > kNumberByteOffset + 1 && startsWith(block, kDumpHeader) &&
+           endsWithF7(block);
+}
+
+bool isProgramDump(const MIDIHDR& block, std::uint16_t program) {
+    return isProgramDump(block) && dumpProgramNumber(block) == program;
+}
+
+bool isDeviceMessage(const MIDIHDR& block) {
+    return readableBytes(block) > kDeviceMessageStart.size() &&
+           startsWith(block, kDeviceMessageStart) && endsWithF7(block);
 }
 
 bool needsAlgorithmPacket(const MIDIHDR& dump) {

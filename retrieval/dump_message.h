@@ -3,9 +3,9 @@
 //
 // Only a block's recorded bytes are ever read (never more than its buffer
 // holds). A block too short for a byte is judged on what it has: one that
-// ends before the dump marker is not a program dump, a missing algorithm
-// byte asks for no user-algorithm packet, and a missing bank or number byte
-// reads as 0x00.
+// ends before its number byte and an F7 after it is not a program dump, a
+// missing algorithm byte asks for no user-algorithm packet, and a missing
+// bank or number byte reads as 0x00.
 #pragma once
 
 #include <array>
@@ -36,9 +36,19 @@ inline constexpr unsigned char kFirstBuiltInAlgorithm = 0x40;
 // wire, so 0 asks for program 256 and 257 for program 1.
 std::array<unsigned char, 10> makeDumpRequest(std::uint16_t program);
 
-// True when the block holds the dump marker at offset 6; nothing else is
-// looked at.
+// True when the block is one of the device's program dumps, whole: its
+// fixed header F0 00 00 10 00 41 42, a bank and a number byte, and F7 as its
+// last byte. A block that does not end with F7 is not a whole message (one
+// cut at the end of its buffer, say) and is never taken as a dump.
 bool isProgramDump(const MIDIHDR& block);
+
+// The same, and the dump gives back `program` as its number: the device's
+// answer to the request for that program and no other.
+bool isProgramDump(const MIDIHDR& block, std::uint16_t program);
+
+// True when the block is a whole message from the device: it starts with
+// F0 and the maker's id, as the request does (F0 00 00 10), and ends with F7.
+bool isDeviceMessage(const MIDIHDR& block);
 
 // True when the dump's algorithm byte, read unsigned, is below 0x40.
 bool needsAlgorithmPacket(const MIDIHDR& dump);

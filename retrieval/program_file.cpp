@@ -15,6 +15,15 @@ bool isPathCharacter(char c) {
     return c == '\\' || c == '/' || c == ':';
 }
 
+// Control characters would reach a terminal raw wherever the name is shown
+// (an escape sequence retitles or clears it, a newline splits a status
+// line). The five bytes Windows-1252 leaves undefined read as C1 controls.
+bool isControlCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+           byte == 0x90 || byte == 0x9D;
+}
+
 }  // namespace
 
 void renumberDump(MIDIHDR& dump, std::uint32_t saveAs) {
@@ -44,7 +53,7 @@ std::string programFileName(const std::string& directory, const std::string& nam
                             std::uint16_t number) {
     std::string component = name;
     for (char& c : component) {
-        if (isPathCharacter(c) || c == '\0') {
+        if (isPathCharacter(c) || isControlCharacter(c)) {
             c = kPathCharacterStandIn;
         }
     }

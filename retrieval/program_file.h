@@ -28,17 +28,19 @@ std::string dumpProgramName(const MIDIHDR& dump);
 // used as typed (backslashes in it separate directories when the file is
 // opened). The name is converted from Windows-1252, and every backslash,
 // slash and colon in it becomes "_", so it stays one file name in that
-// directory.
+// directory; so does every control character (NUL, bytes below 0x20, 0x7F,
+// and the bytes Windows-1252 leaves undefined), so that nothing the device
+// sends reaches a terminal raw.
 std::string programFileName(const std::string& directory, const std::string& name,
                             std::uint16_t number);
 
 // Writes the dump's recorded bytes and then the packet's (when given) to the
 // file of that name, which is created or replaced; `file` is left closed.
-// False when the file cannot be opened: nothing is created and an existing
-// file is left as it was. A failed write, flush or close throws
-// CFileException naming the file (a failed close names none); the file
-// then holds what it held before, and nothing is left behind.
+// False when the file cannot be opened: nothing is created, an existing
+// file is left as it was, and `openError`, when given, says why. A failed write, flush or close
+// throws CFileException naming the file (a failed close names none); the file then holds what it
+// held before, and nothing is left behind.
 bool writeProgramFile(CFile& file, const std::string& fileName, const MIDIHDR& dump,
-                      const MIDIHDR* packet);
+                      const MIDIHDR* packet, CFileException* openError = nullptr);
 
 }  // namespace kelvara::retrieval

@@ -6,14 +6,17 @@
 namespace kelvara::retrieval {
 
 bool writeProgramFile(CFile& file, const std::string& fileName, const MIDIHDR& dump,
-                      const MIDIHDR* packet) {
+                      const MIDIHDR* packet, CFileException* openError) {
     // A failed write never costs the user the backup it was to replace.
-    return safeReplace(file, fileName, [&](CFile& content) {
-        content.Write(dump.lpData, readableBytes(dump));
-        if (packet != nullptr) {
-            content.Write(packet->lpData, readableBytes(*packet));
-        }
-    });
+    return safeReplace(
+        file, fileName,
+        [&](CFile& content) {
+            content.Write(dump.lpData, readableBytes(dump));
+            if (packet != nullptr) {
+                content.Write(packet->lpData, readableBytes(*packet));
+            }
+        },
+        openError);
 }
 
 }  // namespace kelvara::retrieval

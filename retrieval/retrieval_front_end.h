@@ -50,6 +50,24 @@ class RetrievalFrontEnd {
         (void)total;
     }
 
+    // A program file that cannot be opened: the box `text` ("Unable to open
+    // output file") as errorBox() shows it, by default, with the file's full
+    // path and the system's reason (such as "No such file or directory") for
+    // front ends that can say more.
+    virtual void fileOpenFailed(const std::string& text, const std::string& fileName,
+                                const std::string& reason) {
+        (void)fileName;
+        (void)reason;
+        errorBox(text);
+    }
+
+    // The reply wait ended with no response while what came back was the
+    // run's own request: the output reaches the input, not the device (a
+    // loopback port such as a "Midi Through"), and the user should choose
+    // the device's ports. Called once the status "No response from MIDI
+    // device" has been shown; by default nothing is said.
+    virtual void requestCameBack() {}
+
     // The framework's reports of an exception that ended the run, shown
     // after the run has released everything: a file error in the file
     // class's words, and an allocation failure as "Out of memory.".

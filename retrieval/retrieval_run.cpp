@@ -1,16 +1,19 @@
 #include "retrieval/retrieval_run.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <new>
 #include <string>
+#include <system_error>
 
+#include "platform/clock/clock.h"
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
+#include "retrieval/destination.h"
 #include "retrieval/dump_message.h"
+#include "retrieval/program_exchange.h"
 #include "retrieval/program_file.h"
 #include "retrieval/run_texts.h"
 #include "retrieval/stop_flag.h"
@@ -19,38 +22,14 @@ namespace kelvara::retrieval {
 namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
-constexpr std::uint32_t kReplyTimeoutMs = 5000;
-// Long enough to take what is queued, too short to wait for anything.
-constexpr std::uint32_t kQueuedOnlyMs = 1;
-
-// A block taken from the input port, given back to it however the program's
-// step is left, a file error included.
-class HeldBlock {
-  public:
-    explicit HeldBlock(WinMIDIIn& port) : port_(port) {}
-    HeldBlock(const HeldBlock&) = delete;
-    HeldBlock& operator=(const HeldBlock&) = delete;
-    ~HeldBlock() { release(); }
-
-    void take(midihdr_tag* block) { block_ = block; }
-    midihdr_tag* get() const { return block_; }
-    explicit operator bool() const { return block_ != nullptr; }
-    void release() {
-        if (block_ != nullptr) {
-            port_.freeHeaderPacket(block_);
-            block_ = nullptr;
-        }
-    }
-
-  private:
-    WinMIDIIn& port_;
-    midihdr_tag* block_ = nullptr;
-};
+constexpr std::uint32_t kFlushLimitMs = 10000;
+// A program is asked for at most this often when its bytes were lost.
+constexpr int kAttempts = 3;
 
 // The run's own objects, created in this order and released in reverse:
-// the input port, the output port, the request, the file object, the
-// program name and the file name. Constructing the ports already tries to
-// open both devices, the input device first.
+// the input port, the output port, the exchange (which holds the request),
+// the file object, the program name and the file name. Constructing the
+// ports already tries to open both devices, the input device first.
 class RetrievalRun {
   public:
     RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome)
@@ -65,9 +44,9 @@ class RetrievalRun {
         frontEnd_.setStatus(text);
         frontEnd_.show();
     }
-    void flushInput();
-    void dropStaleAnswers();
+    bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
+    void notSaved(std::uint16_t program);
     bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
 
     RetrievalFrontEnd& frontEnd_;
@@ -75,7 +54,7 @@ class RetrievalRun {
 
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
-    std::array<unsigned char, 10> request_ = makeDumpRequest(1);
+    ProgramExchange exchange_{in_, out_, [this](const std::string& text) { status(text); }};
     CFile file_;
     std::string programName_;
     std::string fileName_;
@@ -108,15 +87,20 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
+    // Said once, not once for every program.
+    if (const auto problem = destinationProblem(frontEnd_.destDir())) {
+        frontEnd_.errorBox(*problem);
+        outcome_.ending = Ending::DestinationRejected;
+        return;
+    }
 
+    // Stop is there to be pressed from the flush on.
     status(texts::kFlushing);
-    flushInput();
-
     g_stopRequested = 0;
     frontEnd_.enableGo(false);
     frontEnd_.enableStop(true);
 
-    // Go and Stop come back as they were before the run however the loop is
+    // Go and Stop come back as they were before the run however the run is
     // left; an exception is reported by the front end only after that.
     struct ButtonsRestored {
         RetrievalFrontEnd& frontEnd;
@@ -126,6 +110,13 @@ void RetrievalRun::execute() {
         }
     } buttonsRestored{frontEnd_};
 
+    if (!flushInput()) {
+        // No program was asked for yet: the abort names the first one.
+        status(texts::aborted(frontEnd_.startProgram()));
+        outcome_.ending = Ending::Stopped;
+        return;
+    }
+
     outcome_.ending = Ending::Completed;
     const auto start = static_cast<std::uint16_t>(frontEnd_.startProgram());
     // The range as it stands: Exit may store a new end during the run, even
@@ -133,15 +124,18 @@ void RetrievalRun::execute() {
     const auto rangeSize = [&](std::uint32_t handled) {
         return std::max(frontEnd_.endProgram(), handled) - start + 1;
     };
-    frontEnd_.progress(0, rangeSize(start));
+    outcome_.programsAsked = rangeSize(start);
+    frontEnd_.progress(0, outcome_.programsAsked);
     // The counter is 16 bits wide and compared with the end as it stands at
     // every test: Exit may store new fields while the run pumps messages.
     for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
+        outcome_.programsAsked = rangeSize(program);
         if (retrieveProgram(program) == ProgramEnd::NoResponse) {
             outcome_.ending = Ending::NoResponse;
             return;
         }
-        frontEnd_.progress(program - start + 1u, rangeSize(program));
+        outcome_.programsAsked = rangeSize(program);
+        frontEnd_.progress(program - start + 1u, outcome_.programsAsked);
         frontEnd_.pump();
         if (g_stopRequested != 0) {
             status(texts::aborted(program));
@@ -151,72 +145,92 @@ void RetrievalRun::execute() {
     }
 }
 
-// Discards whatever is waiting, until nothing has arrived for a second.
-void RetrievalRun::flushInput() {
-    while (char* data = in_.getSysExPacket(kFlushTimeoutMs)) {
+// Discards whatever is waiting, until nothing has arrived for a second, and
+// for ten seconds at most of input that keeps coming: then the run goes on,
+// and each program's waits take only what belongs to it. The front end's
+// input is handled after every block (Stop, closing, Ctrl-C); false when
+// Stop was pressed.
+bool RetrievalRun::flushInput() {
+    const std::uint32_t start = GetTickCount();
+    for (;;) {
+        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
+        if (elapsed >= kFlushLimitMs) {
+            return true;
+        }
+        char* data = in_.getSysExPacket(std::min(kFlushTimeoutMs, kFlushLimitMs - elapsed));
+        if (data == nullptr) {
+            return true;
+        }
         in_.freeSysExPacket(data);
+        frontEnd_.pump();
+        if (g_stopRequested != 0) {
+            return false;
+        }
     }
 }
 
-// An answer that came after its program was given up (too late, or behind
-// a message of someone else's) is still queued when the next program
-// begins. It answers no request of this program: were it taken in place of
-// this program's blocks, a dump would be saved with another program's block
-// as its user-algorithm packet. Only what is queued already is dropped.
-void RetrievalRun::dropStaleAnswers() {
-    while (char* data = in_.getSysExPacket(kQueuedOnlyMs)) {
-        in_.freeSysExPacket(data);
-    }
-}
-
+// A loss of bytes that the driver reports while a program's exchange is
+// going (from the request to the end of its last wait) may have cut a hole
+// in any message of it, however whole it looks: the program is asked for
+// again instead of saved, up to two more times.
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
+    using Result = ProgramExchange::Result;
     status(texts::retrieving(program));
-    dropStaleAnswers();
+    Result result = Result::NoResponse;
+    bool lost = false;
+    for (int attempt = 1;; ++attempt) {
+        const std::uint32_t lossesBefore = in_.lossCount();
+        result = exchange_.run(program);
+        lost = in_.lossCount() != lossesBefore;
+        if (!lost || attempt == kAttempts) {
+            break;
+        }
+        exchange_.release();
+        status(texts::retrying(program));
+    }
 
-    const auto addressed = makeDumpRequest(program);
-    request_[7] = addressed[7];
-    request_[8] = addressed[8];
-    out_.sendRaw(request_.data(), static_cast<std::uint16_t>(request_.size()));
+    // The packet goes back first, then the reply, however this is left.
+    struct BlocksReleased {
+        ProgramExchange& exchange;
+        ~BlocksReleased() { exchange.release(); }
+    } blocksReleased{exchange_};
 
-    // The device's first answer to a request is not the dump: drop it
-    // unexamined (nothing to give back when nothing came).
-    in_.freeSysExPacket(in_.getSysExPacket(kReplyTimeoutMs));
-
-    HeldBlock reply(in_);
-    reply.take(in_.getHeaderPacket(kReplyTimeoutMs));
-    if (!reply) {
+    if (result == Result::NoResponse) {
         status(texts::kNoResponse);
+        notSaved(program);
+        if (exchange_.requestCameBack()) {
+            frontEnd_.requestCameBack();
+        }
         return ProgramEnd::NoResponse;
     }
-
-    HeldBlock packet(in_);
-    if (!isProgramDump(*reply.get())) {
-        status(texts::kInvalidData);
-        ++outcome_.programsNotSaved;
-    } else {
-        status(texts::kDataReturned);
-        bool complete = true;
-        if (needsAlgorithmPacket(*reply.get())) {
-            status(texts::kWaitingForPacket);
-            packet.take(in_.getHeaderPacket(kReplyTimeoutMs));
-            if (!packet) {
-                frontEnd_.errorBox(texts::kPacketMissing);
-                ++outcome_.programsNotSaved;
-                complete = false;
-            }
-        }
-        if (complete) {
-            if (saveProgram(*reply.get(), packet.get())) {
+    if (lost) {
+        status(texts::lostNotSaved(program));
+        notSaved(program);
+        return ProgramEnd::Next;
+    }
+    switch (result) {
+        case Result::InvalidData:
+            status(texts::kInvalidData);
+            notSaved(program);
+            break;
+        case Result::PacketMissing:
+            frontEnd_.errorBox(texts::kPacketMissing);
+            notSaved(program);
+            break;
+        default:
+            if (saveProgram(*exchange_.dump(), exchange_.packet())) {
                 ++outcome_.programsSaved;
             } else {
-                ++outcome_.programsNotSaved;
+                notSaved(program);
             }
-        }
+            break;
     }
-    // The packet goes back first, then the reply.
-    packet.release();
-    reply.release();
     return ProgramEnd::Next;
+}
+
+void RetrievalRun::notSaved(std::uint16_t program) {
+    outcome_.notSaved.push_back(program);
+    outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
 bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
@@ -228,11 +242,15 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
         fileNumber = dumpProgramNumber(dump);
     }
     programName_ = dumpProgramName(dump);
-    fileName_ = programFileName(frontEnd_.destDir(), programName_, fileNumber);
+    fileName_ = programFileName(destinationPrefix(frontEnd_.destDir()), programName_, fileNumber);
 
     status(texts::writing(fileName_));
-    if (!writeProgramFile(file_, fileName_, dump, packet)) {
-        frontEnd_.errorBox(texts::kFileOpenFailed);
+    CFileException openError;
+    if (!writeProgramFile(file_, fileName_, dump, packet, &openError)) {
+        const std::string reason = openError.m_lOsError > 0
+                                       ? std::generic_category().message(openError.m_lOsError)
+                                       : openError.reportText();
+        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, openError.m_strFileName, reason);
         return false;
     }
     status(texts::saved(fileName_));

@@ -2,6 +2,9 @@
 // one file per program, reporting each step through its front end.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "retrieval/retrieval_front_end.h"
 
 namespace kelvara::retrieval {
@@ -10,21 +13,28 @@ namespace kelvara::retrieval {
 // exit status). The dialog ignores it.
 struct RunOutcome {
     enum class Ending {
-        StoreRejected,     // a field was rejected; its prompt has been shown
-        RangeRejected,     // start greater than end
-        OutputOpenFailed,  // texts::kOutputOpenFailed
-        InputOpenFailed,   // texts::kInputOpenFailed
-        Completed,         // the counter passed the end of the range
-        NoResponse,        // no reply within the time-out
-        Stopped,           // Stop after a program
-        FileError,         // a write or close failed; reported by the front end
-        OutOfMemory,       // an allocation failed; reported by the front end
+        StoreRejected,        // a field was rejected; its prompt has been shown
+        RangeRejected,        // start greater than end
+        OutputOpenFailed,     // texts::kOutputOpenFailed
+        InputOpenFailed,      // texts::kInputOpenFailed
+        DestinationRejected,  // texts::destinationRefused, before any request
+        Completed,            // the counter passed the end of the range
+        NoResponse,           // no reply within the time-out
+        Stopped,              // Stop after a program
+        FileError,            // a write or close failed; reported by the front end
+        OutOfMemory,          // an allocation failed; reported by the front end
     };
     Ending ending = Ending::Completed;
     unsigned programsSaved = 0;
-    // Programs the loop handled without saving them: an invalid reply, a
-    // missing user-algorithm packet, a file that could not be opened.
+    // Programs the loop handled without saving them, in the order asked:
+    // an invalid reply, a missing user-algorithm packet, lost bytes on
+    // every attempt, a file that could not be opened, and the program that
+    // got no response. programsNotSaved is their count.
+    std::vector<std::uint16_t> notSaved;
     unsigned programsNotSaved = 0;
+    // The size of the range asked for (its end as it stood when the run
+    // ended); 0 when the run ended before its first program.
+    unsigned programsAsked = 0;
 };
 
 // Runs on the caller's thread from start to end. A file error or an

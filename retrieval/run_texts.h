@@ -19,6 +19,12 @@ inline constexpr char kWaitingForPacket[] = "Waiting for user algorithm data pac
 inline constexpr char kWritingPrefix[] = "Writing program data to file: ";          // + file name
 inline constexpr char kSavedPrefix[] = "Program data saved to ";                    // + file name
 inline constexpr char kAbortedPrefix[] = "Processing aborted by user at program#";  // + number
+// A program asked for again because the driver reported lost bytes.
+inline constexpr char kRetryingPrefix[] = "Retrying program #";  // + number + suffix
+inline constexpr char kRetryingSuffix[] = ": MIDI data lost";
+// A program that lost bytes on every attempt.
+inline constexpr char kLostNotSavedPrefix[] = "Program #";  // + number + suffix
+inline constexpr char kLostNotSavedSuffix[] = " not saved: MIDI data lost";
 
 inline std::string retrieving(unsigned program) {
     return kRetrievingPrefix + std::to_string(program);
@@ -32,6 +38,12 @@ inline std::string saved(const std::string& fileName) {
 inline std::string aborted(unsigned program) {
     return kAbortedPrefix + std::to_string(program);
 }
+inline std::string retrying(unsigned program) {
+    return kRetryingPrefix + std::to_string(program) + kRetryingSuffix;
+}
+inline std::string lostNotSaved(unsigned program) {
+    return kLostNotSavedPrefix + std::to_string(program) + kLostNotSavedSuffix;
+}
 
 // Message boxes.
 inline constexpr char kRangeReversed[] =
@@ -41,5 +53,12 @@ inline constexpr char kOutputOpenFailed[] =
 inline constexpr char kInputOpenFailed[] = "Unable to initialize MIDI input driver.  Can't proceed";
 inline constexpr char kPacketMissing[] = "User alogrithm data not received.";
 inline constexpr char kFileOpenFailed[] = "Unable to open output file";
+
+// A destination folder the run cannot save in, said once before any
+// request: its full path and why ("does not exist", "is not a folder",
+// "cannot be written: " and the system's reason).
+inline std::string destinationRefused(const std::string& folder, const std::string& why) {
+    return "The destination folder " + folder + " " + why + ".";
+}
 
 }  // namespace kelvara::retrieval::texts

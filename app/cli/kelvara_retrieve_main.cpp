@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/cli/console_front_end.h"
+#include "platform/file/safe_replace.h"
 #include "platform/framework/application_title.h"
 #include "res/version.h"
 #include "retrieval/field_limits.h"
@@ -56,9 +57,11 @@ void printUsage(std::FILE* to) {
 
 volatile std::sig_atomic_t interrupts = 0;
 
-// The first Ctrl-C is Stop; the second ends the program at once.
+// The first Ctrl-C is Stop; the second ends the program at once, leaving
+// no temporary file of a program file being written.
 void onInterrupt(int) {
     if (interrupts != 0) {
+        abandonReplacement();
         _exit(kExitStopped);
     }
     interrupts = 1;

@@ -112,6 +112,15 @@ void CFile::Flush() {
     }
 }
 
+void CFile::SetLength(unsigned long long length) {
+    if (!IsOpen()) {
+        throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+    }
+    if (::ftruncate(m_hFile, static_cast<off_t>(length)) != 0) {
+        CFileException::ThrowOsError(errno, m_strFileName);
+    }
+}
+
 void CFile::Close() {
     if (!IsOpen()) {
         return;

@@ -52,6 +52,13 @@ class CFile {
     // Makes everything written so far durable on the disk; throws on failure.
     void Flush();
 
+    // Cuts the file to `length` bytes (or grows it with zeros); the next
+    // write goes to where the last one ended. Throws on failure.
+    void SetLength(unsigned long long length);
+
+    // The descriptor of the open file, for the platform's own calls.
+    int GetHandle() const { return m_hFile; }
+
     // Closes the file. A failed close throws a CFileException that names no
     // file; the object is closed either way.
     void Close();

@@ -5,15 +5,20 @@
 #include "platform/file/safe_replace.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "platform/file/file_exception.h"
+#include "platform/file/held_signals.h"
 #include "platform/file/native_path.h"
 
 namespace {
@@ -21,66 +26,97 @@ namespace {
 constexpr unsigned kOpenMode = CFile::modeReadWrite | CFile::shareExclusive;
 constexpr int kTemporaryNameAttempts = 16;
 
-// The target opened as the file is opened for writing (read and write
-// access, nobody else sharing it), created when missing but never truncated.
-// Holding it open proves that the name can be opened and keeps other lockers
-// out until the new content is in place. A target created here is removed
-// again unless the new content replaced it.
+// The temporary file of the replacement in progress, for a signal handler
+// that must remove it before it ends the process (abandonReplacement).
+char abandonableName[PATH_MAX];
+std::atomic<bool> abandonable{false};
+
+// The target, when it exists, opened as the file is opened for writing
+// (read and write access, nobody else sharing it), never created nor
+// truncated here. Holding it open proves that it may be written and keeps
+// other lockers out until the new content is in place.
 class Target {
   public:
-    Target() = default;
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    ~Target() {
-        if (created_ && !kept_) {
-            ::unlink(nativePath(name_).c_str());
-        }
-    }
+    enum class State { Missing, Open, Refused };
 
-    bool open(const std::string& fileName) {
-        name_ = fileName;
-        CFileException error;
+    State open(const std::string& fileName, CFileException& error) {
         if (file_.Open(fileName, kOpenMode, &error)) {
-            return true;
+            ::fstat(file_.GetHandle(), &attributes_);
+            return State::Open;
         }
-        if (error.m_lOsError != ENOENT) {
-            return false;
-        }
-        created_ = file_.Open(fileName, kOpenMode | CFile::modeCreateNew);
-        return created_;
+        return error.m_lOsError == ENOENT ? State::Missing : State::Refused;
     }
 
-    const std::string& path() const { return file_.GetFilePath(); }
-    void keep() { kept_ = true; }
+    bool isOpen() const { return file_.IsOpen(); }
+    CFile& file() { return file_; }
+    const struct stat& attributes() const { return attributes_; }
 
   private:
     CFile file_;
-    std::string name_;
-    bool created_ = false;
-    bool kept_ = false;
+    struct stat attributes_ {};
 };
 
-std::string temporaryName(const std::string& directory) {
-    std::random_device random;
-    const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
-    char name[32];
-    std::snprintf(name, sizeof name, ".kelvara-%016llx.tmp", static_cast<unsigned long long>(tag));
-    return directory + "/" + name;
-}
+// A new temporary file beside the target, removed again unless it took the
+// target's name.
+class Temporary {
+  public:
+    Temporary() = default;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    ~Temporary() { remove(); }
 
-// Opens a new temporary file in the directory; false when none can be made.
-bool openTemporary(CFile& file, const std::string& directory, std::string& name) {
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        name = temporaryName(directory);
-        CFileException error;
-        if (file.Open(name, kOpenMode | CFile::modeCreateNew, &error)) {
-            return true;
+    bool open(CFile& file, const std::string& directory, CFileException& error) {
+        for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+            const std::string name = temporaryName(directory);
+            if (file.Open(name, kOpenMode | CFile::modeCreateNew, &error)) {
+                name_ = name;
+                if (name_.size() < sizeof abandonableName) {
+                    std::memcpy(abandonableName, name_.c_str(), name_.size() + 1);
+                    abandonable = true;
+                }
+                return true;
+            }
+            if (error.m_lOsError != EEXIST) {
+                return false;
+            }
         }
-        if (error.m_lOsError != EEXIST) {
-            return false;
+        return false;
+    }
+
+    const std::string& name() const { return name_; }
+    void tookTheName() {
+        abandonable = false;
+        name_.clear();
+    }
+    void remove() {
+        abandonable = false;
+        if (!name_.empty()) {
+            ::unlink(name_.c_str());
+            name_.clear();
         }
     }
-    return false;
+
+  private:
+    static std::string temporaryName(const std::string& directory) {
+        std::random_device random;
+        const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
+        char name[32];
+        std::snprintf(name, sizeof name, ".kelvara-%016llx.tmp",
+                      static_cast<unsigned long long>(tag));
+        return directory + "/" + name;
+    }
+
+    std::string name_;
+};
+
+// The replaced file's owner and group where the process may set them, and
+// its permission bits (after the owner: a change of owner clears some).
+void keepAttributes(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly =
+            ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    }
+    ::fchmod(fd, replaced.st_mode & 0777);
 }
 
 // Makes the rename itself durable. A failure here loses nothing that was
@@ -93,35 +129,94 @@ void syncDirectory(const std::string& directory) {
     }
 }
 
-}  // namespace
-
-bool safeReplace(CFile& file, const std::string& fileName,
-                 const std::function<void(CFile&)>& write) {
-    Target target;
-    if (!target.open(fileName)) {
-        return false;
+// The user knows the file by the target's name, not the temporary one; a
+// failed close names no file, as the framework reports it.
+[[noreturn]] void rethrowNamed(CFileException& error, const std::string& target) {
+    if (!error.m_strFileName.empty()) {
+        error.m_strFileName = target;
     }
+    throw;
+}
+
+// The content written to the temporary file, which then takes the target's
+// name. False when the temporary file could not be made or could not take
+// the name; `error` then says why.
+bool replaceByRename(CFile& file, const std::string& fileName, Target& target,
+                     const std::function<void(CFile&)>& write, CFileException& error) {
     const std::string directory = directoryOf(fileName);
-    std::string temporary;
-    if (!openTemporary(file, directory, temporary)) {
+    Temporary temporary;
+    if (!temporary.open(file, directory, error)) {
+        error.m_strFileName = fullPath(fileName);  // what cannot be made is the target
         return false;
     }
     try {
         write(file);
+        if (target.isOpen()) {
+            keepAttributes(file.GetHandle(), target.attributes());
+        }
         file.Flush();
         file.Close();
-        CFile::Rename(temporary, fileName);
-    } catch (CFileException& error) {
+    } catch (CFileException& failure) {
         file.Abort();
-        ::unlink(temporary.c_str());
-        // The user knows the file by the target's name, not the temporary
-        // one; a failed close names no file, as the framework reports it.
-        if (!error.m_strFileName.empty()) {
-            error.m_strFileName = target.path();
-        }
-        throw;
+        rethrowNamed(failure, fullPath(fileName));
     }
-    target.keep();
+    if (std::rename(temporary.name().c_str(), nativePath(fileName).c_str()) != 0) {
+        const int osError = errno;
+        error = CFileException(CFileException::OsErrorToException(osError), osError,
+                               fullPath(fileName));
+        return false;
+    }
+    temporary.tookTheName();
     syncDirectory(directory);
     return true;
+}
+
+// The target truncated and written, as a plain write of the file does.
+void replaceInPlace(Target& target, const std::function<void(CFile&)>& write) {
+    CFile& file = target.file();
+    try {
+        file.SetLength(0);
+        write(file);
+        file.Flush();
+        file.Close();
+    } catch (CFileException& failure) {
+        const std::string name = file.GetFilePath();
+        file.Abort();
+        rethrowNamed(failure, name);
+    }
+}
+
+}  // namespace
+
+bool safeReplace(CFile& file, const std::string& fileName, const std::function<void(CFile&)>& write,
+                 CFileException* openError) {
+    const auto refuse = [&](const CFileException& error) {
+        if (openError != nullptr) {
+            *openError = error;
+        }
+        return false;
+    };
+    Target target;
+    CFileException targetError;
+    if (target.open(fileName, targetError) == Target::State::Refused) {
+        return refuse(targetError);
+    }
+    // From here until the file is in place and nothing of ours is left
+    // beside it, a signal that would end the process waits.
+    const HeldSignals held;
+    CFileException routeError;
+    if (replaceByRename(file, fileName, target, write, routeError)) {
+        return true;
+    }
+    if (!target.isOpen()) {
+        return refuse(routeError);  // a new file, which cannot be made here
+    }
+    replaceInPlace(target, write);
+    return true;
+}
+
+void abandonReplacement() noexcept {
+    if (abandonable) {
+        ::unlink(abandonableName);
+    }
 }

@@ -9,12 +9,29 @@
 #include "platform/file/cfile.h"
 
 // Puts new content in place of the file `fileName`, which is created when
-// missing. `write` writes the content to `file`, opened on a temporary file
-// beside the target; `file` is left closed. False when the target cannot be
-// opened as a file is opened for writing (read and write access, nobody else
-// sharing it): nothing is created and an existing file is left as it was. A
+// missing. `write` writes the content to the file object it is given; `file`
+// is opened on a temporary file beside the target and left closed.
+//
+// Nothing is under the final name before the content is complete: a new
+// file appears whole, an existing one is replaced whole, keeping its
+// permission bits (and its owner and group, where the process may set
+// them). Where the temporary file cannot be made or cannot take the name (a
+// folder we may not write to; a sticky folder such as /tmp, and a file of
+// another user's) but the target itself may be written, the target is
+// truncated and written in place instead, as a plain write does. Signals
+// that would end the process wait until the file is in place (HeldSignals).
+//
+// False when the target cannot be opened as a file is opened for writing
+// (read and write access, nobody else sharing it) nor created: nothing is
+// created, an existing file is left as it was, and `openError`, when given,
+// says why (the cause, the system's error, the target's full path). A
 // CFileException from `write`, or from the flush, close or rename, is thrown
 // on naming the target (a failed close names no file); the target then holds
-// what it held before, and nothing is left behind.
-bool safeReplace(CFile& file, const std::string& fileName,
-                 const std::function<void(CFile&)>& write);
+// what it held before, and nothing is left behind (written in place, it
+// holds what was written before the failure, as after a plain write).
+bool safeReplace(CFile& file, const std::string& fileName, const std::function<void(CFile&)>& write,
+                 CFileException* openError = nullptr);
+
+// Removes the temporary file of a replacement in progress, if there is one.
+// Async-signal-safe: for a signal handler that ends the process at once.
+void abandonReplacement() noexcept;

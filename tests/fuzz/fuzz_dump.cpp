@@ -4,8 +4,10 @@
 // recorded bytes than it holds, so any read past what was received lands
 // in AddressSanitizer's guard zone. Every result is checked against the
 // rules it must keep.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,7 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         return static_cast<unsigned char>(received[offset]);
     };
 
-    check(isProgramDump(block) == (length > 6 && at(6) == 0x42));
+    static constexpr unsigned char kHeader[] = {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42};
+    const bool whole = length > 0 && at(length - 1) == 0xF7;
+    const bool headed = length >= 10 && std::equal(std::begin(kHeader), std::end(kHeader),
+                                                   received.begin(), [](unsigned char h, char r) {
+                                                       return h == static_cast<unsigned char>(r);
+                                                   });
+    check(isProgramDump(block) == (headed && whole));
+    check(isProgramDump(block, dumpProgramNumber(block)) == isProgramDump(block));
+    check(isDeviceMessage(block) ==
+          (length >= 5 && at(0) == 0xF0 && at(1) == 0 && at(2) == 0 && at(3) == 0x10 && whole));
     check(needsAlgorithmPacket(block) == (length > 10 && at(10) < 0x40));
     const std::uint16_t number = dumpProgramNumber(block);
     check(number >= 1 && number <= 384);
@@ -85,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         fileName.substr(directory.size(), fileName.size() - directory.size() - ending.size());
     check(isValidUtf8(component));
     check(component.find_first_of("\\/:") == std::string::npos);
+    for (const char c : component) {
+        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
+    check(component.find("\xC2\x81") == std::string::npos &&
+          component.find("\xC2\x9D") == std::string::npos);
 
     renumberDump(block, saveAs);
     for (std::size_t i = 0; i < received.size(); ++i) {

@@ -96,10 +96,7 @@ TEST_F(SendRun, StopEndsTheSendAfterTheFileInHand) {
 TEST_F(SendRun, TheLongestMessageAFileMayHoldGoesOutWholeAndComesBack) {
     useDevice("instant");
     Bytes content = sim::programDump(1);  // calls for a packet
-    Bytes packet(65535);
-    for (std::size_t i = 0; i < packet.size(); ++i) packet[i] = static_cast<std::uint8_t>(i % 128);
-    packet.front() = 0xF0;
-    packet.back() = 0xF7;
+    const Bytes packet = sim::algorithmPacket(1, 65535);
     content.insert(content.end(), packet.begin(), packet.end());
     const std::string path = file("long.gsp-2101", content);
 

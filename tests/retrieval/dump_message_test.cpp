@@ -30,20 +30,70 @@ TEST(DumpRequest, AddressesTheLowEightBitsOfTheZeroBasedIndex) {
     }
 }
 
-TEST(ProgramDump, IsJudgedByTheMarkerAlone) {
-    TestBlock dump{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x42};  // no F0, no F7, 7 bytes
+// The device's dump of the program asked: its whole fixed header, that
+// program's bank and number bytes, and a whole message (F7 last).
+TEST(ProgramDump, IsTheDevicesWholeHeaderForTheProgramAsked) {
+    TestBlock dump(TestBlock::dumpBytes(40, 0x01, 0x47));
     EXPECT_TRUE(isProgramDump(dump.header()));
+    EXPECT_TRUE(isProgramDump(dump.header(), 200));
+    EXPECT_FALSE(isProgramDump(dump.header(), 199));
+    EXPECT_FALSE(isProgramDump(dump.header(), 72));  // the same number byte in the lower bank
 
-    for (const unsigned char other : {0x41, 0x43, 0x00, 0xC2}) {
-        TestBlock block(TestBlock::dumpBytes(40));
-        block.header().lpData[kDumpMarkerOffset] = static_cast<char>(other);
-        EXPECT_FALSE(isProgramDump(block.header())) << int{other};
+    // Every header byte counts, not the marker alone.
+    const std::pair<DWORD, unsigned char> changed[] = {
+        {0, 0xF1}, {1, 0x01}, {2, 0x01}, {3, 0x11}, {4, 0x01},
+        {5, 0x40}, {6, 0x41}, {6, 0x43}, {6, 0xC2},
+    };
+    for (const auto& [offset, value] : changed) {
+        TestBlock block(TestBlock::dumpBytes(40, 0x01, 0x47));
+        block.header().lpData[offset] = static_cast<char>(value);
+        EXPECT_FALSE(isProgramDump(block.header())) << offset << ": " << int{value};
+        EXPECT_FALSE(isProgramDump(block.header(), 200)) << offset << ": " << int{value};
     }
+    // Someone else's message that happens to hold 0x42 at offset 6.
+    TestBlock foreign{0xF0, 0x7D, 0x01, 0x12, 0x6F, 0x40, 0x42,
+                      0x00, 0x36, 0x00, 0x40, 0x00, 0x0D, 0xF7};
+    EXPECT_FALSE(isProgramDump(foreign.header()));
+}
+
+TEST(ProgramDump, IsAWholeMessage) {
+    // Cut before its end, as a message longer than the receive buffer is.
+    TestBlock cut(TestBlock::dumpBytes(40));
+    cut.recorded(39);
+    EXPECT_FALSE(isProgramDump(cut.header()));
+    EXPECT_FALSE(isProgramDump(cut.header(), 1));
+    // Too short to hold the bank and number bytes before its F7.
+    TestBlock headerOnly{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0xF7};
+    EXPECT_FALSE(isProgramDump(headerOnly.header()));
+    TestBlock shortest{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0x00, 0xF7};
+    EXPECT_TRUE(isProgramDump(shortest.header(), 1));
+}
+
+TEST(DeviceMessage, StartsWithTheMakersIdAndEndsWithF7) {
+    TestBlock packet{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x43, 0x11, 0xF7};
+    EXPECT_TRUE(isDeviceMessage(packet.header()));
+    TestBlock shortest{0xF0, 0x00, 0x00, 0x10, 0xF7};
+    EXPECT_TRUE(isDeviceMessage(shortest.header()));
+
+    TestBlock foreign{0xF0, 0x7D, 0x01, 0x10, 0xF7};
+    EXPECT_FALSE(isDeviceMessage(foreign.header()));
+    TestBlock otherMaker{0xF0, 0x00, 0x00, 0x11, 0x00, 0xF7};
+    EXPECT_FALSE(isDeviceMessage(otherMaker.header()));
+    TestBlock tail{0x22, 0x33, 0xF7};  // the rest of a message cut at a buffer's end
+    EXPECT_FALSE(isDeviceMessage(tail.header()));
+    TestBlock cut{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x43, 0x11, 0xF7};
+    cut.recorded(8);
+    EXPECT_FALSE(isDeviceMessage(cut.header()));
+    MIDIHDR empty{};
+    EXPECT_FALSE(isDeviceMessage(empty));
 }
 
 TEST(ProgramDump, NeverReadsPastTheRecordedBytes) {
     TestBlock block(TestBlock::dumpBytes(40, 0x01, 0x47, 0x00));
     block.recorded(6);  // the marker lies in the buffer, not in what was received
+    EXPECT_FALSE(isProgramDump(block.header()));
+    block.recorded(40);
+    block.header().dwBufferLength = 39;  // the F7 lies beyond the buffer
     EXPECT_FALSE(isProgramDump(block.header()));
     block.header().dwBytesRecorded = 40;
     block.header().dwBufferLength = 6;  // nor past the buffer itself

@@ -79,5 +79,16 @@ TEST(ProgramFileName, KeepsTheNameOneFileNameInUtf8) {
     EXPECT_EQ(programFileName("", "?*", 5), "?*(5).gsp-2101");  // the file system judges these
 }
 
+// Nothing a device sends reaches a terminal raw through a file name: no
+// control character, nor one of the C1 controls that Windows-1252 leaves
+// undefined (and Latin-1 reads as controls).
+TEST(ProgramFileName, ControlCharactersBecomeUnderscores) {
+    EXPECT_EQ(programFileName("", "\x1B]0;x\x07\x1B[2J", 1), "_]0;x__[2J(1).gsp-2101");
+    EXPECT_EQ(programFileName("", "a\nb\rc\td", 2), "a_b_c_d(2).gsp-2101");
+    EXPECT_EQ(programFileName("", std::string("\x01\x1F\x7F", 3), 3), "___(3).gsp-2101");
+    EXPECT_EQ(programFileName("", "\x81\x8D\x8F\x90\x9D", 4), "_____(4).gsp-2101");
+    EXPECT_EQ(programFileName("", " ~\x80\xA0", 5), " ~\xE2\x82\xAC\xC2\xA0(5).gsp-2101");
+}
+
 }  // namespace
 }  // namespace kelvara::retrieval

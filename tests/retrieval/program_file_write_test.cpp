@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
 #include "retrieval/program_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_block.h"
 
@@ -116,30 +116,12 @@ TEST_F(ProgramFileWrite, AFileHeldByAnotherProgramIsLeftAsItWas) {
 // bytes; SIGXFSZ is ignored, so a write past the limit fails as a write to
 // a full disk does. Returns what the body returned.
 std::string inChildWithFileSizeLimit(rlim_t limit, const std::function<std::string()>& body) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return "pipe failed";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const rlimit fileSize{limit, limit};
-        ::signal(SIGXFSZ, SIG_IGN);
-        std::string result =
-            ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0 ? body() : "setrlimit failed";
-        [[maybe_unused]] auto ignored = ::write(channel[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        result.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return result;
+    return test::runForked([&]() -> std::string {
+               const rlimit fileSize{limit, limit};
+               ::signal(SIGXFSZ, SIG_IGN);
+               return ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0 ? body() : "setrlimit failed";
+           })
+        .said;
 }
 
 struct DiskFullCase {

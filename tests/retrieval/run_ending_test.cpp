@@ -18,6 +18,8 @@ TEST_F(RunEnding, CompletedRangeSavesEveryProgramAsTheDeviceSentIt) {
 
     EXPECT_EQ(outcome.ending, Ending::Completed);
     EXPECT_EQ(outcome.programsSaved, 8u);
+    EXPECT_EQ(outcome.programsAsked, 8u);
+    EXPECT_TRUE(outcome.notSaved.empty());
     for (int number = 1; number <= 8; ++number) {
         SCOPED_TRACE(number);
         EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
@@ -150,6 +152,20 @@ TEST_F(RunEnding, SilentDeviceGivesNoResponseAfterTheDiscardAndReplyWaits) {
     EXPECT_TRUE(frontEnd.goEnabled);
     EXPECT_FALSE(frontEnd.stopEnabled);
     EXPECT_TRUE(scratch.entries().empty());
+    EXPECT_EQ(std::count(frontEnd.events.begin(), frontEnd.events.end(), "request came back"), 0);
+}
+
+// Ports that loop back: the request itself is what comes back.
+TEST_F(RunEnding, NoResponseSaysWhenOnlyTheRequestCameBack) {
+    useScriptedService();
+    answerRequests([](int, int) { return std::vector<Answer>{{1, sim::dumpRequest(1)}}; });
+
+    EXPECT_EQ(run().ending, Ending::NoResponse);
+
+    EXPECT_EQ(frontEnd.status, texts::kNoResponse);
+    EXPECT_EQ(std::count(frontEnd.events.begin(), frontEnd.events.end(), "request came back"), 1);
+    // After the status, before the buttons come back.
+    EXPECT_EQ(frontEnd.events[frontEnd.events.size() - 3], "request came back");
 }
 
 TEST_F(RunEnding, SingleBlockAnswerIsDiscardedAndTheReplyWaitRunsOut) {

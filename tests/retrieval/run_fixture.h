@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,9 @@ class RunFixture : public ::testing::Test {
     }
     ~RunFixture() override {
         device.reset();
+        if (scripted) {
+            scripted->onSent(nullptr);
+        }
         clock->setSettleHook(nullptr);
         midi::installService(nullptr);
         scripted.reset();
@@ -57,6 +62,58 @@ class RunFixture : public ::testing::Test {
         scripted = std::make_shared<midi::ScriptedService>();
         clock->setSettleHook([s = scripted.get()] { s->waitIdle(); });
         midi::installService(scripted);
+    }
+
+    // One message the scripted device sends, `afterMs` after the one before
+    // it (the first: after the request went out); without bytes, the driver
+    // reports lost bytes at that moment instead.
+    struct Answer {
+        std::uint32_t afterMs = 1;
+        Bytes bytes;
+    };
+    static Answer lostBytes(std::uint32_t afterMs = 1) { return {afterMs, {}}; }
+    // What the simulated device's model sends for a program: its
+    // acknowledgement, its dump and, when it has one, its packet.
+    static std::vector<Answer> modelAnswer(int program) {
+        std::vector<Answer> answer{{1, sim::acknowledgement(program - 1)},
+                                   {1, sim::programDump(program - 1)}};
+        if (sim::usesUserAlgorithm(program - 1)) {
+            answer.push_back({1, sim::algorithmPacket(program - 1)});
+        }
+        return answer;
+    }
+
+    // The scripted service as a device: every request is answered with what
+    // `answers` gives for its program and for how many times it has been
+    // asked (1 the first time).
+    void answerRequests(std::function<std::vector<Answer>(int program, int attempt)> answers) {
+        scripted->onSent([this, answers = std::move(answers)](const Bytes& request) {
+            if (request.size() != 10 || request[6] != 0x01) {
+                return;
+            }
+            const int program = ((request[7] & 1) << 7 | (request[8] & 0x7F)) + 1;
+            std::uint32_t at = 0;
+            for (Answer& answer : answers(program, ++asked[program])) {
+                at += answer.afterMs;
+                clock->schedule(at, [this, bytes = std::move(answer.bytes)] {
+                    if (bytes.empty()) {
+                        scripted->notifyInput(MIM_ERROR);
+                    } else {
+                        scripted->handBack(bytes);
+                    }
+                });
+            }
+        });
+    }
+
+    // Someone else's messages through the scripted service, every
+    // `periodMs` from the start until `untilMs`.
+    void foreignMessages(std::uint32_t periodMs, std::uint32_t untilMs) {
+        for (std::uint32_t at = periodMs / 2; at < untilMs; at += periodMs) {
+            clock->schedule(at, [this] {
+                scripted->handBack({0xF0, 0x7E, 0x00, 0x06, 0x02, 0xF7});
+            });
+        }
     }
 
     retrieval::RunOutcome run() { return retrieval::runRetrieval(frontEnd); }
@@ -91,6 +148,7 @@ class RunFixture : public ::testing::Test {
     std::unique_ptr<SimulatedDevice> device;
     midi::SimDriver* sim = nullptr;
     std::shared_ptr<midi::ScriptedService> scripted;
+    std::map<int, int> asked;  // requests per program, by answerRequests
 };
 
 }  // namespace kelvara::test

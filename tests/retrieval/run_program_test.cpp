@@ -77,18 +77,25 @@ TEST_F(RunProgram, DumpWithoutUserAlgorithmIsSavedAlone) {
 
 TEST_F(RunProgram, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
     useDevice("instant");
-    frontEnd.destText = scratch.path().string() + "/missing-folder/";
     frontEnd.endText = "2";
+    // A folder holds each program's file name.
+    std::filesystem::create_directory(fileOf(1));
+    std::filesystem::create_directory(fileOf(2));
     expectEveryBlockBackAtEachPump(frontEnd);
 
     const auto outcome = run();
 
     EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(outcome.programsNotSaved, 2u);
+    EXPECT_EQ(outcome.notSaved, (std::vector<std::uint16_t>{1, 2}));
+    EXPECT_EQ(outcome.programsAsked, 2u);
     EXPECT_EQ(frontEnd.boxes, (std::vector<std::string>{"Error: Unable to open output file",
                                                         "Error: Unable to open output file"}));
+    // Front ends that can say more learn the path and the reason.
+    EXPECT_EQ(std::count(frontEnd.events.begin(), frontEnd.events.end(),
+                         "open failed: " + fileOf(2).string() + ": Is a directory"),
+              1);
     EXPECT_EQ(frontEnd.status, texts::writing(fileOf(2).string()));
-    EXPECT_TRUE(scratch.entries().empty());
+    EXPECT_EQ(scratch.entries().size(), 2u);
 }
 
 TEST_F(RunProgram, DestinationTypedWithBackslashesNamesTheSameFolder) {
@@ -114,6 +121,48 @@ TEST_F(RunProgram, FlushGoesOnWhileBlocksKeepComingLessThanASecondApart) {
     EXPECT_GE(flushed, 3300u);
     EXPECT_LE(flushed, 3500u);
     EXPECT_EQ(frontEnd.status, texts::kNoResponse);
+}
+
+TEST_F(RunProgram, FlushEndsAfterTenSecondsOfInputAndTheRunGoesOn) {
+    useScriptedService();
+    foreignMessages(500, 30000);  // for longer than the flush may last
+    answerRequests([](int program, int) { return modelAnswer(program); });
+
+    const auto outcome = run();
+
+    const std::uint32_t flushed = between(texts::kFlushing, texts::retrieving(1));
+    EXPECT_GE(flushed, 10000u);
+    EXPECT_LE(flushed, 10010u);
+    // Program 1's answer among the messages that keep coming.
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
+}
+
+TEST_F(RunProgram, FlushHandlesInputAndStopThere) {
+    useScriptedService();
+    foreignMessages(500, 30000);  // for longer than the flush may last
+    answerRequests([](int program, int) { return modelAnswer(program); });
+    frontEnd.startText = "4";
+    frontEnd.endText = "9";
+    std::vector<std::string> eventsAtFirstPump;
+    frontEnd.onPump = [&](unsigned pump) {
+        if (pump == 1)
+            eventsAtFirstPump = frontEnd.events;
+        if (pump == 3)
+            g_stopRequested = 1;
+    };
+
+    const auto outcome = run();
+
+    // Stop was there to be pressed, and ended the run before any request.
+    EXPECT_EQ(eventsAtFirstPump, (std::vector<std::string>{"go 0", "stop 1", "pump"}));
+    EXPECT_EQ(outcome.ending, Ending::Stopped);
+    EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{texts::kFlushing, texts::aborted(4)}));
+    EXPECT_EQ(frontEnd.pumps, 3u);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(frontEnd.goEnabled);
+    EXPECT_FALSE(frontEnd.stopEnabled);
+    EXPECT_EQ(midi::liveBlockBuffers(), 0);
 }
 
 // A child process whose files may not grow past a few hundred bytes: the

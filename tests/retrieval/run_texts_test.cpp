@@ -31,6 +31,11 @@ TEST(RunTexts, AreTheKnownWordsLetterForLetter) {
         {texts::kInputOpenFailed, "Unable to initialize MIDI input driver.  Can't proceed"},
         {texts::kPacketMissing, "User alogrithm data not received."},
         {texts::kFileOpenFailed, "Unable to open output file"},
+        // This system's own, beyond those.
+        {texts::retrying(3), "Retrying program #3: MIDI data lost"},
+        {texts::lostNotSaved(3), "Program #3 not saved: MIDI data lost"},
+        {texts::destinationRefused("/tmp/x", "does not exist"),
+         "The destination folder /tmp/x does not exist."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.text, c.known);

@@ -227,4 +227,36 @@ RunResult runToEnd(const std::vector<std::string>& args,
     return result;
 }
 
+ForkedResult runForked(const std::function<std::string()>& body) {
+    ForkedResult result;
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        result.said = "pipe failed";
+        return result;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string said = body();
+        for (std::size_t sent = 0; sent < said.size();) {
+            const ssize_t n = ::write(channel[1], said.data() + sent, said.size() - sent);
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);  // no test framework teardown in the copy
+    }
+    ::close(channel[1]);
+    if (child < 0) {
+        ::close(channel[0]);
+        result.said = "fork failed";
+        return result;
+    }
+    while (readSome(channel[0], result.said)) {
+    }
+    ::close(channel[0]);
+    ::waitpid(child, &result.waitStatus, 0);
+    return result;
+}
+
 }  // namespace kelvara::test

@@ -84,4 +84,13 @@ RunResult runToEnd(const std::vector<std::string>& args,
                    const std::function<void(const std::string&, pid_t)>& onLine = {},
                    std::chrono::seconds limit = std::chrono::seconds(120));
 
+// A function of the test run in a forked copy of the test process (no
+// exec), so that it may change what it must not change in the test itself:
+// its user, its limits, its signal dispositions, or die by a signal.
+struct ForkedResult {
+    int waitStatus = -1;
+    std::string said;  // what the function returned, if it did
+};
+ForkedResult runForked(const std::function<std::string()>& body);
+
 }  // namespace kelvara::test

@@ -79,6 +79,12 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
         boxes.push_back("kelvara: " + error.reportText());
         events.push_back("file error");
     }
+    void fileOpenFailed(const std::string& text, const std::string& fileName,
+                        const std::string& reason) override {
+        boxes.push_back("Error: " + text);
+        events.push_back("open failed: " + fileName + ": " + reason);
+    }
+    void requestCameBack() override { events.push_back("request came back"); }
     void reportOutOfMemory() override {
         boxes.push_back(std::string("kelvara: ") + framework::kOutOfMemory);
     }

@@ -91,6 +91,31 @@ bool ScriptedService::handBack(LPMIDIHDR header, const std::vector<std::uint8_t>
     return true;
 }
 
+bool ScriptedService::notifyInput(UINT code, DWORD_PTR param1, DWORD_PTR param2) {
+    DWORD_PTR handle = 0;
+    Device target;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = std::find_if(devices_.begin(), devices_.end(),
+                                     [](const auto& device) { return device.second.input; });
+        if (it == devices_.end()) {
+            return false;
+        }
+        handle = it->first;
+        target = it->second;
+    }
+    notifier_.run([=] {
+        reinterpret_cast<MidiInProc>(target.callback)(reinterpret_cast<HMIDIIN>(handle), code,
+                                                      target.instance, param1, param2);
+    });
+    return true;
+}
+
+void ScriptedService::onSent(std::function<void(const std::vector<std::uint8_t>&)> hook) {
+    std::lock_guard lock(mutex_);
+    onSent_ = std::move(hook);
+}
+
 void ScriptedService::holdDone(bool hold) {
     std::lock_guard lock(mutex_);
     holdDone_ = hold;
@@ -433,6 +458,8 @@ MMRESULT ScriptedService::close(std::string_view name, bool input, DWORD_PTR han
 void ScriptedService::deliverDone(LPMIDIHDR header) {
     Device target;
     DWORD_PTR handle = 0;
+    std::vector<std::uint8_t> sent;
+    std::function<void(const std::vector<std::uint8_t>&)> onSent;
     {
         std::lock_guard lock(mutex_);
         const auto it = inFlight_.find(header);
@@ -441,12 +468,17 @@ void ScriptedService::deliverDone(LPMIDIHDR header) {
         // The bytes go out now, not when the message was accepted: a port
         // that did not copy its caller's bytes shows here.
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(header->lpData);
-        sent_.emplace_back(bytes, bytes + header->dwBufferLength);
+        sent.assign(bytes, bytes + header->dwBufferLength);
+        sent_.push_back(sent);
         markHandedBack(header);
         target = devices_.at(handle);
+        onSent = onSent_;
     }
     reinterpret_cast<MidiOutProc>(target.callback)(reinterpret_cast<HMIDIOUT>(handle), MOM_DONE,
                                                    target.instance, handleValue(header), 0);
+    if (onSent) {
+        onSent(sent);
+    }
 }
 
 MMRESULT ScriptedService::refusalFor(std::string_view name) {

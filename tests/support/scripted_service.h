@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -67,6 +68,16 @@ class ScriptedService final : public MidiService {
     bool handBack(const std::vector<std::uint8_t>& bytes, UINT code = MIM_LONGDATA);
     bool handBack(LPMIDIHDR header, const std::vector<std::uint8_t>& bytes,
                   UINT code = MIM_LONGDATA);
+
+    // Posts notification `code` with these parameters to the open input
+    // device, as a driver reports what it saw (MIM_ERROR: bytes were lost).
+    // No buffer changes hands. False when no input device is open.
+    bool notifyInput(UINT code, DWORD_PTR param1 = 0, DWORD_PTR param2 = 0);
+
+    // Called with the bytes of every long message once it has gone out (its
+    // MOM_DONE delivered), on the notification thread: a test's stand-in
+    // for a device that answers. Null removes it.
+    void onSent(std::function<void(const std::vector<std::uint8_t>&)> hook);
 
     // While held, MOM_DONE waits for releaseDone(); releaseDone() delivers the
     // oldest `count` held notifications (all by default) and returns after
@@ -160,6 +171,7 @@ class ScriptedService final : public MidiService {
     std::deque<LPMIDIHDR> doneHeld_;
     bool holdDone_ = false;
     std::vector<std::vector<std::uint8_t>> sent_;
+    std::function<void(const std::vector<std::uint8_t>&)> onSent_;
 
     platform::WorkerThread notifier_;  // last: it ends before the state it reads
 };

@@ -1,8 +1,10 @@
 // A received block built from bytes, shaped as the input port hands it out.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,15 +24,15 @@ class TestBlock {
     TestBlock(const TestBlock&) = delete;
     TestBlock& operator=(const TestBlock&) = delete;
 
-    // A dump of `size` bytes, F0 ... F7, with the marker, bank, number and
-    // algorithm bytes given and the name field ended at once.
+    // A dump of `size` bytes, F0 ... F7, with the device's fixed header, the
+    // bank, number and algorithm bytes given and the name field ended at once.
     static std::vector<unsigned char> dumpBytes(std::size_t size, unsigned char bank = 0x00,
                                                 unsigned char number = 0x00,
                                                 unsigned char algorithm = 0x40) {
         std::vector<unsigned char> bytes(size, 0x55);
-        bytes.front() = 0xF0;
+        const unsigned char header[] = {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42};
+        std::copy(std::begin(header), std::end(header), bytes.begin());
         bytes.back() = 0xF7;
-        bytes[6] = 0x42;
         bytes[7] = bank;
         bytes[8] = number;
         bytes[10] = algorithm;

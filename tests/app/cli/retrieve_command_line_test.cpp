@@ -80,11 +80,14 @@ TEST(Retrieve, SavedRangePrintsEachStatusOnceAndExitsZero) {
     EXPECT_EQ(folder.entries().size(), 2u);
 }
 
-TEST(Retrieve, MissingFolderMeansProgramsNotSavedAndStatusOne) {
+TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
     ScratchDirectory folder;
-    const RunResult result = retrieve({"--dest", folder.path().string() + "/not-there/"});
+    const RunResult result =
+        retrieve({"--end", "3", "--dest", folder.path().string() + "/not-there/"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "Error: Unable to open output file\n");
+    EXPECT_EQ(result.err, "Error: The destination folder " + folder.path().string() +
+                              "/not-there does not exist.\n");
+    EXPECT_EQ(result.out, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -101,10 +101,7 @@ TEST_F(SendOverJack, APacketLargerThanOneChunkArrivesWholeAndComesBack) {
     startDevice("instant");
     ScratchDirectory folder;
     Bytes content = sim::programDump(1);  // calls for a packet
-    Bytes packet(40000);
-    for (std::size_t i = 0; i < packet.size(); ++i) packet[i] = static_cast<std::uint8_t>(i % 127);
-    packet.front() = 0xF0;
-    packet.back() = 0xF7;
+    const Bytes packet = sim::algorithmPacket(1, 40000);
     content.insert(content.end(), packet.begin(), packet.end());
     const std::string path = folder.file("large.gsp-2101");
     ScratchDirectory::write(path, std::string(content.begin(), content.end()));

@@ -1,0 +1,28 @@
+// Holding back the signals that would end the process in the middle of a
+// few steps that must not be cut short (a file put in place, its temporary
+// file removed), whichever thread they are delivered to.
+#pragma once
+
+// While an object lives, every catchable signal whose action is the default
+// one and ends the process (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
+// SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+// SIGPWR, SIGSTKFLT and the real-time signals) is caught and held instead;
+// the first one held is raised again, with its default action, when the
+// object goes, after the caller's clean-up. Signals that the program
+// handles or ignores are left alone, and so are those that report a fault
+// of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+// SIGABRT), which cannot wait. SIGXFSZ is not raised again: it is sent for
+// a write past the file size limit, and that write fails, which the caller
+// reports.
+//
+// One object at a time in the process; an inner one does nothing.
+class HeldSignals {
+  public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+  private:
+    bool outermost_ = false;
+};

@@ -1,0 +1,129 @@
+#include "retrieval/program_exchange.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/clock/clock.h"
+#include "ports/win_midi_in.h"
+#include "ports/win_midi_out.h"
+#include "retrieval/dump_message.h"
+#include "retrieval/run_texts.h"
+
+namespace kelvara::retrieval {
+namespace {
+
+constexpr std::uint32_t kReplyTimeoutMs = 5000;
+
+bool holds(const midihdr_tag& block, const std::array<unsigned char, 10>& bytes) {
+    return readableBytes(block) == bytes.size() &&
+           std::equal(bytes.begin(), bytes.end(),
+                      reinterpret_cast<const unsigned char*>(block.lpData));
+}
+
+}  // namespace
+
+void HeldBlock::take(midihdr_tag* block) {
+    release();
+    block_ = block;
+}
+
+void HeldBlock::release() {
+    if (block_ != nullptr) {
+        port_.freeHeaderPacket(block_);
+        block_ = nullptr;
+    }
+}
+
+ProgramExchange::ProgramExchange(WinMIDIIn& in, WinMIDIOut& out,
+                                 std::function<void(const std::string&)> status)
+    : in_(in),
+      out_(out),
+      status_(std::move(status)),
+      request_(makeDumpRequest(1)),
+      dump_(in),
+      packet_(in) {}
+
+void ProgramExchange::release() {
+    packet_.release();
+    dump_.release();
+}
+
+ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
+    release();
+    requestCameBack_ = false;
+    replyWaitReceived_ = false;
+
+    const auto addressed = makeDumpRequest(program);
+    request_[7] = addressed[7];
+    request_[8] = addressed[8];
+    out_.sendRaw(request_.data(), static_cast<std::uint16_t>(request_.size()));
+
+    // The device's first answer to a request is not the dump: it is dropped
+    // unexamined, but for the one thing it may show, that the request came
+    // back (nothing to give back when nothing came).
+    if (midihdr_tag* first = in_.getHeaderPacket(kReplyTimeoutMs)) {
+        note(*first);
+        in_.freeHeaderPacket(first);
+    }
+
+    if (!waitForDump(program)) {
+        return replyWaitReceived_ ? Result::InvalidData : Result::NoResponse;
+    }
+    status_(texts::kDataReturned);
+    if (needsAlgorithmPacket(*dump_.get())) {
+        status_(texts::kWaitingForPacket);
+        if (!waitForPacket()) {
+            return Result::PacketMissing;
+        }
+    }
+    return Result::Complete;
+}
+
+// True once this program's dump is held; false when the wait ran out.
+bool ProgramExchange::waitForDump(std::uint16_t program) {
+    const std::uint32_t start = GetTickCount();
+    while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
+        replyWaitReceived_ = true;
+        note(*block);
+        if (isProgramDump(*block, program)) {
+            dump_.take(block);
+            return true;
+        }
+        in_.freeHeaderPacket(block);
+    }
+    return false;
+}
+
+bool ProgramExchange::waitForPacket() {
+    const std::uint32_t start = GetTickCount();
+    // A dump that is not the one held may be followed by its own packet.
+    bool nextIsAnothersPacket = false;
+    while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
+        if (isProgramDump(*block)) {
+            nextIsAnothersPacket = needsAlgorithmPacket(*block);
+        } else if (isDeviceMessage(*block)) {
+            if (!std::exchange(nextIsAnothersPacket, false)) {
+                packet_.take(block);
+                return true;
+            }
+        }
+        in_.freeHeaderPacket(block);
+    }
+    return false;
+}
+
+midihdr_tag* ProgramExchange::takeBlock(std::uint32_t start, std::uint32_t timeoutMs) {
+    const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
+    if (elapsed >= timeoutMs) {
+        return nullptr;
+    }
+    return in_.getHeaderPacket(timeoutMs - elapsed);
+}
+
+void ProgramExchange::note(const midihdr_tag& block) {
+    if (holds(block, request_)) {
+        requestCameBack_ = true;
+    }
+}
+
+}  // namespace kelvara::retrieval

@@ -1,0 +1,89 @@
+// One program's exchange with the device: the request, the first block
+// dropped unexamined, the wait for this program's dump and, when the dump
+// calls for one, the wait for its user-algorithm packet.
+//
+// Each reply belongs to its request. Within each wait, whatever is not what
+// is awaited is dropped and the wait goes on to its end: a dump of another
+// program (a late answer to an earlier request, say) and the packet that
+// follows it, someone else's message on a shared line, a message cut short
+// at the end of a buffer. A stray or late message thus costs at most the
+// program whose wait it falls in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/midi/mmsystem.h"
+
+class WinMIDIIn;
+class WinMIDIOut;
+
+namespace kelvara::retrieval {
+
+// A block taken from the input port, given back to it however the
+// program's step is left, a file error included.
+class HeldBlock {
+  public:
+    explicit HeldBlock(WinMIDIIn& port) : port_(port) {}
+    HeldBlock(const HeldBlock&) = delete;
+    HeldBlock& operator=(const HeldBlock&) = delete;
+    ~HeldBlock() { release(); }
+
+    void take(midihdr_tag* block);
+    midihdr_tag* get() const { return block_; }
+    explicit operator bool() const { return block_ != nullptr; }
+    void release();
+
+  private:
+    WinMIDIIn& port_;
+    midihdr_tag* block_ = nullptr;
+};
+
+class ProgramExchange {
+  public:
+    enum class Result {
+        NoResponse,     // nothing at all came within the reply wait
+        InvalidData,    // something came, never this program's dump
+        PacketMissing,  // the dump came, its packet did not
+        Complete,       // the dump and, when it calls for one, the packet
+    };
+
+    // `status` shows a status text (the dump's arrival, the packet wait).
+    ProgramExchange(WinMIDIIn& in, WinMIDIOut& out, std::function<void(const std::string&)> status);
+    ProgramExchange(const ProgramExchange&) = delete;
+    ProgramExchange& operator=(const ProgramExchange&) = delete;
+
+    // Asks for the program and waits for its answer. The blocks it kept
+    // stay held until release() or the next run().
+    Result run(std::uint16_t program);
+
+    midihdr_tag* dump() const { return dump_.get(); }
+    const midihdr_tag* packet() const { return packet_.get(); }
+
+    // True when the request itself came back: the output is connected to
+    // the input, not to the device.
+    bool requestCameBack() const { return requestCameBack_; }
+
+    // The packet first, then the dump.
+    void release();
+
+  private:
+    bool waitForDump(std::uint16_t program);
+    bool waitForPacket();
+    // The oldest block queued before `timeoutMs` from `start` have passed.
+    midihdr_tag* takeBlock(std::uint32_t start, std::uint32_t timeoutMs);
+    void note(const midihdr_tag& block);
+
+    WinMIDIIn& in_;
+    WinMIDIOut& out_;
+    std::function<void(const std::string&)> status_;
+    std::array<unsigned char, 10> request_;
+    HeldBlock dump_;
+    HeldBlock packet_;
+    bool requestCameBack_ = false;
+    bool replyWaitReceived_ = false;  // anything at all, in the wait for the dump
+};
+
+}  // namespace kelvara::retrieval

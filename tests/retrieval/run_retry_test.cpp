@@ -1,0 +1,186 @@
+// A program whose exchange overlapped a loss of MIDI bytes that the driver
+// reported is never saved from that exchange: it is asked for again, up to
+// two more times, and reported when it still fails.
+#include <gtest/gtest.h>
+
+#include "tests/retrieval/run_fixture.h"
+
+namespace kelvara::test {
+namespace {
+
+class RunRetry : public RunFixture {
+  protected:
+    RunRetry() { useScriptedService(); }
+
+    // The device's answer with a hole in the middle of its dump, as a
+    // stalled JACK client receives it: the dump still starts with F0 and
+    // ends with F7. The driver reports the loss before the dump is whole.
+    static std::vector<Answer> damagedAnswer(int program) {
+        std::vector<Answer> answer = modelAnswer(program);
+        Bytes& dump = answer[1].bytes;
+        dump.erase(dump.begin() + 20, dump.begin() + 60);
+        answer.insert(answer.begin() + 1, lostBytes());
+        return answer;
+    }
+
+    int requestsFor(int program) const {
+        const auto it = asked.find(program);
+        return it == asked.end() ? 0 : it->second;
+    }
+};
+
+TEST_F(RunRetry, ProgramWhoseBytesWereLostIsAskedForAgain) {
+    const int program = 2;  // with a packet
+    answerRequests([](int number, int attempt) {
+        return number == program && attempt == 1 ? damagedAnswer(number) : modelAnswer(number);
+    });
+    frontEnd.endText = "3";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.programsSaved, 3u);
+    EXPECT_TRUE(outcome.notSaved.empty());
+    EXPECT_EQ(requestsFor(program), 2);
+    EXPECT_EQ(count(texts::retrying(program)), 1u);
+    EXPECT_EQ(count(texts::saved(fileOf(program).string())), 1u);
+    EXPECT_EQ(readFile(fileOf(program)), sentFor(program));
+    EXPECT_TRUE(frontEnd.boxes.empty());
+    EXPECT_EQ(frontEnd.pumps, 3u);  // once a program, retries included
+}
+
+TEST_F(RunRetry, StatusesOfARetry) {
+    answerRequests([](int number, int attempt) {
+        return attempt == 1 ? damagedAnswer(number) : modelAnswer(number);
+    });
+    frontEnd.startText = frontEnd.endText = "1";  // no packet
+
+    run();
+
+    const std::string file = fileOf(1).string();
+    EXPECT_EQ(frontEnd.statuses,
+              (std::vector<std::string>{
+                  texts::kFlushing, texts::retrieving(1), texts::kDataReturned, texts::retrying(1),
+                  texts::kDataReturned, texts::writing(file), texts::saved(file)}));
+}
+
+TEST_F(RunRetry, LossesAnywhereInTheExchangeCount) {
+    struct Case {
+        const char* what;
+        std::function<std::vector<Answer>(int)> answer;
+    };
+    const Case cases[] = {
+        {"before the first block",
+         [](int number) {
+             auto answer = modelAnswer(number);
+             answer.insert(answer.begin(), lostBytes());
+             return answer;
+         }},
+        {"in the packet wait",
+         [](int number) {
+             auto answer = modelAnswer(number);
+             answer.insert(answer.end() - 1, lostBytes());
+             return answer;
+         }},
+        {"with the packet itself lost",
+         [](int number) {
+             auto answer = modelAnswer(number);
+             answer.back() = lostBytes();
+             return answer;
+         }},
+        {"with the dump itself lost",
+         [](int number) {
+             auto answer = modelAnswer(number);
+             answer[1] = lostBytes();
+             return answer;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        frontEnd.statuses.clear();
+        frontEnd.boxes.clear();
+        answerRequests([&](int number, int attempt) {
+            return attempt == 1 ? c.answer(number) : modelAnswer(number);
+        });
+        frontEnd.startText = frontEnd.endText = "2";
+
+        const auto outcome = run();
+
+        EXPECT_EQ(outcome.programsSaved, 1u);
+        EXPECT_EQ(requestsFor(2), 2);
+        EXPECT_EQ(count(texts::retrying(2)), 1u);
+        EXPECT_EQ(count(texts::kInvalidData), 0u);
+        EXPECT_TRUE(frontEnd.boxes.empty());  // no "User alogrithm data not received."
+        EXPECT_EQ(readFile(fileOf(2)), sentFor(2));
+    }
+}
+
+TEST_F(RunRetry, NoResponseAfterALossIsRetriedInsteadOfEndingTheRun) {
+    answerRequests([](int number, int attempt) {
+        // The request itself was lost on its way out.
+        return attempt == 1 ? std::vector<Answer>{lostBytes()} : modelAnswer(number);
+    });
+    frontEnd.endText = "2";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(count(texts::kNoResponse), 0u);
+    EXPECT_EQ(count(texts::retrying(1)), 1u);
+    EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
+    EXPECT_EQ(readFile(fileOf(2)), sentFor(2));
+}
+
+TEST_F(RunRetry, TwoMoreAttemptsAtMost) {
+    answerRequests([](int number, int attempt) {
+        if (number == 1 && attempt <= 2)
+            return damagedAnswer(number);
+        if (number == 2)
+            return damagedAnswer(number);
+        return modelAnswer(number);
+    });
+    frontEnd.endText = "3";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(requestsFor(1), 3);
+    EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
+    // Program 2 lost bytes every time: never saved, reported, and the run
+    // goes on.
+    EXPECT_EQ(requestsFor(2), 3);
+    EXPECT_EQ(count(texts::retrying(2)), 2u);
+    EXPECT_EQ(count(texts::lostNotSaved(2)), 1u);
+    EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
+    EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{2});
+    EXPECT_EQ(outcome.programsNotSaved, 1u);
+    EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
+}
+
+TEST_F(RunRetry, NoResponseEveryTimeStillEndsTheRun) {
+    answerRequests([](int, int) { return std::vector<Answer>{lostBytes()}; });
+    frontEnd.endText = "2";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::NoResponse);
+    EXPECT_EQ(requestsFor(1), 3);
+    EXPECT_EQ(requestsFor(2), 0);
+    EXPECT_EQ(frontEnd.status, texts::kNoResponse);
+    EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{1});
+}
+
+TEST_F(RunRetry, LossOutsideAnExchangeAsksForNothingAgain) {
+    answerRequests([](int number, int) { return modelAnswer(number); });
+    clock->schedule(500, [this] { scripted->notifyInput(MIM_ERROR); });  // during the flush
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.programsSaved, 1u);
+    EXPECT_EQ(requestsFor(1), 1);
+    EXPECT_EQ(count(texts::retrying(1)), 0u);
+}
+
+}  // namespace
+}  // namespace kelvara::test
