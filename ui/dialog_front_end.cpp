@@ -2,6 +2,7 @@
 
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/exception_report.h"
+#include "res/run_dialog_texts.h"
 #include "ui/destination_memory.h"
 #include "ui/retrieval_dlg.h"
 #include "ui/run_feedback.h"
@@ -52,6 +53,17 @@ void DialogFrontEnd::setStatus(const std::string& text) {
 
 void DialogFrontEnd::errorBox(const std::string& text) {
     m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK);
+}
+
+void DialogFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,
+                                    const std::string& reason) {
+    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK,
+                        kelvara::res::fileOpenDetail(fileName, reason));
+}
+
+void DialogFrontEnd::requestCameBack() {
+    m_dialog.MessageBox(kelvara::res::kLoopbackText, "Error", MB_ICONSTOP | MB_OK,
+                        kelvara::res::kChooseThePorts);
 }
 
 void DialogFrontEnd::enableGo(bool enable) {

@@ -26,6 +26,11 @@ class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
     // ui::pumpWaitingMessages(): Stop, About, Exit and the like run nested.
     void pump() override;
     void progress(unsigned done, unsigned total) override;
+    // The box's text as the run gives it, the file and the reason under it.
+    void fileOpenFailed(const std::string& text, const std::string& fileName,
+                        const std::string& reason) override;
+    // A box that says the ports loop back and where to choose others.
+    void requestCameBack() override;
 
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;

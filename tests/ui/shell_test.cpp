@@ -212,6 +212,9 @@ class ShellTest : public QObject {
             run.reportOutOfMemory();
             run.reportFileException(
                 CFileException(CFileException::diskFull, ENOSPC, "/tmp/x(1).gsp-2101"));
+            run.fileOpenFailed("Unable to open output file", "/tmp/in the way(1).gsp-2101",
+                               "Is a directory");
+            run.requestCameBack();
         });
         QWidget* window = nullptr;
         runModal(dlg, [&] {
@@ -219,7 +222,7 @@ class ShellTest : public QObject {
             clickGo(dlg);
             dlg.EndDialog(IDCANCEL);
         });
-        QCOMPARE(boxes.boxes.size(), std::size_t{3});
+        QCOMPARE(boxes.boxes.size(), std::size_t{5});
         QCOMPARE(boxes.boxes[0].caption, std::string("Error"));
         QVERIFY(boxes.boxes[0].icon == MessageIcon::Stop);
         QCOMPARE(boxes.boxes[1].text, std::string("Out of memory."));
@@ -229,6 +232,16 @@ class ShellTest : public QObject {
         QCOMPARE(boxes.boxes[2].text, error.reportText());
         QVERIFY(boxes.boxes[2].icon == MessageIcon::Stop);
         QCOMPARE(boxes.boxes[2].caption, applicationTitle());
+        // The run's text, and under it what the dialog was told.
+        QCOMPARE(boxes.boxes[3].text, std::string("Unable to open output file"));
+        QCOMPARE(boxes.boxes[3].detail, std::string("It could not be created:\n/tmp/in the "
+                                                    "way(1).gsp-2101\nIs a directory"));
+        QVERIFY(boxes.boxes[4].text.find("loop back") != std::string::npos);
+        QVERIFY(boxes.boxes[4].detail.find("MIDI Ports...") != std::string::npos);
+        for (const auto& box : {boxes.boxes[3], boxes.boxes[4]}) {
+            QCOMPARE(box.caption, std::string("Error"));
+            QVERIFY(box.icon == MessageIcon::Stop);
+        }
         for (const auto& box : boxes.boxes) QCOMPARE(box.owner, window);  // modal to the dialog
     }
 
