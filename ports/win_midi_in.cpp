@@ -56,16 +56,14 @@ MIDIStatus WinMIDIIn::deinitMIDIIn() {
     // queues it like any received block; after the close nothing more comes.
     midiInStop(hMIDIIn);
     midiInReset(hMIDIIn);
+    // Damaged buffers set aside, the reset's among them, are unprepared
+    // while the device is still open, and released with the queue.
+    while (midihdr_tag* block = takeHead(damagedBlocks)) {
+        midiInUnprepareHeader(hMIDIIn, block, sizeof(MIDIHDR));
+        releaseBlock(block);
+    }
     midiInClose(hMIDIIn);
-    for (;;) {
-        midihdr_tag* block = nullptr;
-        {
-            std::lock_guard lock(queueLock);
-            if (packetQueue.isEmpty()) {
-                break;
-            }
-            block = packetQueue.removeHead();
-        }
+    while (midihdr_tag* block = takeHead(packetQueue)) {
         releaseBlock(block);
     }
     return MIDI_OK;
@@ -75,6 +73,7 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
     const DWORD start = GetTickCount();
     std::unique_lock lock(queueLock, std::defer_lock);
     for (;;) {
+        lendDamagedAgain();
         // The unsigned difference is the elapsed time across a wrap too. The
         // time test comes first in every pass, so a block queued after the
         // time-out stays queued for the next call.
@@ -97,9 +96,9 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
         // One pass of the poll: at most 200 ms and no longer than the time
         // left, ended early by a queued block. A wait that finds nothing thus
         // returns after its time-out, not after the pass it falls in.
-        kelvara::platform::clock().waitFor(blockQueued, lock,
-                                           std::min(kPollIntervalMs, timeoutMs - elapsed),
-                                           [this] { return !packetQueue.isEmpty(); });
+        kelvara::platform::clock().waitFor(
+            blockQueued, lock, std::min(kPollIntervalMs, timeoutMs - elapsed),
+            [this] { return !packetQueue.isEmpty() || !damagedBlocks.isEmpty(); });
         lock.unlock();
     }
 }
@@ -141,6 +140,37 @@ MIDIStatus WinMIDIIn::addSysExBuffer(std::uint32_t length) {
     return MIDI_ERROR;
 }
 
+void WinMIDIIn::lendAgain(midihdr_tag* header) {
+    // Still prepared: it goes back as it is, its bytes to be overwritten.
+    if (midiInAddBuffer(hMIDIIn, header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR) {
+        midiInUnprepareHeader(hMIDIIn, header, sizeof(MIDIHDR));
+        releaseBlock(header);  // the port then runs one buffer short
+    }
+}
+
+void WinMIDIIn::lendDamagedAgain() {
+    while (midihdr_tag* block = takeHead(damagedBlocks)) {
+        lendAgain(block);
+    }
+}
+
+midihdr_tag* WinMIDIIn::takeHead(kelvara::midi::PacketQueue& queue) {
+    std::lock_guard lock(queueLock);
+    return queue.isEmpty() ? nullptr : queue.removeHead();
+}
+
+void WinMIDIIn::setAsideDamaged(midihdr_tag* header) {
+    try {
+        std::lock_guard lock(queueLock);
+        damagedBlocks.addTail(header);
+        blockQueued.notify_all();
+    } catch (...) {
+        // As in qSysExPacket: for want of memory the buffer is released.
+        midiInUnprepareHeader(hMIDIIn, header, sizeof(MIDIHDR));
+        releaseBlock(header);
+    }
+}
+
 void WinMIDIIn::queueRecvBlock(midihdr_tag* header) {
     midiInUnprepareHeader(hMIDIIn, header, sizeof(MIDIHDR));
     qSysExPacket(reinterpret_cast<char*>(header));
@@ -166,14 +196,16 @@ void WinMIDIIn::qSysExPacket(char* packet) {
 
 void WinMIDIIn::midiInCB(HMIDIIN, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
     // Reports of lost input are counted, so that a consumer can tell that a
-    // message may be missing bytes; their buffer is not handed out.
+    // message may be missing bytes. A damaged buffer is set aside to be lent
+    // again; only long data is queued; any other notification leaves its
+    // buffer alone, whatever its parameters carry.
+    auto* port = reinterpret_cast<WinMIDIIn*>(instance);
     if (msg == MIM_ERROR || msg == MIM_LONGERROR) {
-        ++reinterpret_cast<WinMIDIIn*>(instance)->losses;
+        ++port->losses;
     }
-    // Only long data is queued; any other notification leaves its buffer
-    // alone, whatever its parameters carry.
-    if (msg == MIM_LONGDATA) {
-        reinterpret_cast<WinMIDIIn*>(instance)->queueRecvBlock(
-            reinterpret_cast<midihdr_tag*>(param1));
+    if (msg == MIM_LONGERROR && param1 != 0) {
+        port->setAsideDamaged(reinterpret_cast<midihdr_tag*>(param1));
+    } else if (msg == MIM_LONGDATA) {
+        port->queueRecvBlock(reinterpret_cast<midihdr_tag*>(param1));
     }
 }

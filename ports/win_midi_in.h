@@ -6,9 +6,15 @@
 // fresh buffer, so that buffers with the service plus queued blocks stay three
 // while every addition succeeds.
 //
-// The service calls midiInCB from its own thread; the queue is the only state
-// both threads change, and the queue lock is held for the list operation
-// alone, never across a call into the service.
+// A buffer the service hands back as damaged (MIM_LONGERROR: the driver
+// lost bytes of its message) is never handed out: the port lends it to the
+// service again, from the consumer's side, at the next wait. Every report
+// of lost input (MIM_ERROR, MIM_LONGERROR) is counted.
+//
+// The service calls midiInCB from its own thread; the queue and the damaged
+// buffers waiting to be lent again are the only state both threads change,
+// and the queue lock is held for the list operation alone, never across a
+// call into the service.
 #pragma once
 
 #include <atomic>
@@ -57,7 +63,12 @@ class WinMIDIIn {
 
   private:
     MIDIStatus addSysExBuffer(std::uint32_t length);
+    void lendAgain(midihdr_tag* header);
+    void lendDamagedAgain();
+    // The head of one of the queues, taken under the lock; null when it is empty.
+    midihdr_tag* takeHead(kelvara::midi::PacketQueue& queue);
     void queueRecvBlock(midihdr_tag* header);
+    void setAsideDamaged(midihdr_tag* header);
     void qSysExPacket(char* packet);
     static void midiInCB(HMIDIIN handle, UINT msg, DWORD_PTR instance, DWORD_PTR param1,
                          DWORD_PTR param2);
@@ -65,9 +76,11 @@ class WinMIDIIn {
     HMIDIIN hMIDIIn;
     int isOpen;
     kelvara::midi::PacketQueue packetQueue;
+    // Handed back damaged, still prepared, to be lent again.
+    kelvara::midi::PacketQueue damagedBlocks;
 
-    // Guards packetQueue. The condition variable beside it ends a wait's
-    // 200 ms pass as soon as a block is queued.
+    // Guards packetQueue and damagedBlocks. The condition variable beside it
+    // ends a wait's 200 ms pass as soon as a block is queued or set aside.
     std::mutex queueLock;
     std::condition_variable blockQueued;
 

@@ -8,6 +8,7 @@
 #include "platform/framework/application_title.h"
 #include "platform/framework/framework_strings.h"
 #include "platform/framework/number_exchange.h"
+#include "platform/midi/midi_ports.h"
 #include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
@@ -65,6 +66,16 @@ void ConsoleFrontEnd::show() {
 
 void ConsoleFrontEnd::errorBox(const std::string& text) {
     std::fprintf(err_, "Error: %s\n", text.c_str());
+    // Why the MIDI layer refused the port, once (the layer itself prints nothing).
+    const bool input = text == retrieval::texts::kInputOpenFailed;
+    if (input || text == retrieval::texts::kOutputOpenFailed) {
+        const std::string reason = midi::lastOpenFailure(input);
+        if (!reason.empty()) {
+            std::fprintf(err_, "%s: MIDI %s not opened: %s\n",
+                         framework::applicationTitle().c_str(), input ? "input" : "output",
+                         reason.c_str());
+        }
+    }
     std::fflush(err_);
 }
 

@@ -52,6 +52,11 @@ class Clock {
 // The current clock: the system's steady clock unless a test installed one.
 Clock& clock();
 
+// The same, shared: whoever schedules on a clock for longer than a call
+// holds it this way, so that the clock outlives what is scheduled on it
+// (the system clock too, at the end of the process).
+std::shared_ptr<Clock> sharedClock();
+
 // Replaces the current clock; null restores the system clock.
 void installClock(std::shared_ptr<Clock> clock);
 

@@ -18,8 +18,8 @@ std::shared_ptr<Clock>& installed() {
     return clock;
 }
 
-Clock& systemClock() {
-    static SystemClock clock;
+const std::shared_ptr<Clock>& systemClock() {
+    static const std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     return clock;
 }
 
@@ -29,9 +29,13 @@ Clock& systemClock() {
 // clock does so when nothing is using the old one any more (a test between
 // its cases).
 Clock& clock() {
+    return *sharedClock();
+}
+
+std::shared_ptr<Clock> sharedClock() {
     std::lock_guard lock(registryMutex());
     if (installed()) {
-        return *installed();
+        return installed();
     }
     return systemClock();
 }

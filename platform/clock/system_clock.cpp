@@ -68,7 +68,10 @@ void SystemClock::runTimers() {
         }
         const auto first = pending_.begin();
         if (first->first.first > std::chrono::steady_clock::now()) {
-            changed_.wait_until(lock, first->first.first);
+            // A copy: wait_until reads its time point again as it wakes, and a
+            // cancel() meanwhile may have erased the entry it lives in.
+            const TimePoint due = first->first.first;
+            changed_.wait_until(lock, due);
             continue;
         }
         std::function<void()> action = std::move(first->second);

@@ -1,16 +1,16 @@
 #include "platform/midi/refusing_service.h"
 
-#include <cstdio>
-
 namespace kelvara::midi {
 
 MMRESULT RefusingService::inOpen(LPHMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
-    std::fprintf(stderr, "kelvara: MIDI input not opened: %s\n", reason_.c_str());
+    if (refused_)
+        refused_(true, reason_);
     return MMSYSERR_NODRIVER;
 }
 
 MMRESULT RefusingService::outOpen(LPHMIDIOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD) {
-    std::fprintf(stderr, "kelvara: MIDI output not opened: %s\n", reason_.c_str());
+    if (refused_)
+        refused_(false, reason_);
     return MMSYSERR_NODRIVER;
 }
 

@@ -1,7 +1,8 @@
-// A service that refuses every open with one line on stderr: what the
+// A service that refuses every open, telling `refused` why: what the
 // process gets when the environment asks for a driver that cannot exist.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/midi/midi_service.h"
@@ -10,7 +11,9 @@ namespace kelvara::midi {
 
 class RefusingService final : public MidiService {
   public:
-    explicit RefusingService(std::string reason) : reason_(std::move(reason)) {}
+    using Refused = std::function<void(bool input, const std::string& reason)>;
+    RefusingService(std::string reason, Refused refused)
+        : reason_(std::move(reason)), refused_(std::move(refused)) {}
 
     MMRESULT inOpen(LPHMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD) override;
     MMRESULT inPrepareHeader(HMIDIIN, LPMIDIHDR, UINT) override { return MMSYSERR_INVALHANDLE; }
@@ -28,6 +31,7 @@ class RefusingService final : public MidiService {
 
   private:
     std::string reason_;
+    Refused refused_;
 };
 
 }  // namespace kelvara::midi

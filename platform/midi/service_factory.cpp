@@ -1,48 +1,53 @@
-// The environment's choice of MIDI driver, the way a user picks one in a
-// control panel (the program itself reads no configuration):
-//   KELVARA_MIDI=alsa | jack      RtMidi with that backend
-//   KELVARA_MIDI unset or auto    ALSA when it opens and has ports, else JACK
-//   KELVARA_MIDI=sim              the simulated device, options in KELVARA_SIM
-//   KELVARA_MIDI_IN / _OUT        a part of the input / output port's name
-#include <algorithm>
-#include <cctype>
+// The service for a selection, the way a user picks a driver in a control
+// panel:
+//   driver alsa     ALSA through RtMidi
+//   driver jack     JACK, our own clients on libjack
+//   driver auto     each open: ALSA when it has a port for it, else JACK
+//   driver sim      the simulated device, options in KELVARA_SIM
+// and the input and output ports by a part of their names (empty: the
+// default choice, platform/midi/port_choice.h).
+#include "platform/midi/service_factory.h"
+
 #include <cstdlib>
 #include <string>
 
 #include "platform/clock/clock.h"
+#include "platform/midi/drivers/jack/jack_driver.h"
 #include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
 #include "platform/midi/drivers/sim/sim_driver.h"
+#include "platform/midi/first_available_driver.h"
+#include "platform/midi/midi_ports.h"
+#include "platform/midi/port_state.h"
 #include "platform/midi/refusing_service.h"
 #include "platform/midi/service/standard_service.h"
-#include "platform/midi/service_factory.h"
 
 namespace kelvara::midi {
 namespace {
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
+std::shared_ptr<MidiService> refusing(std::string reason) {
+    return std::make_shared<RefusingService>(std::move(reason), &state::recordRefused);
 }
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+// The driver reports its opens to the ports' state.
+std::shared_ptr<StandardService> serviceOver(std::unique_ptr<MidiDriver> driver) {
+    driver->setRefusalHandler(&state::recordRefused);
+    driver->setOpenedHandler(&state::recordOpened);
+    return std::make_shared<StandardService>(std::move(driver));
 }
 
 std::shared_ptr<MidiService> simulatedService() {
+    const char* text = std::getenv("KELVARA_SIM");
     std::string error;
-    const auto options = sim::parseSimOptions(variable("KELVARA_SIM"), &error);
-    if (!options) {
-        return std::make_shared<RefusingService>("KELVARA_SIM: " + error);
-    }
-    platform::Clock& clock = platform::clock();
-    auto service = std::make_shared<StandardService>(std::make_unique<SimDriver>(*options, clock));
+    const auto options = sim::parseSimOptions(text != nullptr ? text : "", &error);
+    if (!options)
+        return refusing("KELVARA_SIM: " + error);
+    const std::shared_ptr<platform::Clock> clock = platform::sharedClock();
+    auto service = serviceOver(std::make_unique<SimDriver>(*options, clock));
     // On a clock whose time moves only when asked, it moves once the
     // notifications in flight have been delivered: the simulated device then
     // runs the same way every time. The system clock ignores this.
     std::weak_ptr<StandardService> weak = service;
-    clock.setSettleHook([weak] {
+    clock->setSettleHook([weak] {
         if (auto alive = weak.lock())
             alive->waitIdle();
     });
@@ -51,34 +56,32 @@ std::shared_ptr<MidiService> simulatedService() {
 
 }  // namespace
 
-std::shared_ptr<MidiService> createServiceFromEnvironment() {
-    const std::string mode = lowered(variable("KELVARA_MIDI"));
-    if (mode == "sim") {
+std::shared_ptr<MidiService> createService(const PortSelection& selection) {
+    const std::string& driver = selection.driver;
+    if (driver == "sim")
         return simulatedService();
-    }
-    std::vector<RtMidiBackend> backends;
-    const std::vector<RtMidiBackend> compiled = compiledBackends();
-    auto wantOne = [&](RtMidiBackend backend) {
-        if (std::find(compiled.begin(), compiled.end(), backend) != compiled.end()) {
-            backends.push_back(backend);
-        }
+    auto jack = [&] {
+        return std::make_unique<JackDriver>(selection.input, selection.output, kJackClientBase);
     };
-    if (mode == "alsa") {
-        wantOne(RtMidiBackend::Alsa);
-    } else if (mode == "jack") {
-        wantOne(RtMidiBackend::Jack);
-    } else if (mode.empty() || mode == "auto") {
-        backends = compiled;
-    } else {
-        return std::make_shared<RefusingService>("KELVARA_MIDI=" + mode +
-                                                 " is not one of alsa, jack, auto, sim");
+    auto alsa = [&] { return std::make_unique<RtMidiDriver>(selection.input, selection.output); };
+    if (driver == "alsa") {
+        if (!rtMidiHasAlsa())
+            return refusing("this build of RtMidi has no ALSA");
+        return serviceOver(alsa());
     }
-    if (backends.empty()) {
-        return std::make_shared<RefusingService>("this build of RtMidi has no " + mode +
-                                                 " support");
-    }
-    return std::make_shared<StandardService>(std::make_unique<RtMidiDriver>(
-        std::move(backends), variable("KELVARA_MIDI_IN"), variable("KELVARA_MIDI_OUT")));
+    if (driver == "jack")
+        return serviceOver(jack());
+    if (!driver.empty() && driver != "auto")
+        return refusing("MIDI driver '" + driver + "' is not one of auto, alsa, jack, sim");
+    std::vector<std::unique_ptr<MidiDriver>> drivers;
+    if (rtMidiHasAlsa())
+        drivers.push_back(alsa());
+    drivers.push_back(jack());
+    return serviceOver(std::make_unique<FirstAvailableDriver>(std::move(drivers)));
+}
+
+std::shared_ptr<MidiService> createServiceFromEnvironment() {
+    return createService(effectiveSelection());
 }
 
 }  // namespace kelvara::midi

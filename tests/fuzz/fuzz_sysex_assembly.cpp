@@ -11,7 +11,10 @@
 // they recorded; each holds a piece of one message, a message's pieces fill
 // their buffers in turn, and every message is either delivered whole, in
 // order, or counted as dropped (or thrown away by a reset). The backlog
-// never grows past its bound.
+// never grows past its bound. Losses are reported at any moment: a buffer
+// comes back damaged only when it holds a message that was being received
+// at a loss, and a message delivered whole whose bytes went on arriving
+// after a loss comes back with its last buffer damaged.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -40,6 +43,20 @@ void check(bool rule) {
     }
 }
 
+// A message of the stream as the harness saw it go in.
+struct Sent {
+    Bytes bytes;
+    bool damaged = false;        // a loss was reported while it was coming in
+    bool tailAfterLoss = false;  // and some of its bytes came after that
+};
+
+// A message as it came back, its pieces joined.
+struct Delivered {
+    Bytes bytes;
+    bool anyDamaged = false;
+    bool lastDamaged = false;  // its last piece came back damaged
+};
+
 // One buffer lent to the assembler, owned here.
 struct Lent {
     std::unique_ptr<char[]> data;
@@ -49,7 +66,9 @@ struct Lent {
 // How many of the epoch's messages can have come back whole, at least and
 // at most, if `delivered` is what came back; -1 when no reading explains it.
 // Each delivered message is a message of the stream, whole or (when the rest
-// was dropped or thrown away) its beginning, and they keep the stream's order.
+// was dropped or thrown away) its beginning, and they keep the stream's order;
+// a damaged one is one that lost bytes, and one that lost bytes and came back
+// whole after more of it arrived has its last piece damaged.
 struct FullRange {
     int least = -1;
     int most = -1;
@@ -57,7 +76,7 @@ struct FullRange {
 
 // The checkers' own loops are left out of the coverage the fuzzer steers by.
 __attribute__((no_sanitize("coverage"))) FullRange wholeMessages(
-    const std::vector<Bytes>& delivered, const std::vector<Bytes>& sent) {
+    const std::vector<Delivered>& delivered, const std::vector<Sent>& sent) {
     const std::size_t k = delivered.size();
     const std::size_t n = sent.size();
     if (k > n)
@@ -69,17 +88,23 @@ __attribute__((no_sanitize("coverage"))) FullRange wholeMessages(
     std::vector<int> least(k + 1, kNone), most(k + 1, kNone);
     least[0] = most[0] = 0;
     for (std::size_t j = 1; j <= n; ++j) {
-        const Bytes& message = sent[j - 1];
+        const Sent& sentMessage = sent[j - 1];
+        const Bytes& message = sentMessage.bytes;
         const std::size_t lowest = j > n - k ? j - (n - k) : 1;
         for (std::size_t i = std::min(j, k); i >= lowest; --i) {
             if (least[i - 1] == kNone)
                 continue;
-            const Bytes& piece = delivered[i - 1];
+            const Delivered& got = delivered[i - 1];
+            const Bytes& piece = got.bytes;
             if (piece.size() > message.size() ||
                 !std::equal(piece.begin(), piece.end(), message.begin())) {
                 continue;
             }
             const int whole = piece.size() == message.size() ? 1 : 0;
+            if (got.anyDamaged && !sentMessage.damaged)
+                continue;
+            if (whole == 1 && sentMessage.tailAfterLoss && !got.lastDamaged)
+                continue;
             const int viaLeast = least[i - 1] + whole;
             const int viaMost = most[i - 1] + whole;
             least[i] = least[i] == kNone ? viaLeast : std::min(least[i], viaLeast);
@@ -106,10 +131,11 @@ class Harness {
             if (byte >= kFirstRealTime)
                 continue;
             if (byte == kStart) {
-                sent_.push_back({kStart});
+                sent_.push_back({{kStart}});
                 inMessage_ = true;
             } else if (inMessage_) {
-                sent_.back().push_back(byte);
+                sent_.back().bytes.push_back(byte);
+                sent_.back().tailAfterLoss = sent_.back().tailAfterLoss || sent_.back().damaged;
                 inMessage_ = byte != kEnd;
             }
         }
@@ -127,6 +153,13 @@ class Harness {
         slot->header.dwUser = ++serial_;
         slot->header.dwFlags = MHDR_PREPARED;
         assembler_.addBuffer(&slot->header);
+        collect(assembler_.takeFilled(), false);
+    }
+
+    void dataLost() {
+        if (inMessage_)
+            sent_.back().damaged = true;
+        assembler_.dataLost();
         collect(assembler_.takeFilled(), false);
     }
 
@@ -163,8 +196,8 @@ class Harness {
     }
 
   private:
-    void collect(const std::vector<LPMIDIHDR>& returned, bool byReset) {
-        for (LPMIDIHDR header : returned) {
+    void collect(const std::vector<SysExAssembler::HandedBack>& returned, bool byReset) {
+        for (const auto& [header, damaged] : returned) {
             check(!lent_.empty() && header == &lent_.front()->header);  // oldest first, once
             const MIDIHDR& h = *header;
             check(h.dwUser == lent_.front()->header.dwUser);
@@ -175,26 +208,31 @@ class Harness {
             // Only a reset gives back a buffer with nothing in it.
             check(byReset || h.dwBytesRecorded > 0);
             const Bytes piece(h.lpData, h.lpData + h.dwBytesRecorded);
-            take(piece, h.dwBytesRecorded == h.dwBufferLength);
+            take(piece, h.dwBytesRecorded == h.dwBufferLength, damaged);
             lent_.pop_front();
         }
     }
 
-    void take(const Bytes& piece, bool full) {
-        if (piece.empty())
+    void take(const Bytes& piece, bool full, bool damaged) {
+        if (piece.empty()) {
+            check(!damaged);  // an empty buffer holds nothing of a message
             return;
+        }
         for (std::size_t i = 0; i < piece.size(); ++i) {
             check(piece[i] < kFirstRealTime);
             check(piece[i] != kStart || i == 0);
             check(piece[i] != kEnd || i + 1 == piece.size());
         }
         if (piece.front() == kStart) {
-            delivered_.push_back(piece);
+            delivered_.push_back({piece});
         } else {
             // The rest of a message goes on only where a full buffer left it.
             check(mayContinue_ && !delivered_.empty());
-            delivered_.back().insert(delivered_.back().end(), piece.begin(), piece.end());
+            delivered_.back().bytes.insert(delivered_.back().bytes.end(), piece.begin(),
+                                           piece.end());
         }
+        delivered_.back().anyDamaged = delivered_.back().anyDamaged || damaged;
+        delivered_.back().lastDamaged = damaged;
         mayContinue_ = full && piece.back() != kEnd;
     }
 
@@ -221,9 +259,9 @@ class Harness {
     DWORD_PTR serial_ = 0;
 
     // Since the last reset: the messages of the stream, and what came back.
-    std::vector<Bytes> sent_;
+    std::vector<Sent> sent_;
     bool inMessage_ = false;
-    std::vector<Bytes> delivered_;
+    std::vector<Delivered> delivered_;
     bool mayContinue_ = false;
     std::size_t droppedBefore_ = 0;
 };
@@ -237,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                                                  : SysExAssembler::kDefaultBacklogLimit;
     Harness harness(limit);
     while (data.remaining_bytes() > 0) {
-        switch (data.ConsumeIntegralInRange(0, 9)) {
+        switch (data.ConsumeIntegralInRange(0, 10)) {
             case 0:
             case 1:
             case 2:
@@ -256,6 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                 break;
             case 8:
                 harness.interrupt();
+                break;
+            case 9:
+                harness.dataLost();
                 break;
             default:
                 harness.reset();

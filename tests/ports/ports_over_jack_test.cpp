@@ -15,14 +15,6 @@
 #include "tests/support/gsp2101_sim_process.h"
 #include "tests/support/scratch_directory.h"
 
-// RtMidi's JACK output hands bytes to JACK's thread through libjack's
-// lock-free ring buffer, whose barriers the race detector cannot see. Only
-// that third-party code is passed over (the same lines are in
-// tests/tsan.supp for other programs).
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:jack_ringbuffer_write\nrace:jack_ringbuffer_read\nrace:jack_ringbuffer_peek\n";
-}
-
 namespace kelvara {
 namespace {
 

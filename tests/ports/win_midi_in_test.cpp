@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "ports/block_memory.h"
 #include "tests/ports/port_fixture.h"
 
 namespace kelvara::midi::testing {
@@ -185,7 +186,7 @@ TEST_F(WinMIDIInTest, GetSysExPacketHandsOutTheDataBufferAlone) {
 TEST_F(WinMIDIInTest, NotificationsOtherThanLongDataAreIgnored) {
     WinMIDIIn in;
     const HMIDIIN handle = reinterpret_cast<HMIDIIN>(service->calls()[0].handle);
-    for (const UINT code : {MIM_OPEN, MIM_CLOSE, MIM_DATA, MIM_ERROR, MIM_LONGERROR, MOM_DONE}) {
+    for (const UINT code : {MIM_OPEN, MIM_CLOSE, MIM_DATA, MIM_ERROR, MOM_DONE}) {
         SCOPED_TRACE(code);
         midihdr_tag* header = service->heldHeaders().front();
         service->clearCalls();
@@ -196,6 +197,54 @@ TEST_F(WinMIDIInTest, NotificationsOtherThanLongDataAreIgnored) {
         // The test gives the buffer back to the service in the port's stead.
         ASSERT_EQ(midiInAddBuffer(handle, header, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
     }
+}
+
+// A driver that lost input says so: MIM_ERROR at the loss, and MIM_LONGERROR
+// for the buffer of the message that lost bytes. Both are counted; the
+// damaged buffer is never handed out, and goes back to the service at the
+// next wait, so that it keeps its three buffers.
+TEST_F(WinMIDIInTest, LossesAreCountedAndADamagedBufferIsLentAgainNeverHandedOut) {
+    WinMIDIIn in;
+    EXPECT_EQ(in.lossCount(), 0u);
+    ASSERT_TRUE(service->notifyInput(MIM_ERROR));
+    EXPECT_EQ(in.lossCount(), 1u);
+
+    midihdr_tag* damaged = service->heldHeaders().front();
+    ASSERT_TRUE(service->handBack(damaged, {0xF0, 0x01, 0x02, 0xF7}, MIM_LONGERROR));
+    ASSERT_TRUE(service->handBack({0xF0, 0x03, 0xF7}));
+    EXPECT_EQ(in.lossCount(), 2u);
+    service->clearCalls();
+
+    midihdr_tag* whole = in.getHeaderPacket(1000);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(bytesOf(whole), (Bytes{0xF0, 0x03, 0xF7}));
+    // The damaged buffer went back as it was (still prepared), before the
+    // fresh one that replaces the block handed out.
+    const Names names = service->callNames();
+    ASSERT_GE(names.size(), 1u);
+    EXPECT_EQ(names[0], "midiInAddBuffer");
+    EXPECT_EQ(service->calls()[0].header, damaged);
+    EXPECT_EQ(service->heldBuffers(), 3u);
+    EXPECT_EQ(in.getHeaderPacket(200), nullptr) << "a damaged block is never handed out";
+    in.freeHeaderPacket(whole);
+
+    // Opened again, the count starts over.
+    EXPECT_EQ(in.deinitMIDIIn(), MIDI_OK);
+    EXPECT_EQ(in.initMIDIIn(), MIDI_OK);
+    EXPECT_EQ(in.lossCount(), 0u);
+}
+
+TEST_F(WinMIDIInTest, ADamagedBufferSetAsideIsReleasedAtTheClose) {
+    const std::int64_t before = liveBlockBuffers();
+    {
+        WinMIDIIn in;
+        ASSERT_TRUE(service->handBack({0xF0, 0x01}, MIM_LONGERROR));
+        EXPECT_EQ(service->heldBuffers(), 2u);
+        EXPECT_EQ(in.deinitMIDIIn(), MIDI_OK);
+        EXPECT_EQ(service->preparedHeaders(), 0u);
+        EXPECT_EQ(service->openDevices(), 0u);
+    }
+    EXPECT_EQ(liveBlockBuffers(), before);
 }
 
 TEST_F(WinMIDIInTest, ClosingReleasesQueuedBlocksAndHeldBuffers) {

@@ -76,7 +76,8 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> args, ChildOutput out, ChildOutput err) {
+ChildProcess::ChildProcess(std::vector<std::string> args, ChildOutput out, ChildOutput err,
+                           Input in) {
     args[0] = onPath(args[0]);
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
@@ -85,6 +86,17 @@ ChildProcess::ChildProcess(std::vector<std::string> args, ChildOutput out, Child
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const int childOut = childEnd(out, devNull, out_);
     const int childErr = childEnd(err, devNull, err_);
+    int childIn = devNull;
+    if (in == Input::Pipe) {
+        // A write to a child that has ended fails with EPIPE rather than
+        // ending the test by a signal.
+        ::signal(SIGPIPE, SIG_IGN);
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            childIn = ends[0];
+            in_ = ends[1];
+        }
+    }
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -92,7 +104,7 @@ ChildProcess::ChildProcess(std::vector<std::string> args, ChildOutput out, Child
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
-        ::dup2(devNull, STDIN_FILENO);
+        ::dup2(childIn, STDIN_FILENO);
         if (childOut >= 0)
             ::dup2(childOut, STDOUT_FILENO);
         if (childErr >= 0)
@@ -100,7 +112,7 @@ ChildProcess::ChildProcess(std::vector<std::string> args, ChildOutput out, Child
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    for (const int fd : {childOut, childErr}) {
+    for (const int fd : {childIn, childOut, childErr}) {
         if (fd >= 0 && fd != devNull)
             ::close(fd);
     }
@@ -109,7 +121,7 @@ ChildProcess::ChildProcess(std::vector<std::string> args, ChildOutput out, Child
 }
 
 ChildProcess::~ChildProcess() {
-    for (const int fd : {out_, err_}) {
+    for (const int fd : {in_, out_, err_}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -144,6 +156,33 @@ bool ChildProcess::says(const std::string& word, std::chrono::milliseconds limit
         }
     }
     return true;
+}
+
+std::optional<std::string> ChildProcess::nextLine(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    pollfd fd{out_, POLLIN, 0};
+    for (;;) {
+        if (const auto end = said_.find('\n'); end != std::string::npos) {
+            std::string line = said_.substr(0, end);
+            said_.erase(0, end + 1);
+            return line;
+        }
+        const int left = millisecondsUntil(deadline);
+        if (out_ < 0 || left == 0 || ::poll(&fd, 1, left) <= 0 || !readSome(out_, said_))
+            return std::nullopt;
+    }
+}
+
+void ChildProcess::tell(const std::string& line) {
+    const std::string text = line + "\n";
+    if (in_ >= 0) [[maybe_unused]]
+        const auto written = ::write(in_, text.data(), text.size());
+}
+
+void ChildProcess::endInput() {
+    if (in_ >= 0)
+        ::close(in_);
+    in_ = -1;
 }
 
 bool ChildProcess::readToEnd(std::vector<std::string>& lines, std::string& err,

@@ -1,7 +1,8 @@
 // A program run as a child process of a test: started with fork and exec,
-// read through pipes, signalled, waited for. The kernel kills it should the
-// test die first (a JACK server or a device left running would outlive
-// every later test). Standard input is /dev/null.
+// read through pipes, written to through one when asked, signalled, waited
+// for. The kernel kills it should the test die first (a JACK server or a
+// device left running would outlive every later test). Standard input is
+// /dev/null unless it is a pipe.
 #pragma once
 
 #include <sys/types.h>
@@ -28,8 +29,11 @@ struct ChildOutput {
 
 class ChildProcess {
   public:
+    enum class Input { Null, Pipe };
+
     // args[0]: a path, or a name looked up on PATH.
-    ChildProcess(std::vector<std::string> args, ChildOutput out, ChildOutput err);
+    ChildProcess(std::vector<std::string> args, ChildOutput out, ChildOutput err,
+                 Input in = Input::Null);
     // SIGKILL when still running, then waited for (at most 5 s).
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -43,6 +47,15 @@ class ChildProcess {
     // Reads standard output (a pipe) until `word` has come; false when it did
     // not within `limit`, or the output ended first.
     bool says(const std::string& word, std::chrono::milliseconds limit);
+
+    // The next line of standard output (a pipe), without its end; none when
+    // it did not come within `limit`, or the output ended first.
+    std::optional<std::string> nextLine(std::chrono::milliseconds limit);
+
+    // Writes `line` and a line end to its standard input (a pipe).
+    void tell(const std::string& line);
+    // Closes its standard input: it reads the end of its input.
+    void endInput();
 
     // Reads standard output line by line, each handed to `onLine` as it
     // comes, and standard error whole (both pipes), until both end; false
@@ -64,9 +77,10 @@ class ChildProcess {
     void reap(int options);
 
     pid_t pid_ = -1;
+    int in_ = -1;   // the write end of its input pipe, or -1
     int out_ = -1;  // read ends of the pipes, or -1
     int err_ = -1;
-    std::string said_;  // standard output read by says()
+    std::string said_;  // standard output read by says() and nextLine(), not yet taken
     std::optional<int> status_;
 };
 

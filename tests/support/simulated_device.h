@@ -27,7 +27,7 @@ class SimulatedDevice {
         if (!parsed) {
             throw std::invalid_argument("sim options: " + error);
         }
-        auto driver = std::make_unique<midi::SimDriver>(*parsed, *clock_);
+        auto driver = std::make_unique<midi::SimDriver>(*parsed, clock_);
         driver_ = driver.get();
         service_ = std::make_shared<midi::StandardService>(std::move(driver));
         clock_->setSettleHook([s = service_.get()] { s->waitIdle(); });

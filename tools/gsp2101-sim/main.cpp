@@ -45,6 +45,7 @@ constexpr const char* kUsage =
     "  unrelated[=PROGRAMS]  another maker's message between acknowledgement and dump\n"
     "  oversize[=PROGRAMS]   a 70,000-byte packet after the dump, always\n"
     "  late=MS[@PROGRAMS]    start answering MS milliseconds late\n"
+    "  lose[=PROGRAMS]       (KELVARA_SIM only) the first answer loses bytes of its dump\n"
     "  seed=N,faults=P       with chance P per request, one random misbehaviour\n";
 
 }  // namespace
@@ -81,6 +82,15 @@ int main(int argc, char** argv) {
     const auto options = kelvara::sim::parseSimOptions(optionText, &error);
     if (!options) {
         std::fprintf(stderr, "gsp2101-sim: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (!options->lose.empty()) {
+        // In the process, the simulated driver reports the loss where it
+        // makes the hole. Over JACK nothing would tell the receiving side,
+        // and a dump with a hole would pass for a whole one.
+        std::fprintf(stderr,
+                     "gsp2101-sim: lose: only for the device in the process (KELVARA_SIM); over "
+                     "JACK, stop the receiving program to lose bytes (see --help)\n");
         return 2;
     }
 

@@ -1,14 +1,17 @@
 // What the standard service needs of a driver: a byte stream in, whole
 // messages out. Buffers, notifications and the rules of the MIDI calls are
-// the service's; a driver only moves bytes.
+// the service's; a driver only moves bytes, and says which port each open
+// used or why it refused.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/midi/mmsystem.h"
+#include "platform/midi/port_types.h"
 
 namespace kelvara::midi {
 
@@ -18,14 +21,19 @@ class MidiInputSink {
     // Received bytes, in any chunking. Called from a thread of the driver's
     // (never a real-time thread); never from inside openInput/closeInput.
     virtual void receive(std::span<const std::uint8_t> bytes) = 0;
+    // Input or output bytes may have been lost here, between the bytes
+    // received before and those after (as far as the driver can place it).
+    // From a thread of the driver's, never a real-time one.
+    virtual void dataLost() {}
 };
 
 class MidiDriver {
   public:
     virtual ~MidiDriver() = default;
 
-    // MMSYSERR_NOERROR, or a refusal with a one-line reason on stderr. From
-    // success until closeInput() returns, received bytes reach the sink.
+    // MMSYSERR_NOERROR, having told the opened handler which port it took,
+    // or a refusal, having told the refusal handler why. From success until
+    // closeInput() returns, received bytes reach the sink.
     virtual MMRESULT openInput(MidiInputSink& sink) = 0;
     virtual void closeInput() = 0;
 
@@ -41,6 +49,15 @@ class MidiDriver {
     // service sets it; drivers that need it call it outside their locks.
     void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
 
+    // Where a driver says what its opens did, on the opening thread: the
+    // port it took, or one line of why not ("JACK: no ports (is a JACK
+    // server running?)"). Nothing goes to the terminal: the front ends say
+    // it. A driver that tries others takes theirs to join them.
+    using RefusalHandler = std::function<void(bool input, const std::string& reason)>;
+    using OpenedHandler = std::function<void(bool input, const OpenedPort& port)>;
+    void setRefusalHandler(RefusalHandler handler) { refusalHandler_ = std::move(handler); }
+    void setOpenedHandler(OpenedHandler handler) { openedHandler_ = std::move(handler); }
+
   protected:
     void settle() const {
         if (settle_) {
@@ -48,8 +65,19 @@ class MidiDriver {
         }
     }
 
+    void refuse(bool input, const std::string& reason) const {
+        if (refusalHandler_)
+            refusalHandler_(input, reason);
+    }
+    void reportOpened(bool input, const OpenedPort& port) const {
+        if (openedHandler_)
+            openedHandler_(input, port);
+    }
+
   private:
     std::function<void()> settle_;
+    RefusalHandler refusalHandler_;
+    OpenedHandler openedHandler_;
 };
 
 }  // namespace kelvara::midi

@@ -1,6 +1,7 @@
 #include "platform/midi/service/standard_service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace kelvara::midi {
@@ -66,9 +67,11 @@ StandardService::~StandardService() {
 }
 
 std::uintptr_t StandardService::nextId() {
-    // Handles are never reused, so a stale one is always refused.
-    lastId_ += 16;
-    return 0x1000 + lastId_;
+    // Handles are never reused, not even by another service of the process,
+    // so a stale one is always refused (and the registry can tell which
+    // service a handle belongs to).
+    static std::atomic<std::uintptr_t> last{0};
+    return 0x1000 + (last += 16);
 }
 
 bool StandardService::knownInput(HMIDIIN handle) const {
@@ -264,18 +267,34 @@ void StandardService::receive(std::span<const std::uint8_t> bytes) {
     postLongData(input_->assembler->takeFilled());
 }
 
-void StandardService::postLongData(const std::vector<LPMIDIHDR>& headers) {
+void StandardService::dataLost() {
+    std::lock_guard lock(mutex_);
+    if (!input_ || input_->closing || !input_->started) {
+        return;  // input not running: nothing was being recorded
+    }
+    input_->assembler->dataLost();
+    if (input_->proc != nullptr) {
+        const std::uintptr_t id = input_->id;
+        const MidiInProc proc = input_->proc;
+        const DWORD_PTR instance = input_->instance;
+        notifications_.post(
+            [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_ERROR, instance, 0, 0); }, id);
+    }
+}
+
+void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>& buffers) {
     if (input_->proc == nullptr) {
         return;
     }
     const std::uintptr_t id = input_->id;
     const MidiInProc proc = input_->proc;
     const DWORD_PTR instance = input_->instance;
-    for (LPMIDIHDR header : headers) {
+    for (const auto& [header, damaged] : buffers) {
+        const UINT code = damaged ? MIM_LONGERROR : MIM_LONGDATA;
         notifications_.post(
-            [proc, id, instance, header] {
-                proc(handleFor<HMIDIIN>(id), MIM_LONGDATA, instance,
-                     reinterpret_cast<DWORD_PTR>(header), 0);
+            [proc, id, instance, header, code] {
+                proc(handleFor<HMIDIIN>(id), code, instance, reinterpret_cast<DWORD_PTR>(header),
+                     0);
             },
             id);
     }

@@ -3,6 +3,10 @@
 // received System Exclusive messages into the lent buffers, and delivers
 // every notification from a thread of its own.
 //
+// When the driver reports lost bytes, the input gets MIM_ERROR (dwParam1 0)
+// at that point, and a buffer of the message that was being received then
+// comes back through MIM_LONGERROR in place of MIM_LONGDATA.
+//
 // One input device (device 0) and one output device (device 0 or the
 // mapper) can be open at a time; each names the driver's one port.
 #pragma once
@@ -73,6 +77,7 @@ class StandardService final : public MidiService, private MidiInputSink {
     };
 
     void receive(std::span<const std::uint8_t> bytes) override;
+    void dataLost() override;
     void messageSent(std::uintptr_t outputId, LPMIDIHDR header);
 
     enum class Direction { In, Out };
@@ -89,8 +94,9 @@ class StandardService final : public MidiService, private MidiInputSink {
                            UINT headerSize);
     MMRESULT unprepareHeader(Direction direction, std::uintptr_t handle, LPMIDIHDR header,
                              UINT headerSize);
-    // Posts MIM_LONGDATA for each header; called with mutex_ held.
-    void postLongData(const std::vector<LPMIDIHDR>& headers);
+    // Posts MIM_LONGDATA, or MIM_LONGERROR for a damaged one, for each
+    // buffer; called with mutex_ held.
+    void postLongData(const std::vector<SysExAssembler::HandedBack>& buffers);
     void postDone(LPMIDIHDR header);
     std::uintptr_t nextId();
 
@@ -99,7 +105,6 @@ class StandardService final : public MidiService, private MidiInputSink {
     mutable std::mutex mutex_;
     std::optional<Input> input_;
     std::optional<Output> output_;
-    std::uintptr_t lastId_ = 0;
     std::size_t droppedBeforeClose_ = 0;
     platform::WorkerThread notifications_;  // last: ends first, delivering what is queued
 };

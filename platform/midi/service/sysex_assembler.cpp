@@ -21,6 +21,18 @@ void SysExAssembler::feed(std::span<const std::uint8_t> bytes) {
     pump();
 }
 
+void SysExAssembler::dataLost() {
+    if (!inSysEx_ || dropping_) {
+        return;  // between messages, or in one that is thrown away anyway
+    }
+    backlog_.back().damaged = true;
+    // With the message in progress first in the backlog, what it already
+    // put into a buffer is in the front one.
+    if (backlog_.size() == 1 && !buffers_.empty() && buffers_.front().header->dwBytesRecorded > 0) {
+        buffers_.front().damaged = true;
+    }
+}
+
 void SysExAssembler::take(std::uint8_t byte) {
     if (byte >= kFirstRealTime) {
         return;  // real-time bytes may come anywhere and belong to no message
@@ -73,10 +85,10 @@ void SysExAssembler::endMessage() {
 void SysExAssembler::dropCurrentMessage() {
     Pending& current = backlog_.back();
     backlogBytes_ -= current.bytes.size() - current.delivered;
-    if (backlog_.size() == 1 && !buffers_.empty() && buffers_.front()->dwBytesRecorded > 0) {
+    if (backlog_.size() == 1 && !buffers_.empty() && buffers_.front().header->dwBytesRecorded > 0) {
         // Only a message larger than the whole backlog gets here with its
         // start already in a buffer: that part goes back as it is.
-        handBack(buffers_.front());
+        handBackFront();
     }
     backlog_.pop_back();
     dropping_ = true;
@@ -86,12 +98,14 @@ void SysExAssembler::dropCurrentMessage() {
 void SysExAssembler::pump() {
     while (!buffers_.empty() && !backlog_.empty()) {
         Pending& message = backlog_.front();
-        LPMIDIHDR buffer = buffers_.front();
+        Lent& lent = buffers_.front();
+        LPMIDIHDR buffer = lent.header;
         const std::size_t room = buffer->dwBufferLength - buffer->dwBytesRecorded;
         const std::size_t count = std::min(message.bytes.size() - message.delivered, room);
         if (count > 0) {
             std::memcpy(buffer->lpData + buffer->dwBytesRecorded,
                         message.bytes.data() + message.delivered, count);
+            lent.damaged = lent.damaged || message.damaged;
         }
         buffer->dwBytesRecorded += static_cast<DWORD>(count);
         message.delivered += count;
@@ -104,7 +118,7 @@ void SysExAssembler::pump() {
         // holds none of it and stays lent.
         if (buffer->dwBytesRecorded == buffer->dwBufferLength ||
             (messageDone && buffer->dwBytesRecorded > 0)) {
-            handBack(buffer);
+            handBackFront();
         }
         if (messageDone) {
             backlog_.pop_front();
@@ -117,21 +131,22 @@ void SysExAssembler::pump() {
     }
 }
 
-void SysExAssembler::handBack(LPMIDIHDR header) {
-    buffers_.erase(std::find(buffers_.begin(), buffers_.end(), header));
-    header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
-    filled_.push_back(header);
+void SysExAssembler::handBackFront() {
+    const Lent lent = buffers_.front();
+    buffers_.pop_front();
+    lent.header->dwFlags = (lent.header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+    filled_.push_back({lent.header, lent.damaged});
 }
 
 void SysExAssembler::addBuffer(LPMIDIHDR header) {
     header->dwBytesRecorded = 0;
     header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
-    buffers_.push_back(header);
+    buffers_.push_back({header, false});
     pump();
 }
 
-std::vector<LPMIDIHDR> SysExAssembler::takeFilled() {
-    std::vector<LPMIDIHDR> out;
+std::vector<SysExAssembler::HandedBack> SysExAssembler::takeFilled() {
+    std::vector<HandedBack> out;
     out.swap(filled_);
     return out;
 }
@@ -141,14 +156,14 @@ void SysExAssembler::interrupt() {
         endMessage();
     }
     pump();
-    if (!buffers_.empty() && buffers_.front()->dwBytesRecorded > 0) {
-        handBack(buffers_.front());
+    if (!buffers_.empty() && buffers_.front().header->dwBytesRecorded > 0) {
+        handBackFront();
     }
 }
 
-std::vector<LPMIDIHDR> SysExAssembler::reset() {
+std::vector<SysExAssembler::HandedBack> SysExAssembler::reset() {
     while (!buffers_.empty()) {
-        handBack(buffers_.front());
+        handBackFront();
     }
     backlog_.clear();
     backlogBytes_ = 0;

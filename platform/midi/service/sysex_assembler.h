@@ -14,6 +14,10 @@
 // backlog and move into buffers as they are added; a message that does not
 // fit into the backlog any more is dropped whole and counted.
 //
+// When the driver reports that bytes were lost, the message in progress is
+// damaged: every buffer that holds bytes of it from then on goes back marked
+// so (one already handed back cannot be called back).
+//
 // No threads, no clock: the service calls it under its lock.
 #pragma once
 
@@ -31,10 +35,20 @@ class SysExAssembler {
   public:
     static constexpr std::size_t kDefaultBacklogLimit = std::size_t{1} << 20;
 
+    // A buffer handed back. damaged: it holds bytes of a message that lost
+    // some on the way.
+    struct HandedBack {
+        LPMIDIHDR header = nullptr;
+        bool damaged = false;
+    };
+
     explicit SysExAssembler(std::size_t backlogLimit = kDefaultBacklogLimit);
 
     // Takes received bytes in any chunking.
     void feed(std::span<const std::uint8_t> bytes);
+
+    // Bytes were lost here, between those fed before and those fed after.
+    void dataLost();
 
     // Lends a buffer (lpData, dwBufferLength > 0). Its dwBytesRecorded is
     // reset, MHDR_INQUEUE set and MHDR_DONE cleared; the backlog moves in.
@@ -42,7 +56,7 @@ class SysExAssembler {
 
     // The buffers handed back since the last call, oldest first, each with
     // dwBytesRecorded set, MHDR_DONE set and MHDR_INQUEUE cleared.
-    std::vector<LPMIDIHDR> takeFilled();
+    std::vector<HandedBack> takeFilled();
 
     // Ends the message in progress as it stands (input stops): it is
     // delivered as far as it got, and a part-filled buffer goes back.
@@ -50,7 +64,7 @@ class SysExAssembler {
 
     // Hands back every buffer still held, part-filled or empty, after those
     // not yet taken; the backlog and the message in progress are discarded.
-    std::vector<LPMIDIHDR> reset();
+    std::vector<HandedBack> reset();
 
     std::size_t droppedMessages() const { return dropped_; }
     std::size_t backlogBytes() const { return backlogBytes_; }
@@ -61,6 +75,11 @@ class SysExAssembler {
         std::vector<std::uint8_t> bytes;
         std::size_t delivered = 0;  // how many of bytes are in buffers already
         bool complete = false;
+        bool damaged = false;
+    };
+    struct Lent {
+        LPMIDIHDR header = nullptr;
+        bool damaged = false;  // holds bytes of a damaged message
     };
 
     void take(std::uint8_t byte);
@@ -68,12 +87,12 @@ class SysExAssembler {
     void endMessage();
     void dropCurrentMessage();
     void pump();
-    void handBack(LPMIDIHDR header);
+    void handBackFront();
 
     std::size_t limit_;
-    std::deque<LPMIDIHDR> buffers_;  // lent and not yet handed back; front fills first
-    std::deque<Pending> backlog_;    // back() is the message in progress while inSysEx_
-    std::vector<LPMIDIHDR> filled_;
+    std::deque<Lent> buffers_;     // lent and not yet handed back; front fills first
+    std::deque<Pending> backlog_;  // back() is the message in progress while inSysEx_
+    std::vector<HandedBack> filled_;
     std::size_t backlogBytes_ = 0;  // bytes in backlog_ not yet in a buffer
     std::size_t dropped_ = 0;
     bool inSysEx_ = false;

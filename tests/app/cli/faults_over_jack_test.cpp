@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +22,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
 #include "tests/support/gsp2101_sim_process.h"
+#include "tests/support/jack_server_process.h"
 #include "tests/support/scratch_directory.h"
 
 namespace kelvara::test {
@@ -97,9 +98,11 @@ class FaultsOverJack : public ::testing::Test {
 };
 
 // At cable speed, killed while it sends program 2's user-algorithm packet:
-// the packet is cut off in the middle, so program 2 must not be saved. (On a
-// machine so loaded that the kill comes after the whole packet, program 2 is
-// saved whole and the run ends at program 3: nothing is lost either way.)
+// the packet is cut off in the middle, so program 2 must not be saved: the
+// run says the packet did not come, or (when the driver saw the cut as lost
+// data, the dying client's missed cycle) asks again and hears nothing. (On
+// a machine so loaded that the kill comes after the whole packet, program 2
+// is saved whole and the run ends at program 3: nothing is lost either way.)
 TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
     auto device = startDevice("");  // at cable speed
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
@@ -116,8 +119,61 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
 
     ASSERT_TRUE(killed) << result.err;
     const std::set<int> saved = expectEndedWithNothingLost(result, 20);
-    const bool cutOff = result.err.find(texts::kPacketMissing) != std::string::npos;
-    EXPECT_EQ(saved, firstPrograms(cutOff ? 1 : 2));
+    const bool cutOff =
+        result.err.find(texts::kPacketMissing) != std::string::npos ||
+        std::find(result.out.begin(), result.out.end(), texts::retrying(2)) != result.out.end();
+    EXPECT_EQ(saved, firstPrograms(cutOff ? 1 : 2))
+        << testing::PrintToString(result.out) << result.err;
+}
+
+// At cable speed, kelvara-retrieve itself is stopped for 30 ms now and then
+// while the device's bytes stream in, as a loaded machine stops a program:
+// its JACK clients miss cycles and bytes are lost. Whatever a stop lost must
+// be noticed: no file ever holds a damaged answer, and each program hit is
+// asked for again and saved whole.
+TEST_F(FaultsOverJack, StopsOfTheProgramLoseBytesButNoFileIsDamaged) {
+    auto device = startDevice("");  // at cable speed
+    ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
+    constexpr int kLast = 8;
+    // Into the dumps of 3 and 6, into the packets of 2, 5 and 8; once each.
+    std::set<std::string> stopAt{texts::retrieving(3), texts::retrieving(6),
+                                 texts::kWaitingForPacket};
+    int stops = 0;
+    const RunResult result = runToEnd(
+        {KELVARA_RETRIEVE_PROGRAM, "--start", "1", "--end", std::to_string(kLast), "--dest",
+         dest()},
+        [&](const std::string& line, pid_t pid) {
+            if (stopAt.count(line) == 0 || stops >= 6)
+                return;
+            if (line != texts::kWaitingForPacket)
+                stopAt.erase(line);
+            std::this_thread::sleep_for(line == texts::kWaitingForPacket ? 300ms : 60ms);
+            ::kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(30ms);
+            ::kill(pid, SIGCONT);
+            ++stops;
+        },
+        120s);
+
+    ASSERT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed";
+    EXPECT_GE(stops, 4);
+    int retries = 0;
+    for (const auto& line : result.out) retries += line.starts_with(texts::kRetryingPrefix) ? 1 : 0;
+    std::printf("%d stops of 30 ms, %d programs asked for again\n", stops, retries);
+    std::set<std::string> expected;
+    for (const auto& entry : folder.entries()) {
+        bool known = false;
+        for (int number = 1; number <= kLast; ++number) {
+            if (programFile(dest(), number).filename().string() != entry)
+                continue;
+            known = true;
+            EXPECT_EQ(readFile(programFile(dest(), number)), sentFor(number))
+                << "program " << number << " saved damaged";
+        }
+        EXPECT_TRUE(known) << "an unknown file: " << entry;
+    }
+    EXPECT_EQ(result.exitStatus, 0) << testing::PrintToString(result.out) << result.err;
+    EXPECT_EQ(folder.entries().size(), static_cast<std::size_t>(kLast));
 }
 
 // A JACK server of this test's own, killed while the run is going: the run
@@ -125,80 +181,15 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
 class FaultsOverDyingServer : public FaultsOverJack {
   protected:
     void SetUp() override {
-        const char* fixture = std::getenv("JACK_DEFAULT_SERVER");
-        if (fixture != nullptr)
-            fixtureServer_ = fixture;
-        // One name per build tree (its tests run one at a time), so that a
-        // run that never reached its TearDown leaves no more than one entry
-        // behind in JACK's registry of servers (see releaseEntry()).
-        name_ = (fixture != nullptr ? std::string(fixture) : std::string("kelvara")) + "-dies";
-        clearLeftovers();
-        server_ = startServer();
-        ASSERT_TRUE(answers(*server_)) << ScratchDirectory::read(logs.file("jackd.log"));
-        // Our children find this server; the fixture's is left alone.
-        ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        ASSERT_TRUE(server_->startAsDefault()) << ScratchDirectory::read(logs.file("jackd.log"));
     }
+    void TearDown() override { server_->stop(); }
 
-    void TearDown() override {
-        if (fixtureServer_.empty()) {
-            ::unsetenv("JACK_DEFAULT_SERVER");
-        } else {
-            ::setenv("JACK_DEFAULT_SERVER", fixtureServer_.c_str(), 1);
-        }
-        server_.reset();
-        clearLeftovers();
-        releaseEntry();
-    }
-
-    std::unique_ptr<ChildProcess> startServer() {
-        // -p 256 before -d: at most 256 ports, which keeps shared memory
-        // small; the period of 1024 frames is the fixture's (see
-        // cmake/JackFixture.cmake).
-        return std::make_unique<ChildProcess>(
-            std::vector<std::string>{"jackd", "-n", name_, "-R", "-p", "256", "-d", "dummy", "-r",
-                                     "48000", "-p", "1024"},
-            ChildOutput::null(), ChildOutput::file(logs.file("jackd.log")));
-    }
-
-    // A server killed outright keeps its entry in JACK's registry of
-    // servers, which has room for eight on the machine, until a server of its
-    // name starts: one started again and stopped cleanly gives the entry back.
-    void releaseEntry() {
-        const auto again = startServer();
-        if (answers(*again))
-            again->stop();
-        clearLeftovers();
-    }
-
-    bool answers(ChildProcess& server) {
-        for (int attempt = 0; attempt < 400 && server.running(); ++attempt) {
-            ChildProcess probe({"jack_lsp", "-s", name_}, ChildOutput::null(), ChildOutput::null());
-            const auto status = probe.waitFor(5s);
-            if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-                return true;
-            std::this_thread::sleep_for(25ms);
-        }
-        return false;
-    }
-
-    // A server killed outright cannot remove its own files in /dev/shm, and
-    // they would stop the next server of the name from starting. Only this
-    // server's are removed: other servers may be running beside it.
-    void clearLeftovers() const {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-            const std::string file = entry.path().filename().string();
-            if ((file.starts_with("jack_" + name_ + "_")) ||
-                (file.starts_with("jack_sem.") &&
-                 file.find("_" + name_ + "_") != std::string::npos)) {
-                std::filesystem::remove_all(entry.path(), ignored);
-            }
-        }
-    }
-
-    std::string name_;
-    std::string fixtureServer_;
-    std::unique_ptr<ChildProcess> server_;
+    // One name per build tree (its tests run one at a time), so that a run
+    // that never reached its TearDown leaves no more than one entry behind
+    // in JACK's registry of servers.
+    std::unique_ptr<JackServerProcess> server_ = std::make_unique<JackServerProcess>(
+        JackServerProcess::nameBesideFixture("-dies"), logs.file("jackd.log"));
 };
 
 TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
@@ -208,7 +199,7 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
 
     const RunResult result = retrieve(200, [&](const std::string& line) {
         if (!killed && line == texts::retrieving(20)) {
-            server_->kill(SIGKILL);
+            server_->kill();
             killed = true;
         }
     });

@@ -1,103 +1,131 @@
 #include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
 
 #include <RtMidi.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
-#include "platform/midi/drivers/rtmidi/port_choice.h"
+#include "platform/midi/drivers/library_noise/library_noise.h"
+#include "platform/midi/drivers/rtmidi/alsa_ports.h"
+#include "platform/midi/drivers/rtmidi/rtmidi_messages.h"
+#include "platform/midi/port_choice.h"
 
 namespace kelvara::midi {
 namespace {
 
 constexpr std::size_t kRingBytes = std::size_t{1} << 20;
-// At least one JACK period between chunks; 25 ms covers periods up to 1024
-// frames at 44.1 kHz and more.
-constexpr auto kChunkPause = std::chrono::milliseconds(25);
-constexpr const char* kClientName = "kelvara";
-// JACK makes a new connection live only some cycles after it was asked for;
-// what is sent before is lost. An open waits this long for it.
-constexpr auto kConnectionSettle = std::chrono::milliseconds(100);
 
-RtMidi::Api apiOf(RtMidiBackend backend) {
-    return backend == RtMidiBackend::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
-}
-
-const char* nameOf(RtMidiBackend backend) {
-    return backend == RtMidiBackend::Alsa ? "ALSA" : "JACK";
-}
+// A ring entry: its kind (1 byte), the losses noticed when it came (8),
+// then the message.
+constexpr std::uint8_t kWhole = 0;
+constexpr std::uint8_t kAfterLoss = 1;
+constexpr std::size_t kLossesAt = 1;
+constexpr std::size_t kHeader = kLossesAt + sizeof(std::uint64_t);
 
 std::string oneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
     return text;
 }
 
-void refuse(const char* what, const std::string& reasons) {
-    std::fprintf(stderr, "kelvara: MIDI %s not opened: %s\n", what, reasons.c_str());
+// libasound's own messages ("ALSA lib seq_hw.c:...: open /dev/snd/seq
+// failed") go where the other libraries' go.
+void alsaLibraryError(const char* file, int line, const char* function, int err, const char* fmt,
+                      ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    char where[768];
+    std::snprintf(where, sizeof where, "%s:%d:(%s) %s%s%s", file, line, function, text,
+                  err != 0 ? ": " : "", err != 0 ? snd_strerror(err) : "");
+    noise::libraryMessage("ALSA", where);
 }
 
-// Opens the first port that the backends offer and `wanted` names, or
-// returns null after adding why to `reasons`.
+void quietLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        noise::captureStandardError();
+        snd_lib_error_set_handler(&alsaLibraryError);
+    });
+}
+
+void onInputError(RtMidiError::Type, const std::string& text, void* self) {
+    static_cast<RtMidiDriver*>(self)->libraryError(text, false);
+}
+
+void onOutputError(RtMidiError::Type, const std::string& text, void* self) {
+    static_cast<RtMidiDriver*>(self)->libraryError(text, true);
+}
+
+// An error of a client made only to list ports: said, not acted on.
+void onListingError(RtMidiError::Type, const std::string& text, void*) {
+    noise::libraryMessage("RtMidi", oneLine(text));
+}
+
+// An ALSA client of RtMidi's, its errors going to `onError` from now on;
+// null, with why in `problem`, when the sequencer cannot be opened.
 template <typename Port>
-std::unique_ptr<Port> openFirstPort(const std::vector<RtMidiBackend>& backends,
-                                    const std::string& wanted, const char* portName,
-                                    const std::function<void(Port&)>& beforeOpen,
-                                    RtMidiBackend& chosen, std::string& reasons) {
-    for (RtMidiBackend backend : backends) {
-        const std::string label = nameOf(backend);
-        if (!reasons.empty())
-            reasons += "; ";
-        try {
-            auto port = std::make_unique<Port>(apiOf(backend), kClientName);
-            std::vector<std::string> names;
-            for (unsigned i = 0, n = port->getPortCount(); i < n; ++i) {
-                names.push_back(port->getPortName(i));
-            }
-            if (names.empty()) {
-                reasons += label + ": no ports" +
-                           (backend == RtMidiBackend::Jack ? " (is a JACK server running?)" : "");
-                continue;
-            }
-            // RtMidi does not check the index on JACK: the choice is checked here.
-            const auto index = choosePort(names, wanted);
-            if (!index) {
-                reasons += label + ": no port named like '" + wanted + "'";
-                continue;
-            }
-            beforeOpen(*port);
-            port->openPort(*index, portName);
-            chosen = backend;
-            reasons.clear();
-            return port;
-        } catch (const RtMidiError& error) {
-            reasons += label + ": " + oneLine(error.getMessage());
-        }
+std::unique_ptr<Port> makePort(RtMidiErrorCallback onError, void* self, std::string& problem) {
+    quietLibraries();
+    try {
+        auto port = std::make_unique<Port>(RtMidi::LINUX_ALSA, kAlsaClientName);
+        port->setErrorCallback(onError, self);
+        return port;
+    } catch (const RtMidiError& error) {
+        problem = "cannot open the ALSA sequencer (" + oneLine(error.getMessage()) + ")";
     }
     return nullptr;
 }
 
-}  // namespace
-
-std::vector<RtMidiBackend> compiledBackends() {
-    std::vector<RtMidi::Api> apis;
-    RtMidi::getCompiledApi(apis);
-    std::vector<RtMidiBackend> backends;
-    for (RtMidiBackend backend : {RtMidiBackend::Alsa, RtMidiBackend::Jack}) {
-        if (std::find(apis.begin(), apis.end(), apiOf(backend)) != apis.end()) {
-            backends.push_back(backend);
-        }
+template <typename Port>
+std::vector<PortInfo> portsOf(Port& port) {
+    std::vector<PortInfo> ports;
+    for (unsigned i = 0, n = port.getPortCount(); i < n; ++i) {
+        ports.push_back(alsaPortInfo(port.getPortName(i)));
     }
-    return backends;
+    return ports;
 }
 
-RtMidiDriver::RtMidiDriver(std::vector<RtMidiBackend> backends, std::string inputName,
-                           std::string outputName)
-    : backends_(std::move(backends)),
-      inputName_(std::move(inputName)),
-      outputName_(std::move(outputName)) {
+// Both directions' ports, through `own` for one and a short-lived client
+// for the other (the choice pairs an input with an output).
+template <typename Own, typename Other>
+void listBoth(Own& own, std::vector<PortInfo>& ownPorts, std::vector<PortInfo>& otherPorts) {
+    ownPorts = portsOf(own);
+    std::string ignored;
+    if (auto other = makePort<Other>(&onListingError, nullptr, ignored))
+        otherPorts = portsOf(*other);
+}
+
+}  // namespace
+
+bool rtMidiHasAlsa() {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    return std::find(apis.begin(), apis.end(), RtMidi::LINUX_ALSA) != apis.end();
+}
+
+BackendPorts listAlsaPorts() {
+    BackendPorts ports;
+    ports.backend = Backend::Alsa;
+    auto in = makePort<RtMidiIn>(&onListingError, nullptr, ports.problem);
+    if (!in)
+        return ports;
+    listBoth<RtMidiIn, RtMidiOut>(*in, ports.inputs, ports.outputs);
+    if (ports.inputs.empty() && ports.outputs.empty())
+        ports.problem = "no ALSA MIDI ports";
+    return ports;
+}
+
+RtMidiDriver::RtMidiDriver(std::string inputName, std::string outputName)
+    : inputName_(std::move(inputName)), outputName_(std::move(outputName)) {
     sem_init(&wake_, 0, 0);
 }
 
@@ -107,45 +135,139 @@ RtMidiDriver::~RtMidiDriver() {
     sem_destroy(&wake_);
 }
 
+void RtMidiDriver::libraryError(const std::string& text, bool output) {
+    noise::libraryMessage("RtMidi", oneLine(text));
+    {
+        std::lock_guard lock(errorMutex_);
+        lastError_ = oneLine(text);
+    }
+    if (output && sending_.load())
+        lossNoticed();  // a request that did not go out
+}
+
+std::string RtMidiDriver::takeLastError() {
+    std::lock_guard lock(errorMutex_);
+    return std::exchange(lastError_, std::string());
+}
+
+void RtMidiDriver::lossNoticed() {
+    lossesNoticed_.fetch_add(1);
+    sem_post(&wake_);
+}
+
 // ---- input -------------------------------------------------------------------
+
+template <typename Port, typename Other>
+std::unique_ptr<Port> RtMidiDriver::chosenPort(bool input, std::string& name, unsigned& index) {
+    std::string problem;
+    auto port = makePort<Port>(input ? &onInputError : &onOutputError, this, problem);
+    if (!port) {
+        refuse(input, "ALSA: " + problem);
+        return nullptr;
+    }
+    std::vector<PortInfo> own;
+    std::vector<PortInfo> other;
+    listBoth<Port, Other>(*port, own, other);
+    const PortChoice choice = input ? choosePorts(own, other, inputName_, outputName_)
+                                    : choosePorts(other, own, inputName_, outputName_);
+    const std::optional<std::size_t> chosen = input ? choice.input : choice.output;
+    if (!chosen) {
+        refuse(input, "ALSA: " + (input ? choice.inputProblem : choice.outputProblem));
+        return nullptr;
+    }
+    name = own[*chosen].name;
+    index = static_cast<unsigned>(*chosen);
+    return port;
+}
+
+template <typename Port>
+bool RtMidiDriver::openChosen(Port& port, unsigned index, const std::string& name, bool input) {
+    takeLastError();
+    port.openPort(index, input ? "in" : "out");
+    if (port.isPortOpen())
+        return true;
+    // With an error callback set, RtMidi reports a failed open there.
+    const std::string error = takeLastError();
+    refuse(input, "ALSA: cannot open " + name + (error.empty() ? "" : " (" + error + ")"));
+    return false;
+}
 
 MMRESULT RtMidiDriver::openInput(MidiInputSink& sink) {
     if (in_)
         return MMSYSERR_ALLOCATED;
+    const MMRESULT refused = inputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+    std::string name;
+    unsigned index = 0;
+    auto port = chosenPort<RtMidiIn, RtMidiOut>(true, name, index);
+    if (!port)
+        return refused;
+
     ring_ = std::make_unique<SpscMessageRing>(kRingBytes);
-    RtMidiBackend chosen{};
-    std::string reasons;
+    lossesMarked_ = lossesReported_ = lossesNoticed_.load();
+    // RtMidi says on std::cerr, from its input thread, when input was lost.
+    lossListener_ = std::make_unique<noise::CerrListener>([this](std::string_view line) {
+        if (meansInputLoss(line))
+            lossNoticed();
+    });
     // System Exclusive on, timing and active sensing off; the callback is in
     // place before the port opens, so that nothing goes to RtMidi's queue.
-    const std::function<void(RtMidiIn&)> setUp = [this](RtMidiIn& port) {
-        port.ignoreTypes(false, true, true);
-        port.setCallback(&RtMidiDriver::onMessage, this);
-    };
-    auto port = openFirstPort<RtMidiIn>(backends_, inputName_, "in", setUp, chosen, reasons);
-    if (!port) {
-        refuse("input", reasons);
+    port->ignoreTypes(false, true, true);
+    port->setCallback(&RtMidiDriver::onMessage, this);
+    if (!openChosen(*port, index, name, true)) {
+        port.reset();
+        lossListener_.reset();
         ring_.reset();
-        return inputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+        return refused;
     }
     stopDrain_ = false;
     drain_ = std::thread([this, sink = &sink] { drainLoop(sink); });
     in_ = std::move(port);
+    reportOpened(true, {Backend::Alsa, name});
     return MMSYSERR_NOERROR;
 }
 
 void RtMidiDriver::onMessage(double, std::vector<unsigned char>* message, void* self) {
-    // On JACK this is the real-time thread: copy, wake, return. A message
-    // that does not fit the ring is lost; this thread must not wait for room.
+    // RtMidi's input thread: copy, wake, return. A message that does not
+    // fit the ring is lost; this thread must not wait for room.
     auto* driver = static_cast<RtMidiDriver*>(self);
-    driver->ring_->push({message->data(), message->size()});
+    const std::uint64_t noticed = driver->lossesNoticed_.load();
+    const bool afterLoss = noticed != driver->lossesMarked_;
+    driver->lossesMarked_ = noticed;
+    std::vector<std::uint8_t> entry(kHeader + message->size());
+    entry[0] = afterLoss ? kAfterLoss : kWhole;
+    std::memcpy(entry.data() + kLossesAt, &noticed, sizeof noticed);
+    std::memcpy(entry.data() + kHeader, message->data(), message->size());
+    if (!driver->ring_->push(entry))
+        driver->lossNoticed();
     sem_post(&driver->wake_);
 }
 
 void RtMidiDriver::drainLoop(MidiInputSink* sink) {
-    std::vector<std::uint8_t> message;
+    std::vector<std::uint8_t> entry;
     for (;;) {
-        while (ring_->pop(message)) {
-            sink->receive(message);
+        while (ring_->pop(entry)) {
+            if (entry.size() <= kHeader)
+                continue;
+            const std::span<const std::uint8_t> message =
+                std::span<const std::uint8_t>(entry).subspan(kHeader);
+            if (entry[0] == kAfterLoss) {
+                // RtMidi joined what came around the hole into one message:
+                // the loss is placed inside it, which damages it.
+                sink->receive(message.first(1));
+                sink->dataLost();
+                sink->receive(message.subspan(1));
+                std::uint64_t losses = 0;
+                std::memcpy(&losses, entry.data() + kLossesAt, sizeof losses);
+                lossesReported_ = std::max(lossesReported_, losses);
+            } else {
+                sink->receive(message);
+            }
+        }
+        // A loss with no message after it yet (or none at all) is reported
+        // on its own.
+        if (const std::uint64_t noticed = lossesNoticed_.load(); noticed > lossesReported_) {
+            lossesReported_ = noticed;
+            sink->dataLost();
         }
         if (stopDrain_.load())
             return;
@@ -159,6 +281,7 @@ void RtMidiDriver::closeInput() {
     if (!in_)
         return;
     in_.reset();  // closes the port: RtMidi calls back no more
+    lossListener_.reset();
     stopDrain_ = true;
     sem_post(&wake_);
     drain_.join();
@@ -173,24 +296,20 @@ void RtMidiDriver::closeInput() {
 MMRESULT RtMidiDriver::openOutput() {
     if (out_)
         return MMSYSERR_ALLOCATED;
-    RtMidiBackend chosen{};
-    std::string reasons;
-    const std::function<void(RtMidiOut&)> nothing = [](RtMidiOut&) {};
-    auto port = openFirstPort<RtMidiOut>(backends_, outputName_, "out", nothing, chosen, reasons);
-    if (!port) {
-        refuse("output", reasons);
-        return outputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
-    }
+    const MMRESULT refused = outputName_.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+    std::string name;
+    unsigned index = 0;
+    auto port = chosenPort<RtMidiOut, RtMidiIn>(false, name, index);
+    if (!port || !openChosen(*port, index, name, false))
+        return refused;
     out_ = std::move(port);
-    outIsJack_ = chosen == RtMidiBackend::Jack;
-    if (outIsJack_)
-        std::this_thread::sleep_for(kConnectionSettle);
     {
         std::lock_guard lock(sendMutex_);
         stopSend_ = false;
         sendQueue_.clear();
     }
     sender_ = std::thread([this] { sendLoop(); });
+    reportOpened(false, {Backend::Alsa, name});
     return MMSYSERR_NOERROR;
 }
 
@@ -210,39 +329,19 @@ void RtMidiDriver::sendLoop() {
             return;
         Outgoing item = std::move(sendQueue_.front());
         sendQueue_.pop_front();
-        transmit(item.bytes, lock);
+        lock.unlock();
+        // ALSA's sequencer takes a message of any length and cuts it itself.
+        // A failure comes through the error callback (RtMidi throws no more
+        // once one is set): a loss.
+        sending_ = true;
+        out_->sendMessage(item.bytes.data(), item.bytes.size());
+        sending_ = false;
+        lock.lock();
         if (stopSend_)
             return;
         lock.unlock();
         item.sent();
         lock.lock();
-    }
-}
-
-// Called and returns with `lock` held; sends with it released.
-void RtMidiDriver::transmit(const std::vector<std::uint8_t>& bytes,
-                            std::unique_lock<std::mutex>& lock) {
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.size();
-        if (outIsJack_ && end - start > kChunkBytes) {
-            end = start + kChunkBytes;
-            // A chunk that starts with a status byte would be taken for a
-            // message of its own by the receiving side.
-            while (end < bytes.size() && bytes[end] >= 0x80) ++end;
-        }
-        lock.unlock();
-        try {
-            out_->sendMessage(bytes.data() + start, end - start);
-        } catch (const RtMidiError& error) {
-            std::fprintf(stderr, "kelvara: MIDI output: %s\n", oneLine(error.getMessage()).c_str());
-        }
-        lock.lock();
-        start = end;
-        if (start < bytes.size() &&
-            sendWake_.wait_for(lock, kChunkPause, [&] { return stopSend_; })) {
-            return;
-        }
     }
 }
 

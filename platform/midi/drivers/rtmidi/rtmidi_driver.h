@@ -1,9 +1,14 @@
-// The driver over RtMidi: ALSA or JACK, or the first of them that can be
-// opened and has ports. Received messages come through RtMidi's callback
-// (on JACK, the real-time thread), which only copies them into a lock-free
-// ring; a thread of the driver's hands them on. Messages go out from a
-// sending thread, long ones on JACK in paced chunks (RtMidi drops a single
-// JACK message above 16,379 bytes without a word).
+// The driver over RtMidi, for ALSA (JACK has a driver of its own). Received
+// messages come through RtMidi's callback, on its input thread, which only
+// copies them into a lock-free ring; a thread of the driver's hands them on.
+// Messages go out from a sending thread.
+//
+// The ports are those the choice takes (platform/midi/port_choice.h) among
+// ALSA's, by the names wanted. RtMidi's own messages are kept off the
+// terminal (library_noise); the ones that mean lost input (an overrun of
+// the sequencer's queue), and a failed send, are reported to the sink as a
+// loss. RtMidi hands over a System Exclusive message only once it is whole,
+// so a loss marks the next message as the one it hit.
 #pragma once
 
 #include <semaphore.h>
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "platform/concurrency/spsc_message_ring.h"
+#include "platform/midi/port_types.h"
 #include "platform/midi/service/midi_driver.h"
 
 class RtMidiIn;
@@ -26,14 +32,15 @@ class RtMidiOut;
 
 namespace kelvara::midi {
 
-enum class RtMidiBackend { Alsa, Jack };
+namespace noise {
+class CerrListener;
+}
 
 class RtMidiDriver final : public MidiDriver {
   public:
-    // backends: tried in this order at every open. inputName / outputName:
-    // a part of the wanted port's name; empty takes the first port.
-    RtMidiDriver(std::vector<RtMidiBackend> backends, std::string inputName,
-                 std::string outputName);
+    // inputName / outputName: a part of the wanted port's name; empty takes
+    // the choice's default.
+    RtMidiDriver(std::string inputName, std::string outputName);
     ~RtMidiDriver() override;
 
     MMRESULT openInput(MidiInputSink& sink) override;
@@ -42,7 +49,9 @@ class RtMidiDriver final : public MidiDriver {
     void send(std::vector<std::uint8_t> message, std::function<void()> sent) override;
     void closeOutput() override;
 
-    static constexpr std::size_t kChunkBytes = 8192;
+    // For RtMidi's callbacks (its threads, or the opening one).
+    void libraryError(const std::string& text, bool output);
+    void lossNoticed();
 
   private:
     struct Outgoing {
@@ -50,18 +59,35 @@ class RtMidiDriver final : public MidiDriver {
         std::function<void()> sent;
     };
 
+    // An ALSA client of RtMidi's for the input (or the output), and the
+    // port among its ports that the choice takes; null after refusing.
+    template <typename Port, typename Other>
+    std::unique_ptr<Port> chosenPort(bool input, std::string& name, unsigned& index);
+    // Opens that port; false after refusing with RtMidi's reason.
+    template <typename Port>
+    bool openChosen(Port& port, unsigned index, const std::string& name, bool input);
+
     static void onMessage(double timeStamp, std::vector<unsigned char>* message, void* self);
     void drainLoop(MidiInputSink* sink);
     void sendLoop();
-    void transmit(const std::vector<std::uint8_t>& bytes, std::unique_lock<std::mutex>& lock);
+    std::string takeLastError();
 
-    const std::vector<RtMidiBackend> backends_;
     const std::string inputName_;
     const std::string outputName_;
+
+    std::mutex errorMutex_;
+    std::string lastError_;  // RtMidi's last error, for the reason of a refused open
+
+    // Losses noticed on any thread; the input thread marks the next message
+    // with them, the drain thread reports them.
+    std::atomic<std::uint64_t> lossesNoticed_{0};
+    std::uint64_t lossesMarked_ = 0;    // RtMidi's input thread's
+    std::uint64_t lossesReported_ = 0;  // the drain thread's
 
     // Input. The ring is written by RtMidi's callback alone and read by the
     // drain thread alone.
     std::unique_ptr<SpscMessageRing> ring_;
+    std::unique_ptr<noise::CerrListener> lossListener_;
     std::unique_ptr<RtMidiIn> in_;
     sem_t wake_;  // posted by the callback: sem_post never blocks
     std::atomic<bool> stopDrain_{false};
@@ -69,7 +95,7 @@ class RtMidiDriver final : public MidiDriver {
 
     // Output.
     std::unique_ptr<RtMidiOut> out_;
-    bool outIsJack_ = false;
+    std::atomic<bool> sending_{false};
     std::mutex sendMutex_;
     std::condition_variable sendWake_;
     std::deque<Outgoing> sendQueue_;
@@ -77,7 +103,11 @@ class RtMidiDriver final : public MidiDriver {
     std::thread sender_;
 };
 
-// The backends RtMidi was built with, in the order an automatic choice tries them.
-std::vector<RtMidiBackend> compiledBackends();
+// Whether this build of RtMidi has ALSA.
+bool rtMidiHasAlsa();
+
+// ALSA's ports as RtMidi lists them now, through clients of its own that
+// open no port; a problem when the sequencer cannot be opened.
+BackendPorts listAlsaPorts();
 
 }  // namespace kelvara::midi

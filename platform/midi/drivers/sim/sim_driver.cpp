@@ -9,12 +9,24 @@
 
 namespace kelvara::midi {
 
-SimDriver::SimDriver(sim::SimOptions options, platform::Clock& clock)
-    : clock_(clock),
+BackendPorts simulatedPorts() {
+    PortInfo port;
+    port.name = kSimulatedPortName;
+    port.device = kSimulatedPortName;
+    BackendPorts ports;
+    ports.backend = Backend::Sim;
+    ports.inputs = {port};
+    ports.outputs = {port};
+    return ports;
+}
+
+SimDriver::SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock)
+    : clockHeld_(std::move(clock)),
+      clock_(*clockHeld_),
       model_(options),
       cable_(options.instant),
       instant_(options.instant),
-      lastTick_(clock.tickCount()),
+      lastTick_(clock_.tickCount()),
       debug_(std::getenv("KELVARA_DEBUG") != nullptr) {}
 
 SimDriver::~SimDriver() {
@@ -51,8 +63,11 @@ void SimDriver::scheduleLocked(std::uint64_t delayUs, std::function<void()> acti
 }
 
 MMRESULT SimDriver::openInput(MidiInputSink& sink) {
-    std::lock_guard lock(delivery_);
-    sink_ = &sink;
+    {
+        std::lock_guard lock(delivery_);
+        sink_ = &sink;
+    }
+    reportOpened(true, {Backend::Sim, kSimulatedPortName});
     return MMSYSERR_NOERROR;
 }
 
@@ -62,9 +77,12 @@ void SimDriver::closeInput() {
 }
 
 MMRESULT SimDriver::openOutput() {
-    std::lock_guard lock(delivery_);
-    outputOpen_ = true;
-    ++outputSession_;
+    {
+        std::lock_guard lock(delivery_);
+        outputOpen_ = true;
+        ++outputSession_;
+    }
+    reportOpened(false, {Backend::Sim, kSimulatedPortName});
     return MMSYSERR_NOERROR;
 }
 
@@ -139,8 +157,14 @@ void SimDriver::tick() {
             scheduleTickLocked();
         }
         // Bytes that cross while nobody listens are lost, as on a real cable.
+        // Where the device's answer lost bytes, the driver says so, as a
+        // driver that noticed a loss would.
         if (sink_ != nullptr) {
-            for (const auto& chunk : chunks) sink_->receive(chunk.bytes);
+            for (const auto& chunk : chunks) {
+                sink_->receive(chunk.bytes);
+                if (chunk.lossAfter)
+                    sink_->dataLost();
+            }
         }
     }
     settle();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,10 +18,14 @@
 
 namespace kelvara::midi {
 
+// The simulated device's one input and one output, as listings show them.
+inline constexpr const char* kSimulatedPortName = "GSP-2101 (simulated)";
+BackendPorts simulatedPorts();
+
 class SimDriver final : public MidiDriver {
   public:
-    // The clock must outlive the driver.
-    SimDriver(sim::SimOptions options, platform::Clock& clock);
+    // The driver holds the clock: its timers never outlive it.
+    SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock);
     ~SimDriver() override;
 
     MMRESULT openInput(MidiInputSink& sink) override;
@@ -51,6 +56,7 @@ class SimDriver final : public MidiDriver {
     void tick();
     std::uint64_t nowUsLocked();
 
+    const std::shared_ptr<platform::Clock> clockHeld_;
     platform::Clock& clock_;
 
     // Lock order: delivery_ before mutex_. delivery_ is held while the sink

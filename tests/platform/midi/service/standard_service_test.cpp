@@ -49,6 +49,13 @@ class LoopDriver final : public MidiDriver {
                 sink_->receive(bytes);
         }).join();
     }
+    void loseData() {
+        std::thread([&] {
+            std::lock_guard lock(mutex_);
+            if (sink_ != nullptr)
+                sink_->dataLost();
+        }).join();
+    }
     void completeOldestSend() {
         std::function<void()> sent;
         {
@@ -86,7 +93,7 @@ struct Recorder {
         auto* self = reinterpret_cast<Recorder*>(instance);
         auto* header = reinterpret_cast<LPMIDIHDR>(p1);
         Notification n{msg, header, {}, std::this_thread::get_id()};
-        if (msg == MIM_LONGDATA) {
+        if (msg == MIM_LONGDATA || msg == MIM_LONGERROR) {
             n.data.assign(header->lpData, header->lpData + header->dwBytesRecorded);
             if (self->unprepareInside) {
                 EXPECT_EQ(self->service->inUnprepareHeader(handle, header, sizeof(MIDIHDR)),
@@ -170,6 +177,38 @@ TEST_F(StandardServiceTest, FilledBuffersComeBackFromTheServicesOwnThread) {
         EXPECT_EQ(n.header->dwFlags & (MHDR_DONE | MHDR_INQUEUE | MHDR_PREPARED), MHDR_DONE);
     }
     EXPECT_EQ(service->inClose(in), MMSYSERR_NOERROR);
+}
+
+// The driver's report of lost bytes: MIM_ERROR (dwParam1 0) at once, and
+// the buffer of the message that was coming in goes back as MIM_LONGERROR;
+// messages before and after are whole.
+TEST_F(StandardServiceTest, ALossIsAnErrorAndTheMessageItHitComesBackAsALongError) {
+    HMIDIIN in = openInput();
+    for (int i = 0; i < 3; ++i) lend(in);
+    ASSERT_EQ(service->inStart(in), MMSYSERR_NOERROR);
+    driver->deliver({0xF0, 1, 0xF7, 0xF0, 2});
+    driver->loseData();
+    driver->deliver({3, 0xF7, 0xF0, 4, 0xF7});
+    service->waitIdle();
+
+    const auto errors = recorder.of(MIM_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].header, nullptr);
+    const auto damaged = recorder.of(MIM_LONGERROR);
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].data, (Bytes{0xF0, 2, 3, 0xF7}));
+    EXPECT_EQ(damaged[0].header->dwFlags & (MHDR_DONE | MHDR_INQUEUE), MHDR_DONE);
+    const auto whole = recorder.of(MIM_LONGDATA);
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[0].data, (Bytes{0xF0, 1, 0xF7}));
+    EXPECT_EQ(whole[1].data, (Bytes{0xF0, 4, 0xF7}));
+
+    // Nothing is reported while input is stopped.
+    service->inStop(in);
+    driver->loseData();
+    service->waitIdle();
+    EXPECT_EQ(recorder.of(MIM_ERROR).size(), 1u);
+    service->inClose(in);
 }
 
 TEST_F(StandardServiceTest, NothingIsRecordedBeforeStartOrAfterStop) {

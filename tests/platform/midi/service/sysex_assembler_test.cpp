@@ -36,9 +36,15 @@ Bytes contents(LPMIDIHDR header) {
     return Bytes(header->lpData, header->lpData + header->dwBytesRecorded);
 }
 
-std::vector<Bytes> contents(const std::vector<LPMIDIHDR>& headers) {
+std::vector<Bytes> contents(const std::vector<SysExAssembler::HandedBack>& buffers) {
     std::vector<Bytes> out;
-    for (LPMIDIHDR h : headers) out.push_back(contents(h));
+    for (const auto& b : buffers) out.push_back(contents(b.header));
+    return out;
+}
+
+std::vector<bool> damage(const std::vector<SysExAssembler::HandedBack>& buffers) {
+    std::vector<bool> out;
+    for (const auto& b : buffers) out.push_back(b.damaged);
     return out;
 }
 
@@ -97,7 +103,8 @@ TEST(SysExAssembler, MessageLongerThanABufferContinuesInTheNext) {
     const auto filled = assembler.takeFilled();
     EXPECT_EQ(contents(filled),
               (std::vector<Bytes>{{0xF0, 1, 2, 3}, {4, 5, 6, 0xF7}, {0xF0, 9, 0xF7}}));
-    for (LPMIDIHDR h : filled) {
+    for (const auto& [h, damaged] : filled) {
+        EXPECT_FALSE(damaged);
         EXPECT_EQ(h->dwFlags & (MHDR_DONE | MHDR_INQUEUE), MHDR_DONE);
         EXPECT_EQ(h->dwFlags & MHDR_PREPARED, MHDR_PREPARED);  // left to the owner
     }
@@ -195,6 +202,47 @@ TEST(SysExAssembler, InterruptDeliversTheMessageSoFar) {
     assembler.interrupt();
     EXPECT_EQ(contents(assembler.takeFilled()), (std::vector<Bytes>{{0xF0, 1, 2}}));
     EXPECT_EQ(assembler.heldBuffers(), 1u);  // the empty one stays lent
+}
+
+// A loss reported while a message is being received damages that message:
+// the buffers holding it from then on come back marked, those before the
+// loss (already handed back) and every other message not. Between
+// messages, a loss damages none.
+TEST(SysExAssembler, ALossDamagesTheMessageInProgressOnly) {
+    SysExAssembler assembler;
+    Buffers buffers;
+    for (int i = 0; i < 4; ++i) assembler.addBuffer(buffers.make(4));
+    assembler.feed(Bytes{0xF0, 1, 0xF7, 0xF0, 2, 3, 4, 5});  // the second fills one buffer
+    assembler.dataLost();
+    assembler.feed(Bytes{6, 0xF7});
+    assembler.dataLost();  // between messages
+    assembler.feed(Bytes{0xF0, 7, 0xF7});
+    const auto filled = assembler.takeFilled();
+    EXPECT_EQ(
+        contents(filled),
+        (std::vector<Bytes>{{0xF0, 1, 0xF7}, {0xF0, 2, 3, 4}, {5, 6, 0xF7}, {0xF0, 7, 0xF7}}));
+    EXPECT_EQ(damage(filled), (std::vector<bool>{false, false, true, false}));
+
+    // The part already in a buffer, and the part still in the backlog.
+    SysExAssembler waiting;
+    Buffers more;
+    waiting.addBuffer(more.make(8));
+    waiting.feed(Bytes{0xF0, 1, 0xF7, 0xF0, 2});
+    waiting.dataLost();
+    waiting.feed(Bytes{3, 0xF7});
+    EXPECT_EQ(damage(waiting.takeFilled()), (std::vector<bool>{false}));
+    waiting.addBuffer(more.make(8));
+    const auto late = waiting.takeFilled();
+    EXPECT_EQ(contents(late), (std::vector<Bytes>{{0xF0, 2, 3, 0xF7}}));
+    EXPECT_EQ(damage(late), (std::vector<bool>{true}));
+
+    // A part-filled buffer that a reset gives back keeps its mark.
+    SysExAssembler reset;
+    Buffers last;
+    reset.addBuffer(last.make(8));
+    reset.feed(Bytes{0xF0, 1, 2});
+    reset.dataLost();
+    EXPECT_EQ(damage(reset.reset()), (std::vector<bool>{true}));
 }
 
 }  // namespace

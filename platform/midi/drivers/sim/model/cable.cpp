@@ -9,7 +9,7 @@ void Cable::enqueue(std::uint64_t nowUs, std::vector<Reply> replies) {
     std::uint64_t ready = nowUs;
     for (Reply& reply : replies) {
         ready += std::uint64_t{reply.delayMs} * 1000;
-        queue_.push_back({std::move(reply.bytes), ready, 0});
+        queue_.push_back({std::move(reply.bytes), ready, 0, reply.lossAt});
     }
 }
 
@@ -44,10 +44,14 @@ std::vector<Cable::Chunk> Cable::take(std::uint64_t nowUs, std::size_t maxChunk)
             std::size_t end = crossed - head.sent > maxChunk ? head.sent + maxChunk : crossed;
             // Keep bytes above 0x7F off the start of the next chunk.
             while (end < head.bytes.size() && head.bytes[end] >= 0x80) ++end;
+            const bool lossHere = head.lossAt && head.sent < *head.lossAt && end >= *head.lossAt;
+            if (lossHere)
+                end = *head.lossAt;
             Chunk chunk;
             chunk.bytes.assign(head.bytes.begin() + static_cast<std::ptrdiff_t>(head.sent),
                                head.bytes.begin() + static_cast<std::ptrdiff_t>(end));
             chunk.endsMessage = end == head.bytes.size();
+            chunk.lossAfter = lossHere;
             chunk.crossedUs = instant_ ? headStartUs_ : headStartUs_ + end * kMicrosPerByte;
             bytesSent_ += end - head.sent;
             head.sent = end;

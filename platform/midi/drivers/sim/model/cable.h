@@ -6,7 +6,8 @@
 // caller that releases each chunk at its crossedUs itself), cut into chunks of at most maxChunk
 // bytes that never span two messages; a chunk after the first of a message
 // never starts with a byte above 0x7F, so that a receiver that reassembles
-// chunks by their first byte cannot take it for a new message.
+// chunks by their first byte cannot take it for a new message. A reply that
+// lost bytes is cut where they went, and the chunk before says so.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@ class Cable {
     struct Chunk {
         Bytes bytes;
         bool endsMessage = false;
+        bool lossAfter = false;       // bytes were lost right after this chunk
         std::uint64_t crossedUs = 0;  // when its last byte has crossed
     };
     std::vector<Chunk> take(std::uint64_t nowUs, std::size_t maxChunk);
@@ -45,6 +47,7 @@ class Cable {
         Bytes bytes;
         std::uint64_t readyUs = 0;
         std::size_t sent = 0;
+        std::optional<std::size_t> lossAt;
     };
 
     std::uint64_t startOf(const Entry& entry) const;

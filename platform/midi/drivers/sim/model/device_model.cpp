@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::array<std::uint8_t, 7> kRequestStart{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x01};
 constexpr std::size_t kRequestLength = 10;
+// How much a lost answer loses, from the middle of its dump.
+constexpr std::size_t kBytesLost = 8;
 
 std::uint64_t splitmix(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -77,6 +79,12 @@ DeviceModel::Plan DeviceModel::planFor(int programNumber) {
     plan.oversize = options_.oversize.contains(programNumber);
     if (options_.late.contains(programNumber))
         plan.lateMs = options_.lateMs;
+    // Only the first answer: a second request for the program comes whole.
+    const auto bit = static_cast<std::size_t>(programNumber - 1);
+    if (options_.lose.contains(programNumber) && !lost_.test(bit)) {
+        plan.lose = true;
+        lost_.set(bit);
+    }
 
     // Random faults: the n-th request of the run draws from the seed, so a
     // soak run can be repeated exactly.
@@ -106,14 +114,31 @@ DeviceModel::Plan DeviceModel::planFor(int programNumber) {
     return plan;
 }
 
+namespace {
+
+// The dump with bytes missing from its middle, and where they went.
+Reply withHole(Reply reply) {
+    const std::size_t at = reply.bytes.size() / 2;
+    const auto first = reply.bytes.begin() + static_cast<std::ptrdiff_t>(at);
+    reply.bytes.erase(first, first + static_cast<std::ptrdiff_t>(kBytesLost));
+    reply.lossAt = at;
+    return reply;
+}
+
+}  // namespace
+
 std::vector<Reply> DeviceModel::answer(int index) {
     const Plan plan = planFor(index + 1);
     ++requests_;
     std::vector<Reply> replies;
     if (plan.silent)
         return replies;
+    auto dump = [&](std::uint32_t delayMs) {
+        Reply reply{delayMs, memory_.dump(index), std::nullopt};
+        return plan.lose ? withHole(std::move(reply)) : reply;
+    };
     if (plan.singleBlock) {
-        replies.push_back({plan.lateMs, memory_.dump(index)});
+        replies.push_back(dump(plan.lateMs));
         return replies;
     }
     replies.push_back({plan.lateMs, acknowledgement(index)});
@@ -123,7 +148,7 @@ std::vector<Reply> DeviceModel::answer(int index) {
         replies.push_back({0, notADump(index)});
         return replies;
     }
-    replies.push_back({0, memory_.dump(index)});
+    replies.push_back(dump(0));
     if (plan.oversize) {
         replies.push_back({0, algorithmPacket(index, kOversizeLength)});
     } else if (auto packet = memory_.packet(index); packet && !plan.noPacket) {

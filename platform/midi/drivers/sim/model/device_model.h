@@ -6,7 +6,9 @@
 // caller's (see Cable).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -22,6 +24,9 @@ namespace kelvara::sim {
 struct Reply {
     std::uint32_t delayMs = 0;  // wait before it starts, after what comes before it
     Bytes bytes;
+    // Bytes were lost here, between bytes[0, lossAt) and the rest: what the
+    // receiving driver would report as a loss at that point.
+    std::optional<std::size_t> lossAt;
 };
 
 class DeviceModel {
@@ -49,6 +54,7 @@ class DeviceModel {
         bool noPacket = false;
         bool unrelated = false;
         bool oversize = false;
+        bool lose = false;
         std::uint32_t lateMs = 0;
     };
 
@@ -64,7 +70,8 @@ class DeviceModel {
     ProgramMemory memory_;
     DumpReception reception_;
     std::vector<std::string> notes_;
-    std::vector<Reply> replies_;  // answers to the requests of one receive()
+    std::vector<Reply> replies_;       // answers to the requests of one receive()
+    std::bitset<kProgramCount> lost_;  // programs whose first answer lost bytes already
 };
 
 }  // namespace kelvara::sim

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace kelvara::sim {
@@ -97,6 +98,8 @@ std::optional<SimOptions> parseSimOptions(std::string_view text, std::string* er
             selection = &options.unrelated;
         } else if (name == "oversize") {
             selection = &options.oversize;
+        } else if (name == "lose") {
+            selection = &options.lose;
         } else if (name == "silent-from") {
             int first = 0;
             if (!parseNumber(value, first) || first < 1 || first > kProgramCount) {
@@ -117,16 +120,14 @@ std::optional<SimOptions> parseSimOptions(std::string_view text, std::string* er
             if (!parseNumber(value, options.seed))
                 return fail(item, "expected a number");
         } else if (name == "faults") {
-            const std::string copy(value);
-            std::size_t used = 0;
-            try {
-                options.faults = std::stod(copy, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (copy.empty() || used != copy.size() || options.faults < 0.0 ||
-                options.faults > 1.0) {
-                return fail(item, "expected a chance from 0 to 1");
+            // Plain decimals only: from_chars reads neither hexadecimal nor
+            // a sign of +, and "nan" or "inf" are no chance.
+            const auto* end = value.data() + value.size();
+            const auto result =
+                std::from_chars(value.data(), end, options.faults, std::chars_format::fixed);
+            if (value.empty() || result.ec != std::errc{} || result.ptr != end ||
+                !std::isfinite(options.faults) || options.faults < 0.0 || options.faults > 1.0) {
+                return fail(item, "expected a chance from 0 to 1, such as 0.2");
             }
         } else {
             return fail(item, "unknown option");

@@ -34,6 +34,7 @@ struct SimOptions {
     ProgramSet unrelated;    // someone else's message between acknowledgement and dump
     ProgramSet oversize;     // a packet of kOversizeLength bytes, always sent
     ProgramSet late;         // answer only after lateMs
+    ProgramSet lose;         // the first answer's dump loses bytes in its middle
     std::uint32_t lateMs = 0;
     std::uint64_t seed = 0;  // random faults: which and when
     double faults = 0.0;     // chance per request of one random misbehaviour

@@ -1,83 +1,93 @@
-// The RtMidi driver where no real MIDI is: ALSA cannot be opened on these
-// machines and no JACK server of this name runs, so every open is refused
-// with one line of reason. And the choice of port by name.
+// The RtMidi driver for ALSA where no ALSA is (these machines have no
+// sequencer): an open is refused with one line of reason, and nothing
+// reaches the terminal. What RtMidi's own messages mean for the data, and
+// how they are heard on std::cerr.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <iostream>
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "platform/midi/drivers/rtmidi/port_choice.h"
-#include "platform/midi/midi_service.h"
-
-// RtMidi's JACK output leaks its ring buffers when no server answers; that
-// is third-party code, so the leak checker is told to pass over it here.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:jack_ringbuffer_create\n";
-}
+#include "platform/midi/drivers/library_noise/library_noise.h"
+#include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
+#include "platform/midi/drivers/rtmidi/rtmidi_messages.h"
 
 namespace kelvara::midi {
 namespace {
 
-int countOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-struct RefusalCase {
-    const char* mode;
-    std::vector<const char*> reasons;  // on the one line
+struct MessageCase {
+    const char* line;
+    bool loss;
 };
 
-class RefusedOpens : public testing::TestWithParam<RefusalCase> {
-  protected:
-    void TearDown() override {
-        installService(nullptr);
-        unsetenv("KELVARA_MIDI");
-    }
-};
+class RtMidiMessages : public testing::TestWithParam<MessageCase> {};
 
-TEST_P(RefusedOpens, RefuseWithOneLineOfReason) {
-    setenv("KELVARA_MIDI", GetParam().mode, 1);
-    setenv("JACK_DEFAULT_SERVER", "kelvara-no-such-server", 1);
-    installService(nullptr);
-
-    for (const char* what : {"input", "output"}) {
-        testing::internal::CaptureStderr();
-        MMRESULT result = MMSYSERR_NOERROR;
-        if (std::string(what) == "input") {
-            HMIDIIN in = nullptr;
-            result = midiInOpen(&in, 0, 0, 0, CALLBACK_FUNCTION);
-        } else {
-            HMIDIOUT out = nullptr;
-            result = midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_FUNCTION);
-        }
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(result, MMSYSERR_NODRIVER);
-        const std::string prefix = std::string("kelvara: MIDI ") + what + " not opened: ";
-        ASSERT_EQ(countOf(err, prefix), 1) << err;
-        const std::string line = err.substr(err.find(prefix));
-        const std::string ours = line.substr(0, line.find('\n'));
-        for (const char* reason : GetParam().reasons) {
-            EXPECT_NE(ours.find(reason), std::string::npos) << ours;
-        }
-    }
+TEST_P(RtMidiMessages, TellWhetherInputWasLost) {
+    EXPECT_EQ(meansInputLoss(GetParam().line), GetParam().loss) << GetParam().line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RefusedOpens,
-                         testing::Values(RefusalCase{"alsa", {"ALSA: "}},
-                                         RefusalCase{"jack", {"JACK: no ports"}},
-                                         RefusalCase{"auto", {"ALSA: ", "; JACK: no ports"}}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+// RtMidi 5's lines, as its ALSA input thread writes them to std::cerr.
+INSTANTIATE_TEST_SUITE_P(
+    RtMidi5, RtMidiMessages,
+    testing::Values(
+        MessageCase{"MidiInAlsa::alsaMidiHandler: MIDI input buffer overrun!", true},
+        MessageCase{"MidiInAlsa::alsaMidiHandler: unknown MIDI input error!", true},
+        MessageCase{"MidiInAlsa::alsaMidiHandler: event parsing error or not a MIDI event!", true},
+        MessageCase{"MidiInAlsa: message queue limit reached!!", true},
+        MessageCase{"MidiInAlsa::alsaMidiHandler: error resizing buffer memory!", true},
+        MessageCase{"MidiInAlsa::alsaMidiHandler: error initializing MIDI event parser!", true},
+        MessageCase{"MidiInAlsa::initialize: error creating ALSA sequencer client object.", false},
+        MessageCase{"MidiInAlsa::getPortName: error looking for port name!", false},
+        MessageCase{"MidiOutAlsa::sendMessage: error sending MIDI message to port.", false},
+        MessageCase{"MidiInAlsa::alsaMidiHandler: port connection has closed!", false},
+        MessageCase{"System reports: No such device", false}),
+    [](const auto& info) { return "Line" + std::to_string(info.index); });
 
-TEST(ChoosePort, ByAnyPartOfTheNameRegardlessOfCase) {
-    const std::vector<std::string> names{"system:midi_capture_1", "gsp2101-sim:gsp2101-out",
-                                         "other:GSP2101-out"};
-    EXPECT_EQ(choosePort(names, ""), 0u);
-    EXPECT_EQ(choosePort(names, "GSP2101"), 1u);
-    EXPECT_EQ(choosePort(names, "other:gsp"), 2u);
-    EXPECT_EQ(choosePort(names, "missing"), std::nullopt);
-    EXPECT_EQ(choosePort({}, ""), std::nullopt);
+TEST(LibraryNoise, StandardErrorIsHeardLineByLineAndKeptOffTheTerminal) {
+    noise::captureStandardError();
+    std::mutex mutex;
+    std::vector<std::string> heard;
+    testing::internal::CaptureStderr();
+    {
+        noise::CerrListener listener([&](std::string_view line) {
+            std::lock_guard lock(mutex);
+            heard.emplace_back(line);
+        });
+        std::cerr << "\nMidiInAlsa::alsaMidiHandler: MIDI input ";
+        std::cerr << "buffer overrun!\n\n" << 'x' << std::flush;
+        std::cerr << "y\n";
+    }
+    std::cerr << "after the listener\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "MidiInAlsa::alsaMidiHandler: MIDI input buffer overrun!", "xy"}));
+}
+
+TEST(RtMidiDriver, RefusesWithOneLineAndSaysNothingWhereThereIsNoSequencer) {
+    if (!rtMidiHasAlsa())
+        GTEST_SKIP() << "this RtMidi has no ALSA";
+    RtMidiDriver driver("", "");
+    std::vector<std::string> refusals;
+    driver.setRefusalHandler([&](bool input, const std::string& reason) {
+        refusals.push_back(std::string(input ? "input: " : "output: ") + reason);
+    });
+    struct : MidiInputSink {
+        void receive(std::span<const std::uint8_t>) override {}
+    } sink;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(driver.openInput(sink), MMSYSERR_NODRIVER);
+    EXPECT_EQ(driver.openOutput(), MMSYSERR_NODRIVER);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(refusals.size(), 2u);
+    for (const auto& refusal : refusals) {
+        EXPECT_NE(refusal.find(": ALSA: cannot open the ALSA sequencer ("), std::string::npos)
+            << refusal;
+        EXPECT_EQ(refusal.find('\n'), std::string::npos);
+    }
+    const BackendPorts listed = listAlsaPorts();
+    EXPECT_TRUE(listed.inputs.empty());
+    EXPECT_NE(listed.problem.find("cannot open the ALSA sequencer"), std::string::npos);
 }
 
 }  // namespace

@@ -127,6 +127,42 @@ TEST(SimDeviceModel, LateAnswersWaitBeforeTheirFirstMessage) {
     EXPECT_EQ(algorithmPacket(0, kOversizeLength).size(), kOversizeLength);
 }
 
+// lose: the first answer for the program loses bytes from the middle of its
+// dump, and says where; a second request for it is answered whole.
+TEST(SimDeviceModel, ALostAnswerHasAHoleInItsDumpTheFirstTimeOnly) {
+    DeviceModel model(*parseSimOptions("lose=2+4", nullptr));
+    const auto first = model.receive(dumpRequest(2));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0].bytes, acknowledgement(1));
+    EXPECT_FALSE(first[0].lossAt);
+    const Bytes whole = programDump(1);
+    const Bytes& holed = first[1].bytes;
+    ASSERT_TRUE(first[1].lossAt);
+    const std::size_t at = *first[1].lossAt;
+    ASSERT_LT(holed.size(), whole.size());
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(Bytes(holed.begin(), holed.begin() + static_cast<std::ptrdiff_t>(at)),
+              Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at)));
+    EXPECT_EQ(Bytes(holed.end() - 10, holed.end()), Bytes(whole.end() - 10, whole.end()));
+    EXPECT_EQ(first[2].bytes, algorithmPacket(1));
+
+    const auto again = model.receive(dumpRequest(2));
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[1].bytes, whole);
+    EXPECT_FALSE(again[1].lossAt);
+    EXPECT_FALSE(model.receive(dumpRequest(3))[1].lossAt);
+    EXPECT_TRUE(model.receive(dumpRequest(4))[1].lossAt);
+
+    // The cable cuts the answer where the bytes went.
+    Cable cable(true);
+    cable.enqueue(0, {first[1]});
+    const auto chunks = cable.take(0, 1 << 20);
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[0].bytes.size(), at);
+    EXPECT_TRUE(chunks[0].lossAfter);
+    EXPECT_FALSE(chunks[1].lossAfter);
+}
+
 TEST(SimDeviceModel, RandomFaultsRepeatWithTheSeed) {
     auto run = [](const std::string& options) {
         DeviceModel model(*parseSimOptions(options, nullptr));
@@ -260,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimOptions, RejectsWhatItCannotRead) {
     for (const char* bad :
          {"loud", "instant=1", "silent=0", "silent=3-", "silent=9-3", "no-packet=257", "late=abc",
-          "late=10@x", "faults=2", "faults=", "seed=-1", "silent-from=0"}) {
+          "late=10@x", "faults=2", "faults=", "faults=nan", "faults=0x1", "faults=inf",
+          "faults=1e-1", "seed=-1", "silent-from=0", "lose=0"}) {
         std::string error;
         EXPECT_FALSE(parseSimOptions(bad, &error)) << bad;
         EXPECT_NE(error.find(std::string(bad).substr(0, 4)), std::string::npos) << error;

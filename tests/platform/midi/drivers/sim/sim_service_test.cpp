@@ -8,6 +8,7 @@
 
 #include "platform/midi/drivers/sim/model/program_bank.h"
 #include "platform/midi/drivers/sim/sim_driver.h"
+#include "platform/midi/midi_ports.h"
 #include "platform/midi/service/standard_service.h"
 #include "platform/midi/service_factory.h"
 #include "ports/win_midi_in.h"
@@ -30,7 +31,7 @@ class SimOnVirtualClock : public testing::Test {
     void start(const std::string& options) {
         clock = std::make_shared<platform::VirtualClock>();
         platform::installClock(clock);
-        auto owned = std::make_unique<SimDriver>(*sim::parseSimOptions(options, nullptr), *clock);
+        auto owned = std::make_unique<SimDriver>(*sim::parseSimOptions(options, nullptr), clock);
         driver = owned.get();
         service = std::make_shared<StandardService>(std::move(owned));
         clock->setSettleHook([s = service.get()] { s->waitIdle(); });
@@ -110,6 +111,24 @@ TEST_F(SimOnVirtualClock, MessageLongerThanABufferArrivesInTwo) {
     EXPECT_EQ(joined, sim::algorithmPacket(2, sim::kOversizeLength));
 }
 
+// What a run sees of lose=N: the port counts the loss and withholds the
+// damaged dump; asked again, the device answers whole.
+TEST_F(SimOnVirtualClock, ALostAnswerIsCountedAndWithheldTheSecondComesWhole) {
+    start("lose=1");
+    WinMIDIIn in;
+    WinMIDIOut out;
+    const Bytes r = sim::dumpRequest(1);  // no user algorithm
+    out.sendRaw(r.data(), 10);
+    EXPECT_EQ(next(in), sim::acknowledgement(0));
+    EXPECT_FALSE(next(in)) << "the damaged dump is not handed out";
+    EXPECT_EQ(in.lossCount(), 2u);  // the loss, and the damaged message
+
+    out.sendRaw(r.data(), 10);
+    EXPECT_EQ(next(in), sim::acknowledgement(0));
+    EXPECT_EQ(next(in), sim::programDump(0));
+    EXPECT_EQ(in.lossCount(), 2u);
+}
+
 class SimFromEnvironment : public testing::Test {
   protected:
     void TearDown() override {
@@ -144,11 +163,9 @@ TEST_F(SimFromEnvironment, BadOptionsRefuseTheOpenWithAReason) {
     setenv("KELVARA_MIDI", "sim", 1);
     setenv("KELVARA_SIM", "instant,sometimes", 1);
     installService(nullptr);
-    testing::internal::CaptureStderr();
     HMIDIIN in = nullptr;
     EXPECT_NE(midiInOpen(&in, 0, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("sometimes"), std::string::npos) << err;
+    EXPECT_EQ(lastOpenFailure(true), "KELVARA_SIM: bad option 'sometimes': unknown option");
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#include "platform/midi/drivers/jack/jack_input_side.h"
+
+#include <jack/midiport.h>
+
+#include <cstring>
+
+namespace kelvara::midi::jack {
+namespace {
+
+// A ring entry: its kind (1 byte), then the event's bytes.
+constexpr std::size_t kKindAt = 0;
+constexpr std::size_t kHeader = 1;
+constexpr std::uint8_t kBytesEntry = 0;
+constexpr std::uint8_t kLossEntry = 1;
+
+}  // namespace
+
+JackInputSide::JackInputSide(LossCounters& counters, WakeUp& wake)
+    : counters_(counters), wake_(wake) {
+    stagedEvent_.reserve(kHeader + kLargestEvent);
+    readEntry_.reserve(kHeader + kLargestEvent);
+}
+
+void JackInputSide::attach(jack_client_t* client, jack_port_t* in) {
+    client_ = client;
+    in_ = in;
+    xrunsSeen_ = counters_.xruns.load();
+    outputMissesSeen_ = counters_.outputMissedCycles.load();
+    jack_set_process_callback(client, &JackInputSide::process, this);
+    jack_set_xrun_callback(client, &JackInputSide::xrun, this);
+    jack_on_info_shutdown(client, &JackInputSide::shutdown, this);
+}
+
+// ---- JACK's threads -------------------------------------------------------------
+
+int JackInputSide::process(jack_nframes_t frames, void* self) {
+    auto* side = static_cast<JackInputSide*>(self);
+    if (side->runCycle(frames))
+        side->wake_.post();
+    return 0;
+}
+
+int JackInputSide::xrun(void* self) {
+    // JACK's notification thread: the process callback marks the loss at
+    // its next cycle.
+    static_cast<JackInputSide*>(self)->counters_.xruns.fetch_add(1);
+    return 0;
+}
+
+void JackInputSide::shutdown(jack_status_t, const char*, void* self) {
+    // May run in any of JACK's threads, under the rules of a signal handler.
+    auto* side = static_cast<JackInputSide*>(self);
+    side->counters_.shutdowns.fetch_add(1);
+    side->serverGone_.store(true, std::memory_order_release);
+    side->wake_.post();
+}
+
+void JackInputSide::noteLosses(jack_nframes_t frames, void* buffer) {
+    if (const std::uint64_t missed = cycles_.missedBefore(client_, frames); missed > 0) {
+        counters_.missedCycles.fetch_add(missed);
+        lossPending_ = true;
+    }
+    // Some client missed its cycle (the device's, perhaps), or our output
+    // client did: what was on its way may be gone.
+    if (const std::uint64_t xruns = counters_.xruns.load(); xruns != xrunsSeen_) {
+        xrunsSeen_ = xruns;
+        lossPending_ = true;
+    }
+    if (const std::uint64_t misses = counters_.outputMissedCycles.load();
+        misses != outputMissesSeen_) {
+        outputMissesSeen_ = misses;
+        lossPending_ = true;
+    }
+    if (const jack_nframes_t lost = jack_midi_get_lost_event_count(buffer); lost > 0) {
+        counters_.lostEvents.fetch_add(lost);
+        lossPending_ = true;
+    }
+}
+
+bool JackInputSide::pushLossMark() {
+    const std::uint8_t mark[kHeader] = {kLossEntry};
+    return ring_.push(mark);
+}
+
+bool JackInputSide::runCycle(jack_nframes_t frames) {
+    void* buffer = jack_port_get_buffer(in_, frames);
+    noteLosses(frames, buffer);
+    bool stored = false;
+    if (lossPending_ && pushLossMark()) {
+        lossPending_ = false;
+        stored = true;
+    }
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) != 0)
+            continue;
+        // Nothing goes in behind a loss that is not marked yet.
+        if (lossPending_) {
+            if (!pushLossMark()) {
+                counters_.droppedEvents.fetch_add(1);
+                continue;
+            }
+            lossPending_ = false;
+            stored = true;
+        }
+        if (event.size > kLargestEvent) {
+            counters_.droppedEvents.fetch_add(1);
+            lossPending_ = true;
+            continue;
+        }
+        stagedEvent_.resize(kHeader + event.size);  // within the reserve
+        stagedEvent_[kKindAt] = kBytesEntry;
+        std::memcpy(stagedEvent_.data() + kHeader, event.buffer, event.size);
+        if (ring_.push(stagedEvent_)) {
+            stored = true;
+        } else {
+            counters_.droppedEvents.fetch_add(1);
+            lossPending_ = true;
+        }
+    }
+    return stored;
+}
+
+// ---- the reading thread -------------------------------------------------------------
+
+JackInputSide::Item JackInputSide::pop() {
+    while (ring_.pop(readEntry_)) {
+        if (readEntry_.size() < kHeader)
+            continue;
+        if (readEntry_[kKindAt] == kLossEntry)
+            return {Kind::Loss, {}};
+        return {Kind::Bytes, std::span<const std::uint8_t>(readEntry_).subspan(kHeader)};
+    }
+    return {};
+}
+
+}  // namespace kelvara::midi::jack

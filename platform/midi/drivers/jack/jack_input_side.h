@@ -1,0 +1,82 @@
+// The JACK driver's input client as its JACK threads see it, and the
+// lock-free way out of it. The process callback copies each event of the
+// input port into a bounded ring; it neither allocates, locks nor does I/O.
+// It also watches for signs that data was lost (cycles this client missed,
+// cycles the output client missed, a full ring, events JACK could not
+// deliver, JACK's xrun callback) and puts a loss mark into the ring where it
+// noticed, so that the reading side learns of a loss in its place among the
+// bytes.
+//
+// Made for one open of the input and gone after its client closed: nothing
+// of an earlier open can reach a later one.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/concurrency/spsc_message_ring.h"
+#include "platform/midi/drivers/jack/cycle_watch.h"
+#include "platform/midi/drivers/jack/loss_counters.h"
+#include "platform/midi/drivers/jack/wake_up.h"
+
+namespace kelvara::midi::jack {
+
+class JackInputSide {
+  public:
+    // Bytes the ring holds: a second of a 30 KB/s flood stays well in.
+    static constexpr std::size_t kRingBytes = std::size_t{1} << 20;
+    // The largest event kept; JACK2's largest is 32,720 bytes.
+    static constexpr std::size_t kLargestEvent = std::size_t{64} << 10;
+
+    // `wake` is posted from JACK's threads; it outlives the side.
+    JackInputSide(LossCounters& counters, WakeUp& wake);
+
+    JackInputSide(const JackInputSide&) = delete;
+    JackInputSide& operator=(const JackInputSide&) = delete;
+
+    // Sets the callbacks on `client` for its port `in`; before it is activated.
+    void attach(jack_client_t* client, jack_port_t* in);
+
+    // ---- the reading thread (one at a time) -----------------------------------
+    enum class Kind { None, Bytes, Loss };
+    struct Item {
+        Kind kind = Kind::None;
+        std::span<const std::uint8_t> bytes;  // valid until the next pop
+    };
+    // The oldest entry, or Kind::None when the ring is empty.
+    Item pop();
+    // Posted when entries came, and when the server went away.
+    WakeUp& wake() { return wake_; }
+    bool serverGone() const { return serverGone_.load(std::memory_order_acquire); }
+
+  private:
+    static int process(jack_nframes_t frames, void* self);
+    static int xrun(void* self);
+    static void shutdown(jack_status_t, const char*, void* self);
+
+    bool runCycle(jack_nframes_t frames);  // true when it stored something
+    void noteLosses(jack_nframes_t frames, void* buffer);
+    bool pushLossMark();
+
+    LossCounters& counters_;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    std::atomic<bool> serverGone_{false};
+
+    SpscMessageRing ring_{kRingBytes};
+    WakeUp& wake_;
+    std::vector<std::uint8_t> readEntry_;  // the reading thread's
+
+    // The process callback's own state; reserved up front, never grown there.
+    std::vector<std::uint8_t> stagedEvent_;
+    CycleWatch cycles_;
+    bool lossPending_ = false;
+    std::uint64_t xrunsSeen_ = 0;
+    std::uint64_t outputMissesSeen_ = 0;
+};
+
+}  // namespace kelvara::midi::jack

@@ -1,0 +1,19 @@
+// ALSA sequencer ports as RtMidi names them: "CLIENT:PORT C:P", for example
+// "Midi Through:Midi Through Port-0 14:0" or "UMC204HD 192k:UMC204HD 192k
+// MIDI 1 20:0". The client number C is the device: a device's input and
+// output ports share it. Clients 16 to 127 are the kernel's, one for each
+// sound card's MIDI: hardware; programs get 128 and up.
+#pragma once
+
+#include <string>
+
+#include "platform/midi/port_types.h"
+
+namespace kelvara::midi {
+
+// What Kelvara's own ALSA clients are called (by RtMidi).
+inline constexpr const char* kAlsaClientName = "kelvara";
+
+PortInfo alsaPortInfo(const std::string& rtmidiName);
+
+}  // namespace kelvara::midi
