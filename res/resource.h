@@ -23,6 +23,14 @@ inline constexpr int IDC_PROGRESS = 1008;
 // "...": a folder chooser that fills in the destination.
 inline constexpr int IDC_BROWSE_DEST = 1009;
 
+// The ports dialog: the driver, the input and output lists, the line under
+// them, and Refresh.
+inline constexpr int IDC_PORTS_DRIVER = 1010;
+inline constexpr int IDC_PORTS_INPUT = 1011;
+inline constexpr int IDC_PORTS_OUTPUT = 1012;
+inline constexpr int IDC_PORTS_NOTICE = 1013;
+inline constexpr int IDC_PORTS_REFRESH = 1014;
+
 // Window-menu commands: their low four bits must be free, the window system
 // uses them, and they stay below its own (0xF000 and up).
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;

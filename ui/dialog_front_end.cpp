@@ -4,6 +4,7 @@
 #include "platform/framework/exception_report.h"
 #include "res/run_dialog_texts.h"
 #include "ui/destination_memory.h"
+#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
 #include "ui/run_feedback.h"
 
@@ -52,7 +53,7 @@ void DialogFrontEnd::setStatus(const std::string& text) {
 }
 
 void DialogFrontEnd::errorBox(const std::string& text) {
-    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK);
+    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK, kelvara::ui::openFailureDetail(text));
 }
 
 void DialogFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,

@@ -3,6 +3,7 @@
 #include "platform/framework/afx_constants.h"
 #include "res/send_dialog_texts.h"
 #include "restore/send_plan.h"
+#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
 #include "ui/run_feedback.h"
 
@@ -26,7 +27,7 @@ void DialogSendFrontEnd::errorBox(const std::string& text) {
         m_refused.push_back(text);
         return;
     }
-    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK);
+    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK, kelvara::ui::openFailureDetail(text));
 }
 
 void DialogSendFrontEnd::pump() {

@@ -13,6 +13,7 @@
 #include "ui/dialog_send_front_end.h"
 #include "ui/folder_chooser.h"
 #include "ui/go_command.h"
+#include "ui/ports_dlg.h"
 #include "ui/program_file_chooser.h"
 
 #include "restore/send_run.h"
@@ -98,6 +99,9 @@ void CRetrievalDlg::OnSysCommand(unsigned id, long lParam) {
         case IDM_ABOUTBOX:
             OnAbout();
             break;
+        case IDM_MIDIPORTS:
+            OnPorts();
+            break;
         case IDM_SENDFILES:
             OnSendFiles();
             break;
@@ -172,6 +176,13 @@ void CRetrievalDlg::OnBrowseDest() {
     QWidget* field = GetDlgItem(IDC_DEST_DIR);
     if (const auto folder = kelvara::ui::chooseDestinationFolder(GetSafeHwnd(), controlText(field)))
         setControlText(field, *folder);
+}
+
+void CRetrievalDlg::OnPorts() {
+    if (m_runInProgress)
+        return;
+    CPortsDlg ports;
+    ports.DoModal();
 }
 
 void CRetrievalDlg::OnSendFiles() {

@@ -39,6 +39,9 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     void OnAbout();
     // "...": the folder chooser; the folder it gives goes into the field.
     void OnBrowseDest();
+    // The window menu's "MIDI &Ports...": the ports dialog. Nothing while a
+    // run is going.
+    void OnPorts();
     // The window menu's "&Send Program Files to Device...": a file chooser,
     // then the send of the files chosen, shown as a run is (status line,
     // progress bar, Stop; Go greyed). Nothing while a run is going.

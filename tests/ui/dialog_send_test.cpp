@@ -12,7 +12,6 @@
 #include "tests/ui/dialog_test_support.h"
 #include "ui/retrieval_dlg.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -27,6 +26,7 @@ using kelvara::framework::IDOK;
 using kelvara::framework::MessageIcon;
 using kelvara::test::ScratchDirectory;
 using kelvara::test::SimulatedDevice;
+using kelvara::testing::FileChooserAnswer;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::runModal;
 
@@ -39,40 +39,6 @@ QPushButton* button(CRetrievalDlg& dlg, int id) {
 void type(CRetrievalDlg& dlg, int id, const QString& text) {
     qobject_cast<QLineEdit*>(dlg.GetDlgItem(id))->setText(text);
 }
-
-// Answers the file chooser once it is up, as a user picking several files
-// in its name field would; an empty list cancels it. Notes where it opened.
-class FileChooserAnswer {
-  public:
-    explicit FileChooserAnswer(std::vector<std::string> files) : m_files(std::move(files)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start(5);
-    }
-    QString openedAt;
-    QString title;
-    int shown = 0;
-
-  private:
-    void poll() {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chooser || !chooser->isVisible())
-            return;
-        ++shown;
-        openedAt = chooser->directory().absolutePath();
-        title = chooser->windowTitle();
-        if (m_files.empty()) {
-            chooser->reject();
-            return;
-        }
-        QString names;
-        for (const std::string& file : m_files)
-            names += QStringLiteral("\"%1\" ").arg(QString::fromStdString(file));
-        chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(names);
-        static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept
-    }
-    std::vector<std::string> m_files;
-    QTimer m_timer;
-};
 
 // The files of a folder by name, with their bytes.
 std::map<std::string, std::string> contents(const ScratchDirectory& folder) {

@@ -13,6 +13,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +91,40 @@ class ModalCloser {
     }
 
     Qt::Key m_key;
+    QTimer m_timer;
+};
+
+// Answers the file chooser once it is up, as a user picking several files
+// in its name field would; an empty list cancels it. Notes where it opened.
+class FileChooserAnswer {
+  public:
+    explicit FileChooserAnswer(std::vector<std::string> files) : m_files(std::move(files)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+    QString openedAt;
+    QString title;
+    int shown = 0;
+
+  private:
+    void poll() {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        ++shown;
+        openedAt = chooser->directory().absolutePath();
+        title = chooser->windowTitle();
+        if (m_files.empty()) {
+            chooser->reject();
+            return;
+        }
+        QString names;
+        for (const std::string& file : m_files)
+            names += QStringLiteral("\"%1\" ").arg(QString::fromStdString(file));
+        chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(names);
+        static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept
+    }
+    std::vector<std::string> m_files;
     QTimer m_timer;
 };
 

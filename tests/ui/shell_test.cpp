@@ -4,6 +4,8 @@
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/cwinapp.h"
+#include "platform/framework/framework_strings.h"
+#include "platform/framework/help_location.h"
 #include "res/resource.h"
 #include "retrieval/stop_flag.h"
 #include "tests/ui/dialog_test_support.h"
@@ -307,6 +309,19 @@ class ShellTest : public QObject {
         QVERIFY(QFileInfo::exists(launcher.urls[0].toLocalFile()));
         QCOMPARE(launcher.urls[0].fragment(), QString("dialog-102"));
         QCOMPARE(launcher.urls[1].fragment(), QString("dialog-100"));
+
+        // Every section F1 can ask for is on the page: each dialog's, each
+        // prompt's.
+        QFile file(launcher.urls[0].toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        for (const unsigned context :
+             {kHelpDialogBase + IDD_RETRIEVAL_DIALOG, kHelpDialogBase + IDD_ABOUTBOX,
+              kHelpDialogBase + IDD_PORTS_DIALOG, kHelpPromptBase + kPositiveIntegerPromptId,
+              kHelpPromptBase + kIntegerRangePromptId}) {
+            const QByteArray id = "id=\"" + QByteArray::fromStdString(helpAnchor(context)) + "\"";
+            QVERIFY2(html.contains(id), id.constData());
+        }
     }
 
     // With no browser the box says where the page is, so it can still be
