@@ -37,8 +37,11 @@ if [ -z "${KELVARA_IN_XVFB:-}" ]; then
   done
   mkdir -p "$out"
   rm -rf "$out"/*.png "$out"/run "$out"/run-*
-  # Room for the dialog at twice the scale in a 14-point font.
-  KELVARA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$@"
+  # Room for the dialog at twice the scale in a 14-point font. The search
+  # for a free display (-a, which must follow -n) starts at a number of this
+  # run's own: two runs that start together (other build trees' tests)
+  # would both take :99.
+  KELVARA_IN_XVFB=1 exec xvfb-run -n $((100 + $$ % 800)) -a -s "-screen 0 1920x1200x24" "$0" "$@"
 fi
 
 # Inside the virtual screen.
