@@ -89,6 +89,27 @@ no_browser() {
   return 0
 }
 
+# A run typed in as a user would, programs 1 to LAST into an empty DEST:
+# Tab from Exit to the fields.
+type_range() {  # window last dest
+  mkdir -p "$3"
+  rm -f "$3"/*.gsp-2101
+  xdotool windowfocus --sync "$1"
+  xdotool key Tab ctrl+a type 1
+  xdotool key Tab ctrl+a type "$2"
+  xdotool key Tab Tab Tab ctrl+a type "$3/"
+}
+
+# Go (the main window has the focus), then until the files are there.
+go_and_wait() {  # last dest
+  xdotool key alt+g
+  for _ in $(seq 100); do
+    [ "$(ls "$2" | wc -l)" -ge "$1" ] && break
+    sleep 0.1
+  done
+  [ "$(ls "$2" | wc -l)" -eq "$1" ] || { echo "the run did not save programs 1 to $1 into $2"; exit 1; }
+}
+
 # The window's right-click menu, then the entry of that access key.
 menu_entry() {  # window key
   xdotool windowfocus --sync "$1"
@@ -148,14 +169,8 @@ session() {
   menu_entry "$main" p
   shoot_and_close '^MIDI Ports$' "$out/ports$suffix.png" Escape
 
-  # A run typed in as a user would: Tab from Exit to the fields, then Go.
   local dest=${KELVARA_SHOT_DEST:-$out/run$suffix}
-  mkdir -p "$dest"
-  rm -f "$dest"/*.gsp-2101
-  xdotool windowfocus --sync "$main"
-  xdotool key Tab ctrl+a type 1
-  xdotool key Tab ctrl+a type 5
-  xdotool key Tab Tab Tab ctrl+a type "$dest/"
+  type_range "$main" 5 "$dest"
   if [ -z "$name" ]; then
     # "..." is next in the tab order; the chooser opens where the field is.
     xdotool key Tab space
@@ -169,12 +184,7 @@ session() {
     fi
     xdotool windowfocus --sync "$main"
   fi
-  xdotool key alt+g
-  for _ in $(seq 100); do
-    [ "$(ls "$dest" | wc -l)" -ge 5 ] && break
-    sleep 0.1
-  done
-  [ "$(ls "$dest" | wc -l)" -eq 5 ] || { echo "the run did not save programs 1 to 5"; exit 1; }
+  go_and_wait 5 "$dest"
   sleep 0.2  # the last status and the full progress bar are painted
   shoot "$main" "$out/dialog-after-run$suffix.png"
 
@@ -248,19 +258,8 @@ jack_session() {
   menu_entry "$main" p
   shoot_and_close '^MIDI Ports$' "$out/ports-jack.png" Escape
 
-  local dest=$out/run-jack
-  mkdir -p "$dest"
-  rm -f "$dest"/*.gsp-2101
-  xdotool windowfocus --sync "$main"
-  xdotool key Tab ctrl+a type 1
-  xdotool key Tab ctrl+a type 3
-  xdotool key Tab Tab Tab ctrl+a type "$dest/"
-  xdotool key alt+g
-  for _ in $(seq 100); do
-    [ "$(ls "$dest" | wc -l)" -ge 3 ] && break
-    sleep 0.1
-  done
-  [ "$(ls "$dest" | wc -l)" -eq 3 ] || { echo "the run over JACK did not save programs 1 to 3"; exit 1; }
+  type_range "$main" 3 "$out/run-jack"
+  go_and_wait 3 "$out/run-jack"
   sleep 0.3
   menu_entry "$main" p
   shoot_and_close '^MIDI Ports$' "$out/ports-jack-after-run.png" Escape

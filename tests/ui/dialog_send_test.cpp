@@ -26,19 +26,12 @@ using kelvara::framework::IDOK;
 using kelvara::framework::MessageIcon;
 using kelvara::test::ScratchDirectory;
 using kelvara::test::SimulatedDevice;
-using kelvara::testing::FileChooserAnswer;
+using kelvara::testing::button;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::runModal;
+using kelvara::testing::typeInto;
 
 namespace {
-
-QPushButton* button(CRetrievalDlg& dlg, int id) {
-    return qobject_cast<QPushButton*>(dlg.GetDlgItem(id));
-}
-
-void type(CRetrievalDlg& dlg, int id, const QString& text) {
-    qobject_cast<QLineEdit*>(dlg.GetDlgItem(id))->setText(text);
-}
 
 // The files of a folder by name, with their bytes.
 std::map<std::string, std::string> contents(const ScratchDirectory& folder) {
@@ -89,10 +82,10 @@ class DialogSendTest : public QObject {
         MessageBoxRecorder boxes;
         std::vector<std::string> paths;
         for (const auto& [name, bytes] : sent) paths.push_back(saved.file(name));
-        FileChooserAnswer chooser(paths);
+        auto chooser = kelvara::testing::ChooserAnswer::files(paths);
         CRetrievalDlg dlg;
         runModal(dlg, [&] {
-            type(dlg, IDC_DEST_DIR, QString::fromStdString(saved.path().string() + "/"));
+            typeInto(dlg, IDC_DEST_DIR, QString::fromStdString(saved.path().string() + "/"));
             dlg.SendSysCommand(IDM_SENDFILES);
             dlg.EndDialog(IDCANCEL);
         });
@@ -138,7 +131,7 @@ class DialogSendTest : public QObject {
         const std::uint64_t receivedBefore = m_device->driver().traffic().received;
 
         MessageBoxRecorder boxes;
-        FileChooserAnswer chooser({empty, good, noEnd});
+        auto chooser = kelvara::testing::ChooserAnswer::files({empty, good, noEnd});
         CRetrievalDlg dlg;
         runModal(dlg, [&] {
             dlg.SendSysCommand(IDM_SENDFILES);
@@ -178,7 +171,7 @@ class DialogSendTest : public QObject {
              {Case{{good}, IDCANCEL, 1}, Case{{}, IDOK, 0}, Case{{broken}, IDOK, 1}}) {
             MessageBoxRecorder boxes;
             boxes.answer = c.answer;
-            FileChooserAnswer chooser(c.files);
+            auto chooser = kelvara::testing::ChooserAnswer::files(c.files);
             CRetrievalDlg dlg;
             runModal(dlg, [&] {
                 dlg.SendSysCommand(IDM_SENDFILES);
@@ -217,7 +210,7 @@ class DialogSendTest : public QObject {
         const std::uint64_t receivedBefore = m_device->driver().traffic().received;
 
         MessageBoxRecorder boxes;
-        FileChooserAnswer chooser(files);
+        auto chooser = kelvara::testing::ChooserAnswer::files(files);
         CRetrievalDlg dlg;
         bool goGreyedStopEnabled = true;
         bool menuGreyed = true;
@@ -271,18 +264,10 @@ class DialogSendTest : public QObject {
 
   private:
     // A retrieval through the dialog's fields and Go, into `folder`.
-    void retrieve(const ScratchDirectory& folder, int start, int end, int saveAs) {
-        MessageBoxRecorder boxes;
-        CRetrievalDlg dlg;
-        runModal(dlg, [&] {
-            type(dlg, IDC_START_PROGRAM, QString::number(start));
-            type(dlg, IDC_END_PROGRAM, QString::number(end));
-            type(dlg, IDC_SAVE_AS_PROGRAM, QString::number(saveAs));
-            type(dlg, IDC_DEST_DIR, QString::fromStdString(folder.path().string() + "/"));
-            button(dlg, IDC_GO)->click();
-            dlg.EndDialog(IDOK);
-        });
-        QVERIFY2(boxes.boxes.empty(), boxes.boxes.empty() ? "" : boxes.boxes[0].text.c_str());
+    static void retrieve(const ScratchDirectory& folder, int start, int end, int saveAs) {
+        QCOMPARE(
+            kelvara::testing::retrieveThroughTheDialog(folder.path().string(), start, end, saveAs),
+            std::vector<std::string>{});
     }
 
     std::shared_ptr<kelvara::platform::VirtualClock> m_clock;

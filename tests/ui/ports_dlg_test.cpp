@@ -28,7 +28,6 @@ using kelvara::framework::IDCANCEL;
 using kelvara::framework::IDOK;
 using kelvara::midi::PortSelection;
 using kelvara::test::ScratchDirectory;
-using kelvara::testing::FileChooserAnswer;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::runModal;
 
@@ -68,7 +67,7 @@ QString notice(CPortsDlg& dlg) {
     return qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_PORTS_NOTICE))->text();
 }
 void click(CDialog& dlg, int id) {
-    qobject_cast<QPushButton*>(dlg.GetDlgItem(id))->click();
+    kelvara::testing::button(dlg, id)->click();
 }
 
 QStringList rows(QListWidget* list) {
@@ -181,16 +180,8 @@ class PortsDialogTest : public QObject {
         openPortsDialog();
 
         ScratchDirectory folder;
-        MessageBoxRecorder boxes;
-        CRetrievalDlg dlg;
-        runModal(dlg, [&] {
-            qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_END_PROGRAM))->setText("2");
-            qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_DEST_DIR))
-                ->setText(QString::fromStdString(folder.path().string() + "/"));
-            click(dlg, IDC_GO);
-            dlg.EndDialog(IDOK);
-        });
-        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(kelvara::testing::retrieveThroughTheDialog(folder.path().string(), 1, 2),
+                 std::vector<std::string>{});
         QCOMPARE(folder.entries().size(), std::size_t{2});
         const auto input = kelvara::midi::openedInput();
         QVERIFY(input && input->backend == kelvara::midi::Backend::Sim);
@@ -252,7 +243,7 @@ class PortsDialogTest : public QObject {
         kelvara::midi::installService(nullptr);
 
         MessageBoxRecorder boxes;
-        FileChooserAnswer chooser({program});
+        auto chooser = kelvara::testing::ChooserAnswer::files({program});
         CRetrievalDlg dlg;
         runModal(dlg, [&] {
             qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_DEST_DIR))
@@ -296,15 +287,8 @@ class PortsDialogTest : public QObject {
 
   private:
     void retrieveProgramOneInto(const ScratchDirectory& folder) {
-        MessageBoxRecorder boxes;
-        CRetrievalDlg dlg;
-        runModal(dlg, [&] {
-            qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_DEST_DIR))
-                ->setText(QString::fromStdString(folder.path().string() + "/"));
-            click(dlg, IDC_GO);
-            dlg.EndDialog(IDOK);
-        });
-        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(kelvara::testing::retrieveThroughTheDialog(folder.path().string(), 1, 1),
+                 std::vector<std::string>{});
         QCOMPARE(folder.entries().size(), std::size_t{1});
     }
 

@@ -35,35 +35,6 @@ int controlId(CDialog& dialog, const QWidget* widget) {
     return 0;
 }
 
-// Answers the folder chooser once it is up: picks `folder`, or cancels when
-// it is empty; notes where the chooser opened.
-class FolderChooserAnswer {
-  public:
-    explicit FolderChooserAnswer(QString folder) : m_folder(std::move(folder)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start(5);
-    }
-    QString openedAt;
-    int shown = 0;
-
-  private:
-    void poll() {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chooser || !chooser->isVisible())
-            return;
-        ++shown;
-        openedAt = chooser->directory().absolutePath();
-        if (m_folder.isEmpty()) {
-            chooser->reject();
-        } else {
-            chooser->setDirectory(m_folder);
-            static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept
-        }
-    }
-    QString m_folder;
-    QTimer m_timer;
-};
-
 // The dialog with members unlike the defaults, so that a member left alone
 // by a rejected store can be told from one that was written.
 struct SeededDialog {
@@ -267,7 +238,7 @@ class RetrievalDialogTest : public QObject {
         const QString picked = home.path() + "/gsp-backups";
         QVERIFY(QDir().mkpath(picked));
         for (const bool cancel : {false, true}) {
-            FolderChooserAnswer answer(cancel ? QString() : picked);
+            auto answer = kelvara::testing::ChooserAnswer::folder(cancel ? QString() : picked);
             CRetrievalDlg dlg;
             QString field;
             std::string memberBeforeStore;

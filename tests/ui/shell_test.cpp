@@ -24,6 +24,7 @@
 #include <new>
 
 using namespace kelvara::framework;
+using kelvara::testing::button;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::ModalCloser;
 using kelvara::testing::runModal;
@@ -57,10 +58,6 @@ class HelpLauncherScope {
 
 void later(QWidget* context, std::function<void()> action) {
     QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
-}
-
-QPushButton* button(CDialog& dialog, int id) {
-    return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
 }
 
 void clickGo(CRetrievalDlg& dlg) {
