@@ -22,6 +22,10 @@
 namespace kelvara::sim {
 
 struct Reply {
+    Reply() = default;
+    Reply(std::uint32_t delay, Bytes message, std::optional<std::size_t> loss = std::nullopt)
+        : delayMs(delay), bytes(std::move(message)), lossAt(loss) {}
+
     std::uint32_t delayMs = 0;  // wait before it starts, after what comes before it
     Bytes bytes;
     // Bytes were lost here, between bytes[0, lossAt) and the rest: what the
