@@ -1,5 +1,6 @@
 #include "app/retrieval_app.h"
 
+#include "ui/port_memory.h"
 #include "ui/retrieval_dlg.h"
 
 // The one application object; AfxGetApp() returns it everywhere.
@@ -11,6 +12,8 @@ CRetrievalApp::~CRetrievalApp() = default;
 
 bool CRetrievalApp::InitInstance() {
     // Qt draws its controls in 3-D by itself: nothing to switch on here.
+    // The ports chosen in an earlier start count from the first open on.
+    kelvara::ui::useRememberedPortSelection();
     CRetrievalDlg dlg;
     m_pMainWnd = &dlg;
     dlg.DoModal();

@@ -13,6 +13,7 @@ namespace {
 using framework::ControlKind;
 using framework::ControlTemplate;
 using framework::DialogTemplate;
+using framework::IDCANCEL;
 using framework::IDOK;
 using framework::kNoControlId;
 
@@ -50,6 +51,24 @@ constexpr std::array<ControlTemplate, 4> kAboutControls{{
     {kNoControlId, ControlKind::Static, kAboutDescription, {49, 29, 120, 8}},
 }};
 
+// Template order is the tab order: the driver, the input list, the output
+// list, OK, Cancel, Refresh; each label's access key focuses the control
+// after it. The lists are wide enough for JACK's and PipeWire's long names
+// to show their device; the text under them has room for five lines (why a
+// backend has no ports can take two, the last run's ports two).
+constexpr std::array<ControlTemplate, 10> kPortsControls{{
+    {kNoControlId, ControlKind::Static, "&Driver:", {7, 10, 30, 8}},
+    {IDC_PORTS_DRIVER, ControlKind::ComboBox, "", {40, 7, 150, 14}},
+    {kNoControlId, ControlKind::Static, "&Input (what the device sends):", {7, 28, 183, 8}},
+    {IDC_PORTS_INPUT, ControlKind::ListBox, "", {7, 38, 183, 56}},
+    {kNoControlId, ControlKind::Static, "&Output (what the device receives):", {7, 99, 183, 8}},
+    {IDC_PORTS_OUTPUT, ControlKind::ListBox, "", {7, 109, 183, 56}},
+    {IDOK, ControlKind::DefaultPushButton, "OK", {197, 7, 50, 14}},
+    {IDCANCEL, ControlKind::PushButton, "Cancel", {197, 24, 50, 14}},
+    {IDC_PORTS_REFRESH, ControlKind::PushButton, "&Refresh", {197, 41, 50, 14}},
+    {IDC_PORTS_NOTICE, ControlKind::Static, "", {7, 170, 240, 41}, true},
+}};
+
 }  // namespace
 
 const DialogTemplate& retrievalDialogTemplate() {
@@ -61,6 +80,12 @@ const DialogTemplate& retrievalDialogTemplate() {
 const DialogTemplate& aboutDialogTemplate() {
     static const DialogTemplate dialog{IDD_ABOUTBOX,    217,   134,
                                        "About Kelvara", false, kAboutControls};
+    return dialog;
+}
+
+const DialogTemplate& portsDialogTemplate() {
+    static const DialogTemplate dialog{IDD_PORTS_DIALOG, 254,   217,
+                                       "MIDI Ports",     false, kPortsControls};
     return dialog;
 }
 

@@ -5,6 +5,9 @@
 inline constexpr unsigned IDD_ABOUTBOX = 100;
 inline constexpr unsigned IDS_ABOUTBOX = 101;
 inline constexpr unsigned IDD_RETRIEVAL_DIALOG = 102;
+inline constexpr unsigned IDD_PORTS_DIALOG = 103;
+inline constexpr unsigned IDS_MIDIPORTS = 104;  // the window menu's entry for the ports dialog
+inline constexpr unsigned IDS_SENDFILES = 105;  // ... and for sending program files
 inline constexpr unsigned IDI_APP_ICON = 129;
 
 inline constexpr int IDC_START_PROGRAM = 1000;
@@ -20,8 +23,19 @@ inline constexpr int IDC_PROGRESS = 1008;
 // "...": a folder chooser that fills in the destination.
 inline constexpr int IDC_BROWSE_DEST = 1009;
 
-// A window-menu command: its low four bits must be free, the window system
-// uses them.
+// The ports dialog: the driver, the input and output lists, the line under
+// them, and Refresh.
+inline constexpr int IDC_PORTS_DRIVER = 1010;
+inline constexpr int IDC_PORTS_INPUT = 1011;
+inline constexpr int IDC_PORTS_OUTPUT = 1012;
+inline constexpr int IDC_PORTS_NOTICE = 1013;
+inline constexpr int IDC_PORTS_REFRESH = 1014;
+
+// Window-menu commands: their low four bits must be free, the window system
+// uses them, and they stay below its own (0xF000 and up).
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
-static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX);
-static_assert(IDM_ABOUTBOX < 0xF000);
+inline constexpr unsigned IDM_MIDIPORTS = 0x0030;
+inline constexpr unsigned IDM_SENDFILES = 0x0040;
+static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX && IDM_ABOUTBOX < 0xF000);
+static_assert((IDM_MIDIPORTS & 0xFFF0) == IDM_MIDIPORTS && IDM_MIDIPORTS < 0xF000);
+static_assert((IDM_SENDFILES & 0xFFF0) == IDM_SENDFILES && IDM_SENDFILES < 0xF000);

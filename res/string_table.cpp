@@ -7,6 +7,8 @@ namespace kelvara::res {
 std::map<unsigned, std::string>& stringTable() {
     static std::map<unsigned, std::string> table{
         {IDS_ABOUTBOX, "&About Kelvara..."},
+        {IDS_MIDIPORTS, "MIDI &Ports..."},
+        {IDS_SENDFILES, "&Send Program Files to Device..."},
     };
     return table;
 }

@@ -1,7 +1,5 @@
-// The destination of the last run, kept for the next start in the desktop's
-// usual place for a program's settings: with Qt's defaults on Linux,
-// $XDG_CONFIG_HOME/kelvara/kelvara.conf (~/.config/kelvara/kelvara.conf),
-// key "destination" in [Retrieval]. Nothing else is kept.
+// The destination of the last run, kept for the next start in the settings
+// file (ui/settings_file.h), key "destination" in [Retrieval].
 #pragma once
 
 #include <optional>

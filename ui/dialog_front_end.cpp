@@ -2,12 +2,11 @@
 
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/exception_report.h"
-#include "res/resource.h"
+#include "res/run_dialog_texts.h"
 #include "ui/destination_memory.h"
+#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
-
-#include <QCoreApplication>
-#include <QProgressBar>
+#include "ui/run_feedback.h"
 
 using namespace kelvara::framework;
 
@@ -18,11 +17,7 @@ DialogFrontEnd::DialogFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {
 // Painted at once, like the status line and the buttons: the run goes on to
 // wait for the device without pumping.
 void DialogFrontEnd::progress(unsigned done, unsigned total) {
-    if (auto* bar = qobject_cast<QProgressBar*>(m_dialog.GetDlgItem(IDC_PROGRESS))) {
-        bar->setRange(0, static_cast<int>(total));
-        bar->setValue(static_cast<int>(done));
-        paintNow(bar);
-    }
+    kelvara::ui::showProgress(m_dialog, done, total);
 }
 
 // A run starts with the stored fields: the next start shows its folder.
@@ -58,7 +53,18 @@ void DialogFrontEnd::setStatus(const std::string& text) {
 }
 
 void DialogFrontEnd::errorBox(const std::string& text) {
-    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK);
+    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK, kelvara::ui::openFailureDetail(text));
+}
+
+void DialogFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,
+                                    const std::string& reason) {
+    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK,
+                        kelvara::res::fileOpenDetail(fileName, reason));
+}
+
+void DialogFrontEnd::requestCameBack() {
+    m_dialog.MessageBox(kelvara::res::kLoopbackText, "Error", MB_ICONSTOP | MB_OK,
+                        kelvara::res::kChooseThePorts);
 }
 
 void DialogFrontEnd::enableGo(bool enable) {
@@ -70,11 +76,7 @@ void DialogFrontEnd::enableStop(bool enable) {
 }
 
 void DialogFrontEnd::pump() {
-    // A quit request (QEvent::Quit) handled here tells every running event
-    // loop to end; the dialog's modal loop is below this handler on the
-    // stack, so it ends only once the run has returned.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    kelvara::ui::pumpWaitingMessages();
 }
 
 void DialogFrontEnd::reportFileException(const CFileException& error) {

@@ -23,13 +23,14 @@ class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
     void enableGo(bool enable) override;
     void enableStop(bool enable) override;
 
-    // Dispatches whatever is waiting, without waiting for more: Stop,
-    // painting, About (whose modal loop holds the run until it closes),
-    // Exit, Escape and the close box (they stop the run; the dialog ends
-    // once Go's handler has returned). A quit request is kept for the
-    // dialog's own loop.
+    // ui::pumpWaitingMessages(): Stop, About, Exit and the like run nested.
     void pump() override;
     void progress(unsigned done, unsigned total) override;
+    // The box's text as the run gives it, the file and the reason under it.
+    void fileOpenFailed(const std::string& text, const std::string& fileName,
+                        const std::string& reason) override;
+    // A box that says the ports loop back and where to choose others.
+    void requestCameBack() override;
 
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;

@@ -10,12 +10,39 @@
 #include "ui/about_dlg.h"
 #include "ui/destination_memory.h"
 #include "ui/dialog_front_end.h"
+#include "ui/dialog_send_front_end.h"
 #include "ui/folder_chooser.h"
 #include "ui/go_command.h"
+#include "ui/ports_dlg.h"
+#include "ui/program_file_chooser.h"
+
+#include "restore/send_run.h"
 
 using namespace kelvara::framework;
 using kelvara::retrieval::kProgramRange;
 using kelvara::retrieval::kSaveAsRange;
+
+// A retrieval or a send from its start to its end: closing acts as Stop
+// meanwhile, and the window menu's entries that would start another run, or
+// change the ports under this one, are greyed. Left however the run is left,
+// an exception included; the framework reports an exception only once the
+// handler has unwound.
+class CRetrievalDlg::RunScope {
+  public:
+    explicit RunScope(CRetrievalDlg& dialog) : m_dialog(dialog) { enter(true); }
+    ~RunScope() { enter(false); }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+  private:
+    void enter(bool running) {
+        m_dialog.m_runInProgress = running;
+        CMenu* menu = m_dialog.GetSystemMenu(false);
+        for (const unsigned id : {IDM_MIDIPORTS, IDM_SENDFILES})
+            menu->EnableMenuItem(id, running ? MF_GRAYED : MF_ENABLED);
+    }
+    CRetrievalDlg& m_dialog;
+};
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
     : CDialog(kelvara::res::retrievalDialogTemplate(), parent),
@@ -42,11 +69,20 @@ void CRetrievalDlg::DoDataExchange(CDataExchange* pDX) {
 bool CRetrievalDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
-    // The window menu gets the About entry; the desktop shows it as the
-    // dialog's right-click menu.
+    // The window menu gets the ports, the send and the About entry; the
+    // desktop shows it as the dialog's right-click menu. The About entry and
+    // its separator come last, and only with their string.
     CMenu* systemMenu = GetSystemMenu(false);
+    const std::string portsMenu = kelvara::res::loadString(IDS_MIDIPORTS);
+    const std::string sendMenu = kelvara::res::loadString(IDS_SENDFILES);
+    if (!portsMenu.empty() || !sendMenu.empty())
+        systemMenu->AppendMenu(MF_SEPARATOR);
+    if (!portsMenu.empty())
+        systemMenu->AppendMenu(MF_STRING, IDM_MIDIPORTS, portsMenu);
+    if (!sendMenu.empty())
+        systemMenu->AppendMenu(MF_STRING, IDM_SENDFILES, sendMenu);
     const std::string aboutMenu = kelvara::res::loadString(IDS_ABOUTBOX);
-    if (systemMenu && !aboutMenu.empty()) {
+    if (!aboutMenu.empty()) {
         systemMenu->AppendMenu(MF_SEPARATOR);
         systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutMenu);
     }
@@ -59,10 +95,19 @@ bool CRetrievalDlg::OnInitDialog() {
 
 void CRetrievalDlg::OnSysCommand(unsigned id, long lParam) {
     // The low four bits belong to the window system.
-    if ((id & 0xFFF0) == IDM_ABOUTBOX)
-        OnAbout();
-    else
-        CDialog::OnSysCommand(id, lParam);
+    switch (id & 0xFFF0) {
+        case IDM_ABOUTBOX:
+            OnAbout();
+            break;
+        case IDM_MIDIPORTS:
+            OnPorts();
+            break;
+        case IDM_SENDFILES:
+            OnSendFiles();
+            break;
+        default:
+            CDialog::OnSysCommand(id, lParam);
+    }
 }
 
 bool CRetrievalDlg::OnCommand(unsigned id) {
@@ -85,15 +130,10 @@ bool CRetrievalDlg::OnCommand(unsigned id) {
 }
 
 void CRetrievalDlg::OnGo() {
+    if (m_runInProgress)
+        return;  // Go is greyed during a send; one run at a time
     m_endAfterRun.reset();
-    // Cleared however the run is left, an exception included; the framework
-    // reports an exception only once the handler has unwound.
-    struct RunInProgress {
-        bool& flag;
-        explicit RunInProgress(bool& running) : flag(running) { flag = true; }
-        ~RunInProgress() { flag = false; }
-    } running{m_runInProgress};
-
+    RunScope running(*this);
     {
         DialogFrontEnd frontEnd(*this);
         if (const auto& command = kelvara::ui::goCommand())
@@ -136,6 +176,33 @@ void CRetrievalDlg::OnBrowseDest() {
     QWidget* field = GetDlgItem(IDC_DEST_DIR);
     if (const auto folder = kelvara::ui::chooseDestinationFolder(GetSafeHwnd(), controlText(field)))
         setControlText(field, *folder);
+}
+
+void CRetrievalDlg::OnPorts() {
+    if (m_runInProgress)
+        return;
+    CPortsDlg ports;
+    ports.DoModal();
+}
+
+void CRetrievalDlg::OnSendFiles() {
+    if (m_runInProgress)
+        return;
+    const std::vector<std::string> files =
+        kelvara::ui::chooseProgramFiles(GetSafeHwnd(), controlText(GetDlgItem(IDC_DEST_DIR)));
+    if (files.empty())
+        return;
+    m_endAfterRun.reset();
+    RunScope running(*this);
+    {
+        DialogSendFrontEnd frontEnd(*this, files.size());
+        kelvara::restore::SendRequest request;
+        request.files = files;
+        kelvara::restore::runSend(frontEnd, request);
+        frontEnd.reportRefusals();
+    }
+    if (m_endAfterRun)
+        EndDialog(*m_endAfterRun);
 }
 
 void CRetrievalDlg::OnAbout() {

@@ -39,6 +39,13 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     void OnAbout();
     // "...": the folder chooser; the folder it gives goes into the field.
     void OnBrowseDest();
+    // The window menu's "MIDI &Ports...": the ports dialog. Nothing while a
+    // run is going.
+    void OnPorts();
+    // The window menu's "&Send Program Files to Device...": a file chooser,
+    // then the send of the files chosen, shown as a run is (status line,
+    // progress bar, Stop; Go greyed). Nothing while a run is going.
+    void OnSendFiles();
 
     // Outside a run as in any dialog. During a run they act as Stop: the
     // window stays up while the program in hand is finished, and the dialog
@@ -51,6 +58,7 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     bool OnCommand(unsigned id) override;
 
   private:
+    class RunScope;
     void endAfterRun(int result);
 
     bool m_runInProgress = false;

@@ -1,53 +1,45 @@
 #include "app/cli/console_front_end.h"
 
-#include <csignal>
 #include <optional>
 #include <utility>
 
+#include "app/cli/diagnostic.h"
+#include "app/cli/port_report.h"
+#include "app/cli/stop_signals.h"
 #include "platform/file/file_exception.h"
-#include "platform/framework/application_title.h"
 #include "platform/framework/framework_strings.h"
 #include "platform/framework/number_exchange.h"
-#include "platform/midi/midi_ports.h"
 #include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
-namespace {
-
-volatile std::sig_atomic_t stopRequests = 0;
-
-}  // namespace
 
 ConsoleFrontEnd::ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err,
                                  bool showProgress)
     : fields_(std::move(fields)), out_(out), err_(err), showProgress_(showProgress) {}
 
-void ConsoleFrontEnd::requestStop() {
-    stopRequests = 1;
-}
-
 // The dialog's data exchange in its order: start, end, save-as, directory.
 // Only the first rejected field is reported; later members stay untouched.
 bool ConsoleFrontEnd::store() {
-    if (!storeNumber(fields_.startProgram, startProgram_, retrieval::kProgramRange) ||
-        !storeNumber(fields_.endProgram, endProgram_, retrieval::kProgramRange) ||
-        !storeNumber(fields_.saveAsProgram, saveAsProgram_, retrieval::kSaveAsRange)) {
+    if (!storeNumber("--start", fields_.startProgram, startProgram_, retrieval::kProgramRange) ||
+        !storeNumber("--end", fields_.endProgram, endProgram_, retrieval::kProgramRange) ||
+        !storeNumber("--save-as", fields_.saveAsProgram, saveAsProgram_, retrieval::kSaveAsRange)) {
         return false;
     }
     destDir_ = fields_.destDir;
     return true;
 }
 
-bool ConsoleFrontEnd::storeNumber(const std::string& text, std::uint32_t& member,
-                                  retrieval::FieldRange range) {
+bool ConsoleFrontEnd::storeNumber(const char* option, const std::string& text,
+                                  std::uint32_t& member, retrieval::FieldRange range) {
     const std::optional<std::uint32_t> value = framework::parseNumberField(text);
     if (!value) {
-        prompt(framework::kPositiveIntegerPrompt);
+        printDiagnostic(err_, std::string(option) + ": " + framework::kPositiveIntegerPrompt);
         return false;
     }
     member = *value;
     if (member < range.min || member > range.max) {
-        prompt(framework::rangePrompt(range.min, range.max));
+        printDiagnostic(err_,
+                        std::string(option) + ": " + framework::rangePrompt(range.min, range.max));
         return false;
     }
     return true;
@@ -55,9 +47,18 @@ bool ConsoleFrontEnd::storeNumber(const std::string& text, std::uint32_t& member
 
 // A show writes the status line only when it changed, as the dialog's
 // controls are rewritten only when their text differs.
+//
+// The flush is the run's first step once both ports are open: the ports it
+// opened are named just before it.
 void ConsoleFrontEnd::show() {
     if (status_ == shownStatus_) {
         return;
+    }
+    if (status_ == retrieval::texts::kFlushing && !portsNamed_) {
+        portsNamed_ = true;
+        if (const std::string ports = openedPortsText(); !ports.empty()) {
+            printDiagnostic(err_, ports);
+        }
     }
     shownStatus_ = status_;
     std::fprintf(out_, "%s\n", status_.c_str());
@@ -65,27 +66,22 @@ void ConsoleFrontEnd::show() {
 }
 
 void ConsoleFrontEnd::errorBox(const std::string& text) {
-    std::fprintf(err_, "Error: %s\n", text.c_str());
-    // Why the MIDI layer refused the port, once (the layer itself prints nothing).
-    const bool input = text == retrieval::texts::kInputOpenFailed;
-    if (input || text == retrieval::texts::kOutputOpenFailed) {
-        const std::string reason = midi::lastOpenFailure(input);
-        if (!reason.empty()) {
-            std::fprintf(err_, "%s: MIDI %s not opened: %s\n",
-                         framework::applicationTitle().c_str(), input ? "input" : "output",
-                         reason.c_str());
-        }
-    }
-    std::fflush(err_);
+    printDiagnostic(err_, withOpenFailureReason(text));
 }
 
-void ConsoleFrontEnd::prompt(const std::string& text) {
-    std::fprintf(err_, "%s: %s\n", framework::applicationTitle().c_str(), text.c_str());
-    std::fflush(err_);
+// "Unable to open output file /backup/Grand Hall(1).gsp-2101: Permission
+// denied": the box's text, and what only a terminal has room for.
+void ConsoleFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,
+                                     const std::string& reason) {
+    printDiagnostic(err_, text + " " + fileName + (reason.empty() ? "" : ": " + reason));
+}
+
+void ConsoleFrontEnd::requestCameBack() {
+    printDiagnostic(err_, loopbackHint());
 }
 
 void ConsoleFrontEnd::pump() {
-    if (stopRequests != 0) {
+    if (stopSignalled()) {
         g_stopRequested = 1;
     }
 }
@@ -99,11 +95,11 @@ void ConsoleFrontEnd::progress(unsigned done, unsigned total) {
 }
 
 void ConsoleFrontEnd::reportFileException(const CFileException& error) {
-    prompt(error.reportText());
+    printDiagnostic(err_, error.reportText());
 }
 
 void ConsoleFrontEnd::reportOutOfMemory() {
-    prompt(framework::kOutOfMemory);
+    printDiagnostic(err_, framework::kOutOfMemory);
 }
 
 }  // namespace kelvara::cli

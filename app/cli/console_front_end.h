@@ -1,24 +1,27 @@
 // The retrieval run's front end on a terminal: the command line's values
 // stand in for the dialog's fields, status texts go to standard output and
-// message boxes to standard error, Ctrl-C is Stop.
+// message boxes to standard error after the program's name, a stop signal
+// is Stop.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "res/destination_texts.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
 #include "retrieval/run_texts.h"
 
 namespace kelvara::cli {
 
-// The texts typed for each field, as the dialog's fields would hold them.
+// The texts typed for each field, as the dialog's fields would hold them on
+// its first start (the folder in the platform's own separator).
 struct FieldTexts {
     std::string startProgram = std::to_string(retrieval::kInitialStartProgram);
     std::string endProgram = std::to_string(retrieval::kInitialEndProgram);
     std::string saveAsProgram = std::to_string(retrieval::kInitialSaveAsProgram);
-    std::string destDir = retrieval::kInitialDestDir;
+    std::string destDir = std::string(res::kInitialDestDir);
 };
 
 class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
@@ -37,16 +40,17 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     void enableStop(bool) override {}
     void pump() override;
     void progress(unsigned done, unsigned total) override;
+    void fileOpenFailed(const std::string& text, const std::string& fileName,
+                        const std::string& reason) override;
+    void requestCameBack() override;
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;
 
-    // Asks the run to stop after the program in hand; safe to call from a
-    // signal handler (the next pump passes it on to the run).
-    static void requestStop();
-
   private:
-    bool storeNumber(const std::string& text, std::uint32_t& member, retrieval::FieldRange range);
-    void prompt(const std::string& text);
+    // A rejected value's prompt names its option: "--start: Please enter a
+    // positive integer.".
+    bool storeNumber(const char* option, const std::string& text, std::uint32_t& member,
+                     retrieval::FieldRange range);
 
     FieldTexts fields_;
     std::FILE* out_;
@@ -57,9 +61,10 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::uint32_t startProgram_ = retrieval::kInitialStartProgram;
     std::uint32_t endProgram_ = retrieval::kInitialEndProgram;
     std::uint32_t saveAsProgram_ = retrieval::kInitialSaveAsProgram;
-    std::string destDir_ = retrieval::kInitialDestDir;
+    std::string destDir_ = std::string(res::kInitialDestDir);
     std::string status_ = retrieval::texts::kReady;
     std::string shownStatus_ = retrieval::texts::kReady;
+    bool portsNamed_ = false;
 };
 
 }  // namespace kelvara::cli

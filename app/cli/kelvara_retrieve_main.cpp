@@ -2,15 +2,19 @@
 // scripted and headless backups.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "app/cli/command_line_options.h"
 #include "app/cli/console_front_end.h"
-#include "platform/file/safe_replace.h"
+#include "app/cli/diagnostic.h"
+#include "app/cli/port_listing.h"
+#include "app/cli/port_report.h"
+#include "app/cli/retrieval_summary.h"
+#include "app/cli/stop_signals.h"
 #include "platform/framework/application_title.h"
+#include "platform/midi/midi_ports.h"
 #include "res/version.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
@@ -19,78 +23,91 @@ namespace {
 
 using kelvara::cli::ConsoleFrontEnd;
 using kelvara::cli::FieldTexts;
+using kelvara::cli::OptionSpec;
+using kelvara::cli::ParsedArguments;
 using Ending = kelvara::retrieval::RunOutcome::Ending;
 
 constexpr int kExitSaved = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitStopped = 130;
 
-void printUsage(std::FILE* to) {
+enum Option { kStart, kEnd, kSaveAs, kDest, kIn, kOut, kListPorts, kHelp, kVersion };
+
+constexpr OptionSpec kOptions[] = {
+    {kStart, 's', "start", true},
+    {kEnd, 'e', "end", true},
+    {kSaveAs, 'a', "save-as", true},
+    {kDest, 'd', "dest", true},
+    {kIn, '\0', "in", true},
+    {kOut, '\0', "out", true},
+    {kListPorts, '\0', "list-ports", false},
+    {kHelp, 'h', "help", false},
+    {kVersion, 'V', "version", false},
+};
+
+void printUsage() {
     using kelvara::retrieval::kProgramRange;
     using kelvara::retrieval::kSaveAsRange;
-    std::fprintf(to,
-                 "Usage: %s [--start N] [--end N] [--save-as N] [--dest DIR]\n"
-                 "Retrieves programs N (start) to N (end) from the device and saves each\n"
-                 "one as a file in DIR, as the dialog's Go does.\n"
-                 "\n"
-                 "  --start N     first program, %u to %u (default %u)\n"
-                 "  --end N       last program, %u to %u (default %u)\n"
-                 "  --save-as N   save every program under number N, %u to %u;\n"
-                 "                0 keeps the device's own number (default %u)\n"
-                 "  --dest DIR    destination directory, used as typed in front of each\n"
-                 "                file name: end it with a separator (default %s)\n"
-                 "  --help        print this help\n"
-                 "  --version     print the version\n"
-                 "\n"
-                 "Ctrl-C stops after the program in hand; a second Ctrl-C ends at once.\n"
-                 "Exit status: 0 every program saved, 1 the run ended early or a program\n"
-                 "was not saved, 2 a bad argument, 130 stopped.\n"
-                 "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
-                 "KELVARA_SIM (see the README).\n",
-                 kelvara::framework::applicationTitle().c_str(), kProgramRange.min,
-                 kProgramRange.max, kelvara::retrieval::kInitialStartProgram, kProgramRange.min,
-                 kProgramRange.max, kelvara::retrieval::kInitialEndProgram, kSaveAsRange.min,
-                 kSaveAsRange.max, kelvara::retrieval::kInitialSaveAsProgram,
-                 kelvara::retrieval::kInitialDestDir);
+    const FieldTexts defaults;
+    std::printf(
+        "Usage: %s [OPTION]...\n"
+        "Retrieves the programs from the start to the end from the device and saves\n"
+        "each one as a file in the destination folder, as the dialog's Go does.\n"
+        "\n"
+        "  -s, --start=N     the first program, %u to %u (default %s)\n"
+        "  -e, --end=N       the last program, %u to %u, not before the start\n"
+        "                    (default %s)\n"
+        "  -a, --save-as=N   save every program under number N, %u to %u;\n"
+        "                    0 keeps the device's own number (default %s)\n"
+        "  -d, --dest=DIR    the destination folder, put in front of each file name\n"
+        "                    as typed: end it with a separator (default %s)\n"
+        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
+        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
+        "                    would open, and exit\n"
+        "  -h, --help        print this help and exit\n"
+        "  -V, --version     print the version and exit\n"
+        "\n"
+        "With no port named, a run opens an input and an output of one device, never\n"
+        "a loopback such as Midi Through. No response? See --list-ports.\n"
+        "Ctrl-C, SIGTERM and SIGHUP stop after the program in hand; a second one\n"
+        "ends the program at once.\n"
+        "Exit status: 0 every program saved; 1 the run ended early or a program was\n"
+        "not saved; 2 an argument was rejected (the start after the end among them);\n"
+        "130 stopped.\n"
+        "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
+        "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
+        kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
+        defaults.startProgram.c_str(), kProgramRange.min, kProgramRange.max,
+        defaults.endProgram.c_str(), kSaveAsRange.min, kSaveAsRange.max,
+        defaults.saveAsProgram.c_str(), defaults.destDir.c_str());
 }
 
-volatile std::sig_atomic_t interrupts = 0;
-
-// The first Ctrl-C is Stop; the second ends the program at once, leaving
-// no temporary file of a program file being written.
-void onInterrupt(int) {
-    if (interrupts != 0) {
-        abandonReplacement();
-        _exit(kExitStopped);
-    }
-    interrupts = 1;
-    ConsoleFrontEnd::requestStop();
-}
-
-// Reads "--name VALUE" or "--name=VALUE"; advances i past what it used.
-bool optionValue(int argc, char** argv, int& i, std::string_view name, std::string& value) {
-    const std::string_view arg = argv[i];
-    if (arg == name) {
-        if (i + 1 >= argc) {
-            return false;
+// The options' texts stand in for the dialog's fields; the run judges them
+// as the dialog's data exchange does.
+FieldTexts fieldsFrom(const ParsedArguments& arguments) {
+    FieldTexts fields;
+    const auto take = [&](int option, std::string& field) {
+        if (const std::string* value = arguments.last(option)) {
+            field = *value;
         }
-        value = argv[++i];
-        return true;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        value = std::string(arg.substr(name.size() + 1));
-        return true;
-    }
-    return false;
+    };
+    take(kStart, fields.startProgram);
+    take(kEnd, fields.endProgram);
+    take(kSaveAs, fields.saveAsProgram);
+    take(kDest, fields.destDir);
+    return fields;
 }
 
+// A start after the end is refused before anything is opened, as a value
+// out of range is: both are arguments the program cannot run with.
 int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
     switch (outcome.ending) {
         case Ending::StoreRejected:
+        case Ending::RangeRejected:
             return kExitUsage;
         case Ending::Stopped:
-            return kExitStopped;
+            return kelvara::cli::kExitStopped;
         case Ending::Completed:
             return outcome.programsNotSaved == 0 ? kExitSaved : kExitIncomplete;
         default:
@@ -101,33 +118,42 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    FieldTexts fields;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            return kExitSaved;
-        }
-        if (arg == "--version") {
-            std::printf("%s %s\n", kelvara::framework::applicationTitle().c_str(), KELVARA_VERSION);
-            return kExitSaved;
-        }
-        if (!optionValue(argc, argv, i, "--start", fields.startProgram) &&
-            !optionValue(argc, argv, i, "--end", fields.endProgram) &&
-            !optionValue(argc, argv, i, "--save-as", fields.saveAsProgram) &&
-            !optionValue(argc, argv, i, "--dest", fields.destDir)) {
-            std::fprintf(stderr, "%s: unknown or incomplete argument '%s'\n",
-                         kelvara::framework::applicationTitle().c_str(), argv[i]);
-            printUsage(stderr);
-            return kExitUsage;
-        }
+    const std::string program = kelvara::framework::applicationTitle();
+    const ParsedArguments arguments =
+        kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
+    if (!arguments.accepted()) {
+        kelvara::cli::printUsageError(stderr, arguments.error);
+        return kExitUsage;
+    }
+    if (!arguments.operands.empty()) {
+        kelvara::cli::printUsageError(stderr, "extra operand '" + arguments.operands.front() + "'");
+        return kExitUsage;
+    }
+    if (arguments.has(kHelp)) {
+        printUsage();
+        return kExitSaved;
+    }
+    if (arguments.has(kVersion)) {
+        std::printf("%s %s\n", program.c_str(), KELVARA_VERSION);
+        return kExitSaved;
     }
 
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    kelvara::cli::choosePorts(arguments.valueOf(kIn), arguments.valueOf(kOut));
+    if (arguments.has(kListPorts)) {
+        const kelvara::midi::PortSelection chosen = kelvara::midi::effectiveSelection();
+        const std::string listing = kelvara::cli::portListing(
+            kelvara::midi::listPorts(), !chosen.input.empty() || !chosen.output.empty());
+        std::fputs(listing.c_str(), stdout);
+        return kExitSaved;
+    }
 
-    ConsoleFrontEnd frontEnd(fields, stdout, stderr, isatty(STDERR_FILENO) == 1);
-    return exitStatus(kelvara::retrieval::runRetrieval(frontEnd));
+    kelvara::cli::installStopSignals();
+    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, isatty(STDERR_FILENO) == 1);
+    const kelvara::retrieval::RunOutcome outcome = kelvara::retrieval::runRetrieval(frontEnd);
+    if (const std::string summary =
+            kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());
+        !summary.empty()) {
+        kelvara::cli::printDiagnostic(stderr, summary);
+    }
+    return exitStatus(outcome);
 }

@@ -2,22 +2,28 @@
 // back to the device, each into its own slot or into the one --as names.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "app/cli/command_line_options.h"
+#include "app/cli/diagnostic.h"
+#include "app/cli/port_listing.h"
+#include "app/cli/port_report.h"
 #include "app/cli/send_console_front_end.h"
+#include "app/cli/stop_signals.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/number_exchange.h"
+#include "platform/midi/midi_ports.h"
 #include "res/version.h"
 #include "restore/send_run.h"
 #include "retrieval/field_limits.h"
 
 namespace {
 
+using kelvara::cli::OptionSpec;
+using kelvara::cli::ParsedArguments;
 using kelvara::cli::SendConsoleFrontEnd;
 using kelvara::restore::SendOutcome;
 using Ending = SendOutcome::Ending;
@@ -25,105 +31,95 @@ using Ending = SendOutcome::Ending;
 constexpr int kExitSent = 0;
 constexpr int kExitNotAllSent = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitStopped = 130;
+
+enum Option { kAs, kPause, kIn, kOut, kListPorts, kHelp, kVersion };
+
+constexpr OptionSpec kOptions[] = {
+    {kAs, 'a', "as", true},
+    {kPause, 'p', "pause", true},
+    {kIn, '\0', "in", true},
+    {kOut, '\0', "out", true},
+    {kListPorts, '\0', "list-ports", false},
+    {kHelp, 'h', "help", false},
+    {kVersion, 'V', "version", false},
+};
 
 std::string title() {
     return kelvara::framework::applicationTitle();
 }
 
-void printUsage(std::FILE* to) {
+void printUsage() {
     using kelvara::retrieval::kProgramRange;
-    std::fprintf(to,
-                 "Usage: %s [--as N] [--pause MS] FILE...\n"
-                 "Sends program files, as kelvara and kelvara-retrieve save them, back to\n"
-                 "the device, one after the other. Each file is read and checked first; a\n"
-                 "broken one is reported and not sent at all.\n"
-                 "\n"
-                 "  --as N        put every file's program into slot N, %u to %u, by\n"
-                 "                rewriting its dump's number bytes (default: the file's\n"
-                 "                own number)\n"
-                 "  --pause MS    milliseconds to wait after each message while the device\n"
-                 "                stores it, 0 to %u (default %u)\n"
-                 "  --help        print this help\n"
-                 "  --version     print the version\n"
-                 "\n"
-                 "What the device does with a dump it receives is the device's own\n"
-                 "behaviour: it may store it over the program in that slot. Files are sent\n"
-                 "exactly as they are, renumbered only by --as.\n"
-                 "Ctrl-C stops after the file in hand; a second Ctrl-C ends at once.\n"
-                 "Exit status: 0 every file sent, 1 some file not sent, 2 a bad argument,\n"
-                 "130 stopped.\n"
-                 "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
-                 "KELVARA_SIM (see the README).\n",
-                 title().c_str(), kProgramRange.min, kProgramRange.max,
-                 kelvara::restore::kLongestPauseMs, kelvara::restore::kDefaultPauseMs);
+    std::printf(
+        "Usage: %s [OPTION]... FILE...\n"
+        "Sends program files, as kelvara and kelvara-retrieve save them, back to\n"
+        "the device, one after the other. Each file is read and checked first; a\n"
+        "broken one is reported and not sent at all.\n"
+        "\n"
+        "  -a, --as=N        put every file's program into slot N, %u to %u, by\n"
+        "                    rewriting its dump's number bytes (default: the file's\n"
+        "                    own number)\n"
+        "  -p, --pause=MS    milliseconds to wait after each message while the device\n"
+        "                    stores it, 0 to %u (default %u)\n"
+        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
+        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --list-ports  list every driver's MIDI ports, marking the ones a send\n"
+        "                    would open, and exit\n"
+        "  -h, --help        print this help and exit\n"
+        "  -V, --version     print the version and exit\n"
+        "\n"
+        "What the device does with a dump it receives is the device's own\n"
+        "behaviour: it may store it over the program in that slot. Files are sent\n"
+        "exactly as they are, renumbered only by --as.\n"
+        "Ctrl-C, SIGTERM and SIGHUP stop after the file in hand; a second one ends\n"
+        "the program at once.\n"
+        "Exit status: 0 every file sent; 1 some file not sent; 2 an argument was\n"
+        "rejected; 130 stopped.\n"
+        "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
+        "KELVARA_SIM, KELVARA_DEBUG (see kelvara-send(1)).\n",
+        title().c_str(), kProgramRange.min, kProgramRange.max, kelvara::restore::kLongestPauseMs,
+        kelvara::restore::kDefaultPauseMs);
 }
 
-volatile std::sig_atomic_t interrupts = 0;
-
-// The first signal is Stop; the second ends the program at once.
-void onInterrupt(int) {
-    if (interrupts != 0) {
-        _exit(kExitStopped);
-    }
-    interrupts = 1;
-    SendConsoleFrontEnd::requestStop();
-}
-
-// Reads "--name VALUE" or "--name=VALUE"; advances i past what it used.
-bool optionValue(int argc, char** argv, int& i, std::string_view name, std::string& value) {
-    const std::string_view arg = argv[i];
-    if (arg == name) {
-        if (i + 1 >= argc) {
-            return false;
-        }
-        value = argv[++i];
-        return true;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        value = std::string(arg.substr(name.size() + 1));
-        return true;
-    }
-    return false;
-}
-
-// The number in `text`, judged as the dialog judges a field; nullopt after
-// its prompt.
-std::optional<std::uint32_t> numberIn(const std::string& text, std::uint32_t min,
-                                      std::uint32_t max) {
+// The number given to `option`, judged as the dialog judges a field;
+// nullopt after its prompt, which names the option.
+std::optional<std::uint32_t> numberIn(const char* option, const std::string& text,
+                                      std::uint32_t min, std::uint32_t max) {
     const std::optional<std::uint32_t> value = kelvara::framework::parseNumberField(text);
     if (!value) {
-        std::fprintf(stderr, "%s: %s\n", title().c_str(),
-                     kelvara::framework::kPositiveIntegerPrompt);
+        kelvara::cli::printDiagnostic(
+            stderr, std::string(option) + ": " + kelvara::framework::kPositiveIntegerPrompt);
         return std::nullopt;
     }
     if (*value < min || *value > max) {
-        std::fprintf(stderr, "%s: %s\n", title().c_str(),
-                     kelvara::framework::rangePrompt(min, max).c_str());
+        kelvara::cli::printDiagnostic(
+            stderr, std::string(option) + ": " + kelvara::framework::rangePrompt(min, max));
         return std::nullopt;
     }
     return value;
 }
 
-// One line on standard error when some file was not sent.
+// One line on standard error at the end: how many files were sent of how
+// many named, and which were not.
 void printSummary(const SendOutcome& outcome) {
-    if (outcome.allSent()) {
-        return;
-    }
     std::string notSent;
     for (const SendOutcome::File& file : outcome.files) {
         if (!file.sent) {
             notSent += (notSent.empty() ? "" : ", ") + file.path;
         }
     }
-    std::fprintf(stderr, "%s: sent %u of %zu %s; not sent: %s\n", title().c_str(),
-                 outcome.sentCount(), outcome.files.size(),
-                 outcome.files.size() == 1 ? "file" : "files", notSent.c_str());
+    std::string line = "sent " + std::to_string(outcome.sentCount()) + " of " +
+                       std::to_string(outcome.files.size()) +
+                       (outcome.files.size() == 1 ? " file" : " files");
+    if (!notSent.empty()) {
+        line += "; not sent: " + notSent;
+    }
+    kelvara::cli::printDiagnostic(stderr, line);
 }
 
 int exitStatus(const SendOutcome& outcome) {
     if (outcome.ending == Ending::Stopped) {
-        return kExitStopped;
+        return kelvara::cli::kExitStopped;
     }
     return outcome.allSent() ? kExitSent : kExitNotAllSent;
 }
@@ -131,68 +127,53 @@ int exitStatus(const SendOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    kelvara::restore::SendRequest request;
-    std::optional<std::string> asText;
-    std::optional<std::string> pauseText;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-') {
-            request.files.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            return kExitSent;
-        }
-        if (arg == "--version") {
-            std::printf("%s %s\n", title().c_str(), KELVARA_VERSION);
-            return kExitSent;
-        }
-        std::string value;
-        if (optionValue(argc, argv, i, "--as", value)) {
-            asText = value;
-        } else if (optionValue(argc, argv, i, "--pause", value)) {
-            pauseText = value;
-        } else {
-            std::fprintf(stderr, "%s: unknown or incomplete argument '%s'\n", title().c_str(),
-                         argv[i]);
-            printUsage(stderr);
-            return kExitUsage;
-        }
+    const ParsedArguments arguments =
+        kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
+    if (!arguments.accepted()) {
+        kelvara::cli::printUsageError(stderr, arguments.error);
+        return kExitUsage;
     }
-    if (asText) {
+    if (arguments.has(kHelp)) {
+        printUsage();
+        return kExitSent;
+    }
+    if (arguments.has(kVersion)) {
+        std::printf("%s %s\n", title().c_str(), KELVARA_VERSION);
+        return kExitSent;
+    }
+
+    kelvara::cli::choosePorts(arguments.valueOf(kIn), arguments.valueOf(kOut));
+    if (arguments.has(kListPorts)) {
+        const kelvara::midi::PortSelection chosen = kelvara::midi::effectiveSelection();
+        const std::string listing = kelvara::cli::portListing(
+            kelvara::midi::listPorts(), !chosen.input.empty() || !chosen.output.empty());
+        std::fputs(listing.c_str(), stdout);
+        return kExitSent;
+    }
+
+    kelvara::restore::SendRequest request;
+    request.files = arguments.operands;
+    if (const std::string* asText = arguments.last(kAs)) {
         const auto range = kelvara::retrieval::kProgramRange;
-        const auto as = numberIn(*asText, range.min, range.max);
+        const auto as = numberIn("--as", *asText, range.min, range.max);
         if (!as) {
             return kExitUsage;
         }
         request.asProgram = *as;
     }
-    if (pauseText) {
-        const auto pause = numberIn(*pauseText, 0, kelvara::restore::kLongestPauseMs);
+    if (const std::string* pauseText = arguments.last(kPause)) {
+        const auto pause = numberIn("--pause", *pauseText, 0, kelvara::restore::kLongestPauseMs);
         if (!pause) {
             return kExitUsage;
         }
         request.pauseMs = *pause;
     }
     if (request.files.empty()) {
-        std::fprintf(stderr, "%s: no program file named\n", title().c_str());
-        printUsage(stderr);
+        kelvara::cli::printUsageError(stderr, "missing file operand");
         return kExitUsage;
     }
 
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
-    }
-
+    kelvara::cli::installStopSignals();
     SendConsoleFrontEnd frontEnd(stdout, stderr, isatty(STDERR_FILENO) == 1);
     const SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
     printSummary(outcome);

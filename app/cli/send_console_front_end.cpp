@@ -1,22 +1,15 @@
 #include "app/cli/send_console_front_end.h"
 
-#include <csignal>
-
+#include "app/cli/diagnostic.h"
+#include "app/cli/port_report.h"
+#include "app/cli/stop_signals.h"
+#include "platform/midi/midi_ports.h"
 #include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
-namespace {
-
-volatile std::sig_atomic_t stopRequests = 0;
-
-}  // namespace
 
 SendConsoleFrontEnd::SendConsoleFrontEnd(std::FILE* out, std::FILE* err, bool showProgress)
     : out_(out), err_(err), showProgress_(showProgress) {}
-
-void SendConsoleFrontEnd::requestStop() {
-    stopRequests = 1;
-}
 
 // A status is written once, when it changed, as on kelvara-retrieve.
 void SendConsoleFrontEnd::show() {
@@ -29,12 +22,21 @@ void SendConsoleFrontEnd::show() {
 }
 
 void SendConsoleFrontEnd::errorBox(const std::string& text) {
-    std::fprintf(err_, "Error: %s\n", text.c_str());
-    std::fflush(err_);
+    printDiagnostic(err_, withOpenFailureReason(text));
+}
+
+void SendConsoleFrontEnd::sending(bool active) {
+    if (!active) {
+        return;
+    }
+    if (const std::string port = openedPortsText(std::nullopt, midi::openedOutput());
+        !port.empty()) {
+        printDiagnostic(err_, port);
+    }
 }
 
 void SendConsoleFrontEnd::pump() {
-    if (stopRequests != 0) {
+    if (stopSignalled()) {
         g_stopRequested = 1;
     }
 }

@@ -1,5 +1,6 @@
 // The send run's front end on a terminal: status texts go to standard
-// output, message boxes to standard error, Ctrl-C is Stop. Nothing is asked:
+// output, message boxes to standard error after the program's name, a stop
+// signal is Stop. Nothing is asked:
 // naming the files on the command line is the confirmation.
 #pragma once
 
@@ -19,10 +20,8 @@ class SendConsoleFrontEnd final : public restore::SendFrontEnd {
     void errorBox(const std::string& text) override;
     void pump() override;
     void progress(unsigned done, unsigned total) override;
-
-    // Asks the run to stop after the file in hand; safe to call from a
-    // signal handler (the next pump passes it on to the run).
-    static void requestStop();
+    // Names the MIDI output once it is open, before the first file goes.
+    void sending(bool active) override;
 
   private:
     std::FILE* out_;

@@ -65,17 +65,22 @@ class Temporary {
     Temporary& operator=(const Temporary&) = delete;
     ~Temporary() { remove(); }
 
+    // The name is made known to abandonReplacement before the file is
+    // created: a signal handler that ends the process right after the
+    // creation, before this function returns, still removes it. (A name
+    // that is taken already is another replacement's temporary file.)
     bool open(CFile& file, const std::string& directory, CFileException& error) {
         for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
             const std::string name = temporaryName(directory);
+            if (name.size() < sizeof abandonableName) {
+                std::memcpy(abandonableName, name.c_str(), name.size() + 1);
+                abandonable = true;
+            }
             if (file.Open(name, kOpenMode | CFile::modeCreateNew, &error)) {
                 name_ = name;
-                if (name_.size() < sizeof abandonableName) {
-                    std::memcpy(abandonableName, name_.c_str(), name_.size() + 1);
-                    abandonable = true;
-                }
                 return true;
             }
+            abandonable = false;
             if (error.m_lOsError != EEXIST) {
                 return false;
             }

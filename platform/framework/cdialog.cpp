@@ -11,10 +11,12 @@
 #include "platform/framework/help_location.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -83,6 +85,17 @@ std::unique_ptr<QWidget> makeControl(const ControlTemplate& control, QWidget* pa
             bar->setValue(0);
             return bar;
         }
+        case ControlKind::ComboBox: {
+            auto combo = std::make_unique<QComboBox>(parent);
+            combo->setEditable(false);
+            return combo;
+        }
+        case ControlKind::ListBox: {
+            auto list = std::make_unique<QListWidget>(parent);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setUniformItemSizes(true);
+            return list;
+        }
     }
     return nullptr;
 }
@@ -127,7 +140,9 @@ void CDialog::createWindow(QWidget* owner) {
     window.setFixedSize(client.width, client.height);
 
     // Template order is the tab order (creation order in Qt) and the
-    // stacking order, the first control on top.
+    // stacking order, the first control on top. A label with an access key
+    // hands the focus to the control after it.
+    QLabel* labelWaitingForBuddy = nullptr;
     for (const ControlTemplate& control : m_template.controls) {
         std::unique_ptr<QWidget> widget = makeControl(control, &window);
         widget->setGeometry(toQRect(dialogToPixels(control.rect, base)));
@@ -135,11 +150,13 @@ void CDialog::createWindow(QWidget* owner) {
             widget->resize(widget->sizeHint());
         if (control.id != kNoControlId)
             m_controls[control.id] = widget.get();
-        if (auto* button = qobject_cast<QPushButton*>(widget.get())) {
-            const auto id = static_cast<unsigned>(control.id);
-            QObject::connect(button, &QPushButton::clicked, button,
-                             [this, id] { SendCommand(id); });
+        if (labelWaitingForBuddy) {
+            labelWaitingForBuddy->setBuddy(widget.get());
+            labelWaitingForBuddy = nullptr;
         }
+        if (control.kind == ControlKind::Static && control.text.find('&') != std::string_view::npos)
+            labelWaitingForBuddy = static_cast<QLabel*>(widget.get());
+        connectNotifications(*widget, control.id);
         m_window->controls.push_back(std::move(widget));
     }
     for (auto& widget : m_window->controls) widget->lower();
@@ -148,6 +165,24 @@ void CDialog::createWindow(QWidget* owner) {
     m_systemMenu.AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
     Attach(m_window.get());
 }
+
+// Clicks arrive as commands, a choice the user makes in a list as
+// OnSelectionChange; each as a click does (exceptions reported).
+void CDialog::connectNotifications(QWidget& widget, int id) {
+    if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+        const auto command = static_cast<unsigned>(id);
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this, command] { SendCommand(command); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+        QObject::connect(combo, &QComboBox::activated, combo,
+                         [this, id] { runGuarded([this, id] { OnSelectionChange(id); }); });
+    } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
+        QObject::connect(list, &QListWidget::currentRowChanged, list,
+                         [this, id] { runGuarded([this, id] { OnSelectionChange(id); }); });
+    }
+}
+
+void CDialog::OnSelectionChange(int) {}
 
 void CDialog::destroyWindow() {
     m_controls.clear();
@@ -282,8 +317,11 @@ void CDialog::showSystemMenu(const QPoint& globalPos) {
     for (const CMenu::Item& item : m_systemMenu.items()) {
         if (item.separator)
             menu.addSeparator();
-        else
-            menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+        else {
+            QAction* action = menu.addAction(QString::fromStdString(item.text));
+            action->setData(item.id);
+            action->setEnabled(!item.grayed);
+        }
     }
     if (QAction* chosen = menu.exec(globalPos))
         SendSysCommand(chosen->data().toUInt());

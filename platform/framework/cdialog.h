@@ -68,9 +68,12 @@ class CDialog : public CWnd {
     virtual void DoDataExchange(CDataExchange* pDX);
     // true when handled; CDialog handles IDOK, IDCANCEL and ID_HELP.
     virtual bool OnCommand(unsigned id);
+    // The user chose another entry of the list or drop-down list `id`.
+    virtual void OnSelectionChange(int id);
 
   private:
     void createWindow(QWidget* owner);
+    void connectNotifications(QWidget& widget, int id);
     void destroyWindow();
     QWidget* ownerWidget() const;
     void focusFirstTabStop();

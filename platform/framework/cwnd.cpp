@@ -77,15 +77,27 @@ std::string CWnd::GetWindowText() const {
     return controlText(m_hWnd);
 }
 
-void CWnd::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    showMessageBox({m_hWnd ? m_hWnd->window() : nullptr, caption, text, iconFromType(type), 0, {}});
+int CWnd::MessageBox(const std::string& text, const std::string& caption, unsigned type,
+                     const std::string& detail) {
+    MessageBoxRequest request = requestFromType(type);
+    request.owner = m_hWnd ? m_hWnd->window() : nullptr;
+    request.caption = caption;
+    request.text = text;
+    request.detail = detail;
+    return showMessageBox(request);
 }
 
 void CMenu::AppendMenu(unsigned flags, unsigned id, std::string_view text) {
     if (flags & MF_SEPARATOR)
-        m_items.push_back({0, {}, true});
+        m_items.push_back({0, {}, true, false});
     else
-        m_items.push_back({id, std::string(text), false});
+        m_items.push_back({id, std::string(text), false, (flags & MF_GRAYED) != 0});
+}
+
+void CMenu::EnableMenuItem(unsigned id, unsigned flags) {
+    for (Item& item : m_items)
+        if (!item.separator && item.id == id)
+            item.grayed = (flags & MF_GRAYED) != 0;
 }
 
 }  // namespace kelvara::framework

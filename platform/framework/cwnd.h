@@ -42,8 +42,10 @@ class CWnd {
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
 
-    // A box modal to this window: one OK button, the icon from the type.
-    void MessageBox(const std::string& text, const std::string& caption, unsigned type = MB_OK);
+    // A box modal to this window, its buttons and icon from the type, with
+    // `detail` under the text; returns the button pressed (IDOK, IDCANCEL).
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type = MB_OK,
+                   const std::string& detail = {});
 
   protected:
     // Guarded: Qt clears it when the widget goes away with its window.
@@ -59,9 +61,12 @@ class CMenu {
         unsigned id = 0;
         std::string text;
         bool separator = false;
+        bool grayed = false;  // shown, but cannot be chosen
     };
 
     void AppendMenu(unsigned flags, unsigned id = 0, std::string_view text = {});
+    // MF_GRAYED or MF_ENABLED for the entry of that command.
+    void EnableMenuItem(unsigned id, unsigned flags);
     const std::vector<Item>& items() const { return m_items; }
     void clear() { m_items.clear(); }
 

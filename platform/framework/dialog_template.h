@@ -25,6 +25,8 @@ enum class ControlKind {
     StaticIcon,  // shows an icon resource at its own size
     GroupBox,
     ProgressBar,  // a thin bar without text; never takes the focus
+    ComboBox,     // a drop-down list to choose one entry from (the rect is the closed box)
+    ListBox,      // a list to choose one entry from
 };
 
 inline constexpr int kNoControlId = -1;
@@ -32,7 +34,9 @@ inline constexpr int kNoControlId = -1;
 struct ControlTemplate {
     int id = kNoControlId;
     ControlKind kind = ControlKind::Static;
-    std::string_view text;  // what the control shows; a '&' in a button's text marks its access key
+    // What the control shows. A '&' in a button's text marks its access key;
+    // in a label's, the key that moves the focus to the control after it.
+    std::string_view text;
     DialogRect rect;
     bool wordWrap = false;  // multi-line static text
     unsigned iconId = 0;    // StaticIcon only

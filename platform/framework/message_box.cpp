@@ -51,9 +51,15 @@ QMessageBox::Icon toQt(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-void showModalBox(const MessageBoxRequest& request) {
+int showModalBox(const MessageBoxRequest& request) {
+    const QMessageBox::StandardButtons buttons =
+        request.okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
     HelpfulMessageBox box(toQt(request.icon), QString::fromStdString(request.caption),
-                          QString::fromStdString(request.text), QMessageBox::Ok, request.owner);
+                          QString::fromStdString(request.text), buttons, request.owner);
+    if (request.okCancel) {
+        box.setDefaultButton(request.cancelIsDefault ? QMessageBox::Cancel : QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
     // Texts carry file names: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     if (!request.detail.empty()) {
@@ -66,6 +72,8 @@ void showModalBox(const MessageBoxRequest& request) {
     box.setWindowModality(Qt::ApplicationModal);
     box.helpContext = request.helpContext;
     box.exec();
+    // Escape and the close box press the escape button, Cancel.
+    return request.okCancel && box.clickedButton() != box.button(QMessageBox::Ok) ? IDCANCEL : IDOK;
 }
 
 }  // namespace
@@ -74,11 +82,11 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler next) {
     return std::exchange(handler(), std::move(next));
 }
 
-void showMessageBox(const MessageBoxRequest& request) {
-    if (const MessageBoxHandler& current = handler())
-        current(request);
-    else
-        showModalBox(request);
+int showMessageBox(const MessageBoxRequest& request) {
+    const MessageBoxHandler& current = handler();
+    const int pressed = current ? current(request) : showModalBox(request);
+    // A box with OK alone has no other answer.
+    return request.okCancel ? pressed : IDOK;
 }
 
 MessageIcon iconFromType(unsigned type) {
@@ -94,6 +102,14 @@ MessageIcon iconFromType(unsigned type) {
         default:
             return MessageIcon::None;
     }
+}
+
+MessageBoxRequest requestFromType(unsigned type) {
+    MessageBoxRequest request;
+    request.icon = iconFromType(type);
+    request.okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
+    request.cancelIsDefault = request.okCancel && (type & MB_DEFMASK) == MB_DEFBUTTON2;
+    return request;
 }
 
 void AfxMessageBox(const std::string& text, unsigned type, unsigned helpId,

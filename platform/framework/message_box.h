@@ -1,6 +1,7 @@
 // Every message box of the program goes through showMessageBox(): a modal
-// box with a caption, a text, an icon and one OK button. Tests install their
-// own handler so that nothing waits on a modal box.
+// box with a caption, a text, an icon and one OK button, or OK and Cancel
+// for a question. Tests install their own handler so that nothing waits on
+// a modal box; it answers as the user would have.
 #pragma once
 
 #include <functional>
@@ -17,21 +18,28 @@ struct MessageBoxRequest {
     std::string caption;
     std::string text;
     MessageIcon icon = MessageIcon::None;
-    unsigned helpContext = 0;  // what F1 opens while the box is up; 0: the dialog's
-    std::string detail;        // a second paragraph under the text: what to do, where to look
+    unsigned helpContext = 0;      // what F1 opens while the box is up; 0: the dialog's
+    std::string detail;            // a second paragraph under the text: what to do, where to look
+    bool okCancel = false;         // OK and Cancel instead of OK alone
+    bool cancelIsDefault = false;  // Enter answers Cancel (a question whose OK cannot be undone)
 };
 
-using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
+// The button pressed: IDOK, or IDCANCEL (Cancel, Escape, the close box).
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 
 // Replaces the handler and returns the previous one; an empty handler
 // restores the real, modal box.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
-// Shows the box and returns when it has been dismissed (always "OK").
-void showMessageBox(const MessageBoxRequest& request);
+// Shows the box and returns when it has been dismissed, with the button
+// pressed (IDOK for a box with OK alone, however it was closed).
+int showMessageBox(const MessageBoxRequest& request);
 
 // The icon bits of a message box type (MB_ICONSTOP and the like).
 MessageIcon iconFromType(unsigned type);
+
+// The request for a box of that type: its icon, its buttons, its default.
+MessageBoxRequest requestFromType(unsigned type);
 
 // The framework's own prompts: owned by the active dialog, captioned with the
 // application title, with the exclamation icon when the type asks for none.

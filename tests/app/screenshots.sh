@@ -2,12 +2,19 @@
 # Starts the program as a real window on a virtual X screen, in the desktop's
 # default font, at 8, 10 and 14 points set as a desktop sets them (a Plasma
 # kdeglobals file) and at twice the scale. In each it photographs the main
-# dialog and the About box, runs a retrieval of programs 1 to 5 on the
-# simulated device typed in as a user would, photographs the dialog after it
-# and closes it with the keyboard, checking that the program ends. In the
-# default font it also photographs the folder chooser and the box F1 shows
-# with no browser to open the help page.
-#   screenshots.sh PROGRAM OUTPUT_DIR
+# dialog, the About box and the ports dialog (from the right-click menu),
+# runs a retrieval of programs 1 to 5 on the simulated device (the driver
+# the settings file remembers) typed in as a user would, photographs the
+# dialog after it and closes it with the keyboard, checking that the
+# program ends. In the default font it also photographs the folder chooser,
+# the box F1 shows with no browser to open the help page, and a send of two
+# of the files back to the device: the chooser, the question, the dialog
+# after it.
+# Given the JACK programs too, it starts a JACK server of its own with a
+# loopback client called "Midi Through" listed before the simulated device,
+# and photographs the ports dialog there with the driver left to Kelvara,
+# before and after a retrieval (the README's picture).
+#   screenshots.sh PROGRAM OUTPUT_DIR [GSP2101_SIM JACK_LOOPBACK]
 # The runs save into OUTPUT_DIR/run-NAME/, or into KELVARA_SHOT_DEST/ when
 # that is set (the README's picture is made with a home folder there).
 # Settings and the desktop's font file live in a folder of the script's own.
@@ -17,6 +24,9 @@ set -euo pipefail
 
 program=$1
 out=$2
+sim_program=${3:-}
+loopback_program=${4:-}
+jack_server=$(cd "$(dirname "$0")/../support" && pwd)/jack_server.sh
 
 if [ -z "${KELVARA_IN_XVFB:-}" ]; then
   if [ -n "${KELVARA_SANITIZED:-}" ]; then
@@ -27,8 +37,11 @@ if [ -z "${KELVARA_IN_XVFB:-}" ]; then
   done
   mkdir -p "$out"
   rm -rf "$out"/*.png "$out"/run "$out"/run-*
-  # Room for the dialog at twice the scale in a 14-point font.
-  KELVARA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$@"
+  # Room for the dialog at twice the scale in a 14-point font. The search
+  # for a free display (-a, which must follow -n) starts at a number of this
+  # run's own: two runs that start together (other build trees' tests)
+  # would both take :99.
+  KELVARA_IN_XVFB=1 exec xvfb-run -n $((100 + $$ % 800)) -a -s "-screen 0 1920x1200x24" "$0" "$@"
 fi
 
 # Inside the virtual screen.
@@ -37,8 +50,12 @@ home=$(mktemp -d)
 export XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime
 mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 pid=
+jack_name=
+jack_clients=()
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  for client in "${jack_clients[@]}"; do kill "$client" 2>/dev/null || true; done
+  [ -n "$jack_name" ] && "$jack_server" stop "$jack_name" "$home/jack" >/dev/null 2>&1 || true
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -72,6 +89,35 @@ no_browser() {
   return 0
 }
 
+# A run typed in as a user would, programs 1 to LAST into an empty DEST:
+# Tab from Exit to the fields.
+type_range() {  # window last dest
+  mkdir -p "$3"
+  rm -f "$3"/*.gsp-2101
+  xdotool windowfocus --sync "$1"
+  xdotool key Tab ctrl+a type 1
+  xdotool key Tab ctrl+a type "$2"
+  xdotool key Tab Tab Tab ctrl+a type "$3/"
+}
+
+# Go (the main window has the focus), then until the files are there.
+go_and_wait() {  # last dest
+  xdotool key alt+g
+  for _ in $(seq 100); do
+    [ "$(ls "$2" | wc -l)" -ge "$1" ] && break
+    sleep 0.1
+  done
+  [ "$(ls "$2" | wc -l)" -eq "$1" ] || { echo "the run did not save programs 1 to $1 into $2"; exit 1; }
+}
+
+# The window's right-click menu, then the entry of that access key.
+menu_entry() {  # window key
+  xdotool windowfocus --sync "$1"
+  xdotool mousemove --window "$1" 30 30 click 3
+  sleep 0.3
+  xdotool key "$2"
+}
+
 # Crops a root-window shot to the window (there is no window manager, so the
 # window has no frame of its own).
 shoot() {  # window file
@@ -98,7 +144,11 @@ shoot_and_close() {  # title file closing-key [window to pass over]
 # desktop's default font. Shots are named NAME-less for the default session.
 session() {
   local name=$1 points=$2 scale=$3 suffix=${1:+-$1}
-  local env=(KELVARA_MIDI=sim KELVARA_SIM=instant QT_SCALE_FACTOR="$scale")
+  local env=(KELVARA_SIM=instant QT_SCALE_FACTOR="$scale")
+  # The driver as the ports dialog keeps it, not from the environment, so
+  # that the dialog shows it as a user sees it.
+  mkdir -p "$XDG_CONFIG_HOME/kelvara"
+  printf '[Ports]\ndriver=sim\ninput=\noutput=\n' >"$XDG_CONFIG_HOME/kelvara/kelvara.conf"
   if [ -n "$points" ]; then
     printf '[General]\nfont=DejaVu Sans,%s,-1,5,50,0,0,0,0,0\n' "$points" \
       >"$XDG_CONFIG_HOME/kdeglobals"
@@ -116,14 +166,11 @@ session() {
   xdotool key alt+a
   shoot_and_close '^About Kelvara$' "$out/about$suffix.png" Return
 
-  # A run typed in as a user would: Tab from Exit to the fields, then Go.
+  menu_entry "$main" p
+  shoot_and_close '^MIDI Ports$' "$out/ports$suffix.png" Escape
+
   local dest=${KELVARA_SHOT_DEST:-$out/run$suffix}
-  mkdir -p "$dest"
-  rm -f "$dest"/*.gsp-2101
-  xdotool windowfocus --sync "$main"
-  xdotool key Tab ctrl+a type 1
-  xdotool key Tab ctrl+a type 5
-  xdotool key Tab Tab Tab ctrl+a type "$dest/"
+  type_range "$main" 5 "$dest"
   if [ -z "$name" ]; then
     # "..." is next in the tab order; the chooser opens where the field is.
     xdotool key Tab space
@@ -137,14 +184,36 @@ session() {
     fi
     xdotool windowfocus --sync "$main"
   fi
-  xdotool key alt+g
-  for _ in $(seq 100); do
-    [ "$(ls "$dest" | wc -l)" -ge 5 ] && break
-    sleep 0.1
-  done
-  [ "$(ls "$dest" | wc -l)" -eq 5 ] || { echo "the run did not save programs 1 to 5"; exit 1; }
+  go_and_wait 5 "$dest"
   sleep 0.2  # the last status and the full progress bar are painted
   shoot "$main" "$out/dialog-after-run$suffix.png"
+
+  if [ -z "$name" ]; then
+    # Two of the files back to the device; the chooser opens in the
+    # destination folder, so their names are enough.
+    menu_entry "$main" s
+    local chooser
+    chooser=$(find_window '^Send Program Files to Device$')
+    [ -n "$chooser" ] || { echo "the file chooser did not appear"; exit 1; }
+    xdotool windowfocus --sync "$chooser"
+    xdotool type '"Grand Hall(1).gsp-2101" "Plate  Shimmer(2).gsp-2101"'
+    shoot "$chooser" "$out/send-chooser.png"
+    xdotool key Return
+    gone "$chooser"
+    local question
+    question=$(find_window '^Send Program Files to Device$')
+    [ -n "$question" ] || { echo "the question before sending did not appear"; exit 1; }
+    shoot "$question" "$out/send-question.png"
+    # Cancel is the default: Shift+Tab goes to OK.
+    xdotool windowfocus --sync "$question"
+    xdotool key shift+Tab space
+    gone "$question"
+    sleep 1.5  # the two files and their pauses
+    shoot "$main" "$out/dialog-after-send.png"
+    # The ports the runs used, under the lists.
+    menu_entry "$main" p
+    shoot_and_close '^MIDI Ports$' "$out/ports-after-runs.png" Escape
+  fi
 
   xdotool windowfocus --sync "$main"
   xdotool key Escape
@@ -159,10 +228,59 @@ session() {
   rm -f "$XDG_CONFIG_HOME/kdeglobals"
 }
 
+# A JACK client of ours, started in the background; waits for its "ready".
+start_jack_client() {  # name program args...
+  local name=$1
+  shift
+  "$@" >"$home/$name.out" 2>"$home/$name.err" &
+  jack_clients+=($!)
+  for _ in $(seq 100); do
+    grep -q ready "$home/$name.out" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  echo "$name did not come up:"; cat "$home/$name.err"; exit 1
+}
+
+# The ports dialog on a JACK server where a loopback is listed before the
+# device, the driver left to Kelvara: before and after a retrieval.
+jack_session() {
+  jack_name=kelvara-shots-$$
+  "$jack_server" start "$jack_name" "$home/jack" >/dev/null || exit 1
+  export JACK_DEFAULT_SERVER=$jack_name
+  start_jack_client loopback "$loopback_program"
+  start_jack_client gsp2101-sim "$sim_program"
+  printf '[Ports]\ndriver=auto\ninput=\noutput=\n' >"$XDG_CONFIG_HOME/kelvara/kelvara.conf"
+  env KELVARA_SIM= "$program" 2>"$home/stderr-jack" &
+  pid=$!
+  local main
+  main=$(find_window '^Kelvara$')
+  [ -n "$main" ] || { echo "the main dialog did not appear"; cat "$home/stderr-jack"; exit 1; }
+  menu_entry "$main" p
+  shoot_and_close '^MIDI Ports$' "$out/ports-jack.png" Escape
+
+  type_range "$main" 3 "$out/run-jack"
+  go_and_wait 3 "$out/run-jack"
+  sleep 0.3
+  menu_entry "$main" p
+  shoot_and_close '^MIDI Ports$' "$out/ports-jack-after-run.png" Escape
+  xdotool windowfocus --sync "$main"
+  xdotool key Escape
+  wait "$pid"
+  pid=
+  for client in "${jack_clients[@]}"; do kill "$client" 2>/dev/null || true; wait "$client" 2>/dev/null || true; done
+  jack_clients=()
+  "$jack_server" stop "$jack_name" "$home/jack" >/dev/null
+  jack_name=
+  unset JACK_DEFAULT_SERVER
+}
+
 shots=()
 session "" "" 1
 session 8pt 8 1
 session 10pt 10 1
 session 14pt 14 1
 session scale2 "" 2
+if [ -n "$sim_program" ] && [ -n "$loopback_program" ] && command -v jackd >/dev/null; then
+  jack_session
+fi
 echo "screenshots: ${shots[*]}"

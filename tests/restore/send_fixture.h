@@ -15,19 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock/clock.h"
-#include "platform/midi/midi_service.h"
 #include "restore/send_front_end.h"
 #include "restore/send_run.h"
 #include "restore/send_texts.h"
 #include "retrieval/retrieval_run.h"
-#include "retrieval/stop_flag.h"
 #include "tests/support/device_files.h"
 #include "tests/support/recording_front_end.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/scripted_service.h"
-#include "tests/support/simulated_device.h"
 #include "tests/support/virtual_clock.h"
+#include "tests/support/virtual_midi_fixture.h"
 
 namespace kelvara::test {
 
@@ -83,31 +79,9 @@ class RecordingSendFrontEnd final : public restore::SendFrontEnd {
     }
 };
 
-class SendFixture : public ::testing::Test {
+class SendFixture : public VirtualMidiFixture {
   protected:
-    SendFixture() {
-        platform::installClock(clock);
-        frontEnd.clock = clock;
-        g_stopRequested = 0;
-    }
-    ~SendFixture() override {
-        device.reset();
-        clock->setSettleHook(nullptr);
-        midi::installService(nullptr);
-        scripted.reset();
-        platform::installClock(nullptr);
-    }
-
-    void useDevice(const std::string& options) {
-        device = std::make_unique<SimulatedDevice>(clock, options);
-        sim = &device->driver();
-    }
-
-    void useScriptedService() {
-        scripted = std::make_shared<midi::ScriptedService>();
-        clock->setSettleHook([s = scripted.get()] { s->waitIdle(); });
-        midi::installService(scripted);
-    }
+    SendFixture() { frontEnd.clock = clock; }
 
     // A file of these bytes in the scratch directory.
     std::string file(const std::string& name, const Bytes& bytes) const {
@@ -139,12 +113,8 @@ class SendFixture : public ::testing::Test {
     // Bytes that crossed into the device.
     std::uint64_t received() const { return sim->traffic().received; }
 
-    std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
     ScratchDirectory scratch;
     RecordingSendFrontEnd frontEnd;
-    std::unique_ptr<SimulatedDevice> device;
-    midi::SimDriver* sim = nullptr;
-    std::shared_ptr<midi::ScriptedService> scripted;
 };
 
 }  // namespace kelvara::test

@@ -1,6 +1,6 @@
-// The retrieval run's test bench: a virtual clock, and either the simulated
-// device behind the real service layer or the scripted service, installed
-// for one test.
+// The retrieval run's test bench: the run on virtual time against the
+// simulated device or the scripted service, scripted answers, and when
+// each status came.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,54 +14,25 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
-#include "platform/midi/midi_service.h"
 #include "ports/block_memory.h"
 #include "retrieval/retrieval_run.h"
 #include "retrieval/run_texts.h"
-#include "retrieval/stop_flag.h"
 #include "tests/support/device_files.h"
 #include "tests/support/recording_front_end.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/scripted_service.h"
-#include "tests/support/simulated_device.h"
-#include "tests/support/virtual_clock.h"
+#include "tests/support/virtual_midi_fixture.h"
 
 namespace kelvara::test {
 
 using Ending = retrieval::RunOutcome::Ending;
 namespace texts = retrieval::texts;
 
-class RunFixture : public ::testing::Test {
+class RunFixture : public VirtualMidiFixture {
   protected:
     RunFixture() {
-        platform::installClock(clock);
         frontEnd.destText = scratch.path().string() + "/";
         // Record when each status was set, in virtual milliseconds.
         frontEnd.onStatus = [this](const std::string&) { statusTimes.push_back(clock->now()); };
-        g_stopRequested = 0;
-    }
-    ~RunFixture() override {
-        device.reset();
-        if (scripted) {
-            scripted->onSent(nullptr);
-        }
-        clock->setSettleHook(nullptr);
-        midi::installService(nullptr);
-        scripted.reset();
-        platform::installClock(nullptr);
-    }
-
-    // The simulated device, with options as KELVARA_SIM takes them.
-    void useDevice(const std::string& options) {
-        device = std::make_unique<SimulatedDevice>(clock, options);
-        sim = &device->driver();
-    }
-
-    void useScriptedService() {
-        scripted = std::make_shared<midi::ScriptedService>();
-        clock->setSettleHook([s = scripted.get()] { s->waitIdle(); });
-        midi::installService(scripted);
     }
 
     // One message the scripted device sends, `afterMs` after the one before
@@ -141,13 +112,9 @@ class RunFixture : public ::testing::Test {
             std::count(frontEnd.statuses.begin(), frontEnd.statuses.end(), status));
     }
 
-    std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
     ScratchDirectory scratch;
     RecordingFrontEnd frontEnd;
     std::vector<std::uint32_t> statusTimes;
-    std::unique_ptr<SimulatedDevice> device;
-    midi::SimDriver* sim = nullptr;
-    std::shared_ptr<midi::ScriptedService> scripted;
     std::map<int, int> asked;  // requests per program, by answerRequests
 };
 

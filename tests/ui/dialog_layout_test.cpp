@@ -1,4 +1,4 @@
-// The dialogs laid out in the desktop's font at the sizes desktops use: every
+// The dialogs (main, About, ports) laid out in the desktop's font at the sizes desktops use: every
 // text fits its control, no two controls overlap, everything lies inside the
 // window, and the window grows with the font.
 #include "platform/framework/dialog_units.h"
@@ -6,6 +6,7 @@
 #include "res/resource.h"
 #include "tests/ui/dialog_test_support.h"
 #include "ui/about_dlg.h"
+#include "ui/ports_dlg.h"
 #include "ui/retrieval_dlg.h"
 
 #include <QGroupBox>
@@ -40,8 +41,8 @@ QSize neededFor(const QWidget& control) {
     if (auto* label = qobject_cast<const QLabel*>(&control)) {
         if (!label->pixmap().isNull())
             return label->pixmap().deviceIndependentSize().toSize();
-        if (label->wordWrap())
-            return {0, 0};  // the status line: its text comes later
+        if (label->wordWrap())  // its lines at its width; the status line's text comes later
+            return {0, label->text().isEmpty() ? 0 : label->heightForWidth(label->width())};
         return {textWidth(label->text()), metrics.height()};
     }
     return {0, 0};
@@ -126,6 +127,11 @@ class DialogLayoutTest : public QObject {
         CAboutDlg about;
         const Layout aboutLayout = layoutOf(about);
         QCOMPARE(aboutLayout.problems, std::vector<QString>{});
+        // With the reasons this machine has for no ALSA and no JACK ports
+        // under the lists.
+        CPortsDlg ports;
+        const Layout portsLayout = layoutOf(ports);
+        QCOMPARE(portsLayout.problems, std::vector<QString>{});
 
         // The window is the template's size in the font's own dialog units.
         const QFontMetrics metrics(QApplication::font());

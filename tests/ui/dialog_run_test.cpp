@@ -23,19 +23,13 @@ using kelvara::framework::IDCANCEL;
 using kelvara::framework::IDOK;
 using kelvara::test::ScratchDirectory;
 using kelvara::test::SimulatedDevice;
+using kelvara::testing::button;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::ModalCloser;
 using kelvara::testing::runModal;
+using kelvara::testing::typeInto;
 
 namespace {
-
-QPushButton* button(CRetrievalDlg& dlg, int id) {
-    return qobject_cast<QPushButton*>(dlg.GetDlgItem(id));
-}
-
-void type(CRetrievalDlg& dlg, int id, const QString& text) {
-    qobject_cast<QLineEdit*>(dlg.GetDlgItem(id))->setText(text);
-}
 
 // Clicks a button from the event queue: at the run's first pump when it is
 // queued before Go.
@@ -111,7 +105,7 @@ class DialogRunTest : public QObject {
             QCOMPARE(statusText(dlg), dlg.m_status);
             QCOMPARE(progressOf(dlg), QStringLiteral("3/3"));
             // The next Go starts from an empty bar, even one that ends at once.
-            type(dlg, IDC_END_PROGRAM, "250");
+            typeInto(dlg, IDC_END_PROGRAM, "250");
             button(dlg, IDC_GO)->click();
             QCOMPARE(progressOf(dlg), QStringLiteral("0/1"));
             dlg.EndDialog(IDOK);
@@ -167,7 +161,7 @@ class DialogRunTest : public QObject {
         CRetrievalDlg dlg;
         runModal(dlg, [&] {
             prepare(dlg, "2", "3");
-            type(dlg, IDC_DEST_DIR, QString::fromStdString(m_folder->typed()));
+            typeInto(dlg, IDC_DEST_DIR, QString::fromStdString(m_folder->typed()));
             button(dlg, IDC_GO)->click();
             dlg.EndDialog(IDOK);
         });
@@ -331,9 +325,9 @@ class DialogRunTest : public QObject {
 
   private:
     void prepare(CRetrievalDlg& dlg, const QString& start, const QString& end) {
-        type(dlg, IDC_START_PROGRAM, start);
-        type(dlg, IDC_END_PROGRAM, end);
-        type(dlg, IDC_DEST_DIR, QString::fromStdString(m_folder->path().string() + "/"));
+        typeInto(dlg, IDC_START_PROGRAM, start);
+        typeInto(dlg, IDC_END_PROGRAM, end);
+        typeInto(dlg, IDC_DEST_DIR, QString::fromStdString(m_folder->path().string() + "/"));
     }
 
     static std::string statusText(CRetrievalDlg& dlg) {

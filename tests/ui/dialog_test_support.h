@@ -9,10 +9,14 @@
 #include "platform/framework/cdialog.h"
 #include "platform/framework/message_box.h"
 #include "res/resource.h"
+#include "ui/retrieval_dlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,11 +43,15 @@ class SettingsSandbox {
     QTemporaryDir m_folder;
 };
 
+// Records every box; a question (OK and Cancel) is answered with `answer`.
 class MessageBoxRecorder {
   public:
     MessageBoxRecorder()
-        : m_previous(framework::setMessageBoxHandler(
-              [this](const framework::MessageBoxRequest& request) { boxes.push_back(request); })) {}
+        : m_previous(
+              framework::setMessageBoxHandler([this](const framework::MessageBoxRequest& request) {
+                  boxes.push_back(request);
+                  return answer;
+              })) {}
     ~MessageBoxRecorder() { framework::setMessageBoxHandler(std::move(m_previous)); }
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
@@ -55,6 +63,7 @@ class MessageBoxRecorder {
     }
 
     std::vector<framework::MessageBoxRequest> boxes;
+    int answer = framework::IDOK;
 
   private:
     framework::MessageBoxHandler m_previous;
@@ -86,6 +95,63 @@ class ModalCloser {
     Qt::Key m_key;
     QTimer m_timer;
 };
+
+// Answers the next file or folder chooser that comes up, once: notes where
+// it opened and its title, then `answer` picks or cancels.
+class ChooserAnswer {
+  public:
+    explicit ChooserAnswer(std::function<void(QFileDialog&)> answer) : m_answer(std::move(answer)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+    QString openedAt;
+    QString title;
+    int shown = 0;
+
+    // Picks the folder, or cancels for an empty one.
+    static ChooserAnswer folder(QString folder) {
+        return ChooserAnswer([folder](QFileDialog& chooser) {
+            if (folder.isEmpty())
+                return chooser.reject();
+            chooser.setDirectory(folder);
+            static_cast<QDialog&>(chooser).accept();  // the chooser's own accept
+        });
+    }
+    // Types the files into the name field as a user picking several does,
+    // or cancels for none.
+    static ChooserAnswer files(std::vector<std::string> files) {
+        return ChooserAnswer([files](QFileDialog& chooser) {
+            if (files.empty())
+                return chooser.reject();
+            QString names;
+            for (const std::string& file : files)
+                names += QStringLiteral("\"%1\" ").arg(QString::fromStdString(file));
+            chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(names);
+            static_cast<QDialog&>(chooser).accept();
+        });
+    }
+
+  private:
+    void poll() {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible() || shown > 0)
+            return;
+        ++shown;
+        openedAt = chooser->directory().absolutePath();
+        title = chooser->windowTitle();
+        m_answer(*chooser);
+    }
+    std::function<void(QFileDialog&)> m_answer;
+    QTimer m_timer;
+};
+
+// A control of a dialog as its class.
+inline QPushButton* button(framework::CDialog& dialog, int id) {
+    return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
+}
+inline void typeInto(framework::CDialog& dialog, int id, const QString& text) {
+    qobject_cast<QLineEdit*>(dialog.GetDlgItem(id))->setText(text);
+}
 
 // Stops or ends the main dialog one of the ways a user can, by name: "stop"
 // and "exit" click the buttons, "alt+s" types Stop's access key, "escape"
@@ -127,6 +193,24 @@ inline std::intptr_t runModal(framework::CDialog& dialog, const std::function<vo
     const auto result = dialog.DoModal();
     theApp.m_pMainWnd = nullptr;
     return result;
+}
+
+// A retrieval as a user starts it in a fresh main dialog: the range, the
+// save-as number and the folder typed into the fields, then Go. Returns the
+// texts of the boxes it showed.
+inline std::vector<std::string> retrieveThroughTheDialog(const std::string& folder, int start,
+                                                         int end, int saveAs = 0) {
+    MessageBoxRecorder boxes;
+    CRetrievalDlg dlg;
+    runModal(dlg, [&] {
+        typeInto(dlg, IDC_START_PROGRAM, QString::number(start));
+        typeInto(dlg, IDC_END_PROGRAM, QString::number(end));
+        typeInto(dlg, IDC_SAVE_AS_PROGRAM, QString::number(saveAs));
+        typeInto(dlg, IDC_DEST_DIR, QString::fromStdString(folder + "/"));
+        button(dlg, IDC_GO)->click();
+        dlg.EndDialog(framework::IDOK);
+    });
+    return boxes.texts();
 }
 
 }  // namespace kelvara::testing

@@ -35,35 +35,6 @@ int controlId(CDialog& dialog, const QWidget* widget) {
     return 0;
 }
 
-// Answers the folder chooser once it is up: picks `folder`, or cancels when
-// it is empty; notes where the chooser opened.
-class FolderChooserAnswer {
-  public:
-    explicit FolderChooserAnswer(QString folder) : m_folder(std::move(folder)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start(5);
-    }
-    QString openedAt;
-    int shown = 0;
-
-  private:
-    void poll() {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chooser || !chooser->isVisible())
-            return;
-        ++shown;
-        openedAt = chooser->directory().absolutePath();
-        if (m_folder.isEmpty()) {
-            chooser->reject();
-        } else {
-            chooser->setDirectory(m_folder);
-            static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept
-        }
-    }
-    QString m_folder;
-    QTimer m_timer;
-};
-
 // The dialog with members unlike the defaults, so that a member left alone
 // by a rejected store can be told from one that was written.
 struct SeededDialog {
@@ -267,7 +238,7 @@ class RetrievalDialogTest : public QObject {
         const QString picked = home.path() + "/gsp-backups";
         QVERIFY(QDir().mkpath(picked));
         for (const bool cancel : {false, true}) {
-            FolderChooserAnswer answer(cancel ? QString() : picked);
+            auto answer = kelvara::testing::ChooserAnswer::folder(cancel ? QString() : picked);
             CRetrievalDlg dlg;
             QString field;
             std::string memberBeforeStore;
@@ -402,19 +373,34 @@ class RetrievalDialogTest : public QObject {
         QCOMPARE(statusAfter, QString("Ready."));
     }
 
-    void windowMenuEndsWithAboutEntry() {
+    // Close, then the ports and the send entries, then the About entry,
+    // each group after a separator.
+    void windowMenuHasThePortsSendAndAboutEntries() {
         CRetrievalDlg dlg;
         std::vector<CMenu::Item> items;
         runModal(dlg, [&] {
             items = dlg.GetSystemMenu(false)->items();
             dlg.EndDialog(IDCANCEL);
         });
-        QVERIFY(items.size() >= 2);
-        QVERIFY(items[items.size() - 2].separator);
-        QCOMPARE(items.back().text, std::string("&About Kelvara..."));
-        QCOMPARE(items.back().id, IDM_ABOUTBOX);
+        const auto shown = [](const std::vector<CMenu::Item>& menu) {
+            std::vector<std::pair<unsigned, std::string>> entries;
+            for (const auto& item : menu)
+                entries.emplace_back(item.separator ? 0 : item.id,
+                                     item.separator ? "-" : item.text);
+            return entries;
+        };
+        const std::vector<std::pair<unsigned, std::string>> expected{
+            {SC_CLOSE, "&Close\tAlt+F4"},
+            {0, "-"},
+            {IDM_MIDIPORTS, "MIDI &Ports..."},
+            {IDM_SENDFILES, "&Send Program Files to Device..."},
+            {0, "-"},
+            {IDM_ABOUTBOX, "&About Kelvara..."}};
+        QCOMPARE(shown(items), expected);
+        for (const auto& item : items) QVERIFY(!item.grayed);
 
-        // Without the string there is neither the entry nor its separator.
+        // Without the string there is neither the About entry nor its
+        // separator.
         auto& table = kelvara::res::stringTable();
         const std::string saved = table[IDS_ABOUTBOX];
         table[IDS_ABOUTBOX] = "";
@@ -425,8 +411,7 @@ class RetrievalDialogTest : public QObject {
             bare.EndDialog(IDCANCEL);
         });
         table[IDS_ABOUTBOX] = saved;
-        QCOMPARE(bareItems.size(), items.size() - 2);
-        for (const auto& item : bareItems) QVERIFY(!item.separator && item.id != IDM_ABOUTBOX);
+        QCOMPARE(shown(bareItems), decltype(expected)(expected.begin(), expected.end() - 2));
     }
 
     void systemCommandsMaskTheLowFourBits() {

@@ -4,6 +4,8 @@
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/cwinapp.h"
+#include "platform/framework/framework_strings.h"
+#include "platform/framework/help_location.h"
 #include "res/resource.h"
 #include "retrieval/stop_flag.h"
 #include "tests/ui/dialog_test_support.h"
@@ -22,6 +24,7 @@
 #include <new>
 
 using namespace kelvara::framework;
+using kelvara::testing::button;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::ModalCloser;
 using kelvara::testing::runModal;
@@ -55,10 +58,6 @@ class HelpLauncherScope {
 
 void later(QWidget* context, std::function<void()> action) {
     QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
-}
-
-QPushButton* button(CDialog& dialog, int id) {
-    return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
 }
 
 void clickGo(CRetrievalDlg& dlg) {
@@ -212,6 +211,9 @@ class ShellTest : public QObject {
             run.reportOutOfMemory();
             run.reportFileException(
                 CFileException(CFileException::diskFull, ENOSPC, "/tmp/x(1).gsp-2101"));
+            run.fileOpenFailed("Unable to open output file", "/tmp/in the way(1).gsp-2101",
+                               "Is a directory");
+            run.requestCameBack();
         });
         QWidget* window = nullptr;
         runModal(dlg, [&] {
@@ -219,7 +221,7 @@ class ShellTest : public QObject {
             clickGo(dlg);
             dlg.EndDialog(IDCANCEL);
         });
-        QCOMPARE(boxes.boxes.size(), std::size_t{3});
+        QCOMPARE(boxes.boxes.size(), std::size_t{5});
         QCOMPARE(boxes.boxes[0].caption, std::string("Error"));
         QVERIFY(boxes.boxes[0].icon == MessageIcon::Stop);
         QCOMPARE(boxes.boxes[1].text, std::string("Out of memory."));
@@ -229,6 +231,16 @@ class ShellTest : public QObject {
         QCOMPARE(boxes.boxes[2].text, error.reportText());
         QVERIFY(boxes.boxes[2].icon == MessageIcon::Stop);
         QCOMPARE(boxes.boxes[2].caption, applicationTitle());
+        // The run's text, and under it what the dialog was told.
+        QCOMPARE(boxes.boxes[3].text, std::string("Unable to open output file"));
+        QCOMPARE(boxes.boxes[3].detail, std::string("It could not be created:\n/tmp/in the "
+                                                    "way(1).gsp-2101\nIs a directory"));
+        QVERIFY(boxes.boxes[4].text.find("loop back") != std::string::npos);
+        QVERIFY(boxes.boxes[4].detail.find("MIDI Ports...") != std::string::npos);
+        for (const auto& box : {boxes.boxes[3], boxes.boxes[4]}) {
+            QCOMPARE(box.caption, std::string("Error"));
+            QVERIFY(box.icon == MessageIcon::Stop);
+        }
         for (const auto& box : boxes.boxes) QCOMPARE(box.owner, window);  // modal to the dialog
     }
 
@@ -294,6 +306,19 @@ class ShellTest : public QObject {
         QVERIFY(QFileInfo::exists(launcher.urls[0].toLocalFile()));
         QCOMPARE(launcher.urls[0].fragment(), QString("dialog-102"));
         QCOMPARE(launcher.urls[1].fragment(), QString("dialog-100"));
+
+        // Every section F1 can ask for is on the page: each dialog's, each
+        // prompt's.
+        QFile file(launcher.urls[0].toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        for (const unsigned context :
+             {kHelpDialogBase + IDD_RETRIEVAL_DIALOG, kHelpDialogBase + IDD_ABOUTBOX,
+              kHelpDialogBase + IDD_PORTS_DIALOG, kHelpPromptBase + kPositiveIntegerPromptId,
+              kHelpPromptBase + kIntegerRangePromptId}) {
+            const QByteArray id = "id=\"" + QByteArray::fromStdString(helpAnchor(context)) + "\"";
+            QVERIFY2(html.contains(id), id.constData());
+        }
     }
 
     // With no browser the box says where the page is, so it can still be
@@ -329,6 +354,61 @@ class ShellTest : public QObject {
                 .string();
         QCOMPARE(boxes.boxes[1].detail,
                  "The help page is missing; it was not found at:\n" + installed);
+    }
+
+    // The real boxes: a question answers the button pressed, Enter its
+    // default (Cancel when asked for), Escape Cancel; a box with OK alone
+    // answers OK however it is closed. The detail is the box's second text.
+    void messageBoxesAnswerTheButtonPressed_data() {
+        QTest::addColumn<unsigned>("type");
+        QTest::addColumn<bool>("focusOk");  // OK takes the focus before the key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("buttons");
+        const unsigned question = MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
+        const QStringList okCancel{"OK", "Cancel"};
+        QTest::newRow("question, Enter: Cancel")
+            << question << false << int(Qt::Key_Return) << IDCANCEL << okCancel;
+        QTest::newRow("question, Escape")
+            << question << false << int(Qt::Key_Escape) << IDCANCEL << okCancel;
+        QTest::newRow("question, OK")
+            << question << true << int(Qt::Key_Return) << IDOK << okCancel;
+        QTest::newRow("OK first, Enter")
+            << unsigned(MB_OKCANCEL) << false << int(Qt::Key_Return) << IDOK << okCancel;
+        QTest::newRow("OK alone, Escape")
+            << unsigned(MB_ICONSTOP) << false << int(Qt::Key_Escape) << IDOK << QStringList{"OK"};
+    }
+
+    void messageBoxesAnswerTheButtonPressed() {
+        QFETCH(unsigned, type);
+        QFETCH(bool, focusOk);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        QFETCH(QStringList, buttons);
+        ModalCloser closer(static_cast<Qt::Key>(key));
+        QStringList shown;
+        QString detail;
+        closer.inspect = [&](QWidget& box) {
+            for (auto* button : box.findChildren<QPushButton*>()) {
+                shown << button->text().remove('&');
+                if (focusOk && button->text().remove('&') == "OK")
+                    button->setFocus();
+            }
+            if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+                detail = label->text();
+        };
+        CRetrievalDlg dlg;
+        int pressed = 0;
+        runModal(dlg, [&] {
+            pressed = dlg.MessageBox("Replace?", "Kelvara", type, "It cannot be undone.");
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(pressed, answer);
+        shown.sort();
+        QStringList expected = buttons;
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(detail, QStringLiteral("It cannot be undone."));
     }
 
     // Last: once a quit request has been handled, Qt ends every event loop

@@ -211,6 +211,10 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
     ASSERT_GE(saved.size(), 19u);
     EXPECT_EQ(saved, firstPrograms(static_cast<int>(saved.size())));
     EXPECT_LE(saved.size(), 20u);
+    // Said after the program's name, as everything on standard error.
+    EXPECT_NE(result.err.find("kelvara-retrieve: MIDI: the JACK server has gone away\n"),
+              std::string::npos)
+        << result.err;
 }
 
 }  // namespace

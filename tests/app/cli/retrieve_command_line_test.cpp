@@ -1,83 +1,208 @@
-// kelvara-retrieve's command line: its values judged as the dialog judges
-// its fields, its reports on the standard streams, its exit status. The
-// device is the in-process simulation (KELVARA_MIDI=sim, set by CTest).
+// kelvara-retrieve's command line: its options read as GNU programs read
+// theirs, its values judged as the dialog judges its fields, its reports on
+// the standard streams, its exit status, its stop signals. The device is the
+// in-process simulation (KELVARA_MIDI=sim, KELVARA_SIM=instant, set by
+// CTest).
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "retrieval/run_texts.h"
 #include "tests/support/child_process.h"
+#include "tests/support/device_files.h"
 #include "tests/support/scratch_directory.h"
 
 namespace kelvara::test {
 namespace {
+
+namespace texts = retrieval::texts;
 
 RunResult retrieve(std::vector<std::string> args) {
     args.insert(args.begin(), KELVARA_RETRIEVE_PROGRAM);
     return runToEnd(args);
 }
 
-struct Rejected {
+// "DIR" in an argument stands for the test's folder, with its separator.
+std::vector<std::string> withFolder(std::vector<std::string> args, const ScratchDirectory& folder) {
+    for (std::string& arg : args) {
+        if (const auto at = arg.find("DIR"); at != std::string::npos) {
+            arg.replace(at, 3, folder.path().string() + "/");
+        }
+    }
+    return args;
+}
+
+std::vector<unsigned> programsAskedFor(const std::vector<std::string>& out) {
+    std::vector<unsigned> programs;
+    for (const std::string& line : out) {
+        if (line.starts_with(texts::kRetrievingPrefix)) {
+            programs.push_back(std::stoul(line.substr(sizeof texts::kRetrievingPrefix - 1)));
+        }
+    }
+    return programs;
+}
+
+struct CommandLine {
     std::vector<std::string> args;
-    std::string err;
+    int status;
+    std::string err;                 // standard error, whole
+    std::vector<unsigned> programs;  // asked for, in order
 };
 
-class RetrieveRejects : public ::testing::TestWithParam<Rejected> {};
-
-TEST_P(RetrieveRejects, ArgumentWithThePromptAndStatusTwo) {
-    const RunResult result = retrieve(GetParam().args);
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.err, GetParam().err);
-    EXPECT_TRUE(result.out.empty());
+void PrintTo(const CommandLine& line, std::ostream* os) {
+    for (const std::string& arg : line.args) *os << " '" << arg << "'";
 }
 
-const std::string kRange = "kelvara-retrieve: Please enter an integer between 1 and 200.\n";
-const std::string kPositive = "kelvara-retrieve: Please enter a positive integer.\n";
+class RetrieveCommandLine : public ::testing::TestWithParam<CommandLine> {};
+
+TEST_P(RetrieveCommandLine, IsReadAsGnuProgramsReadTheirs) {
+    ScratchDirectory folder;
+    const RunResult result = retrieve(withFolder(GetParam().args, folder));
+    EXPECT_EQ(result.exitStatus, GetParam().status);
+    EXPECT_EQ(result.err, GetParam().err);
+    EXPECT_EQ(programsAskedFor(result.out), GetParam().programs);
+    EXPECT_EQ(folder.entries().size(), GetParam().status == 0 ? GetParam().programs.size() : 0u);
+}
+
+std::string refused(const std::string& why) {
+    return "kelvara-retrieve: " + why + "\nTry 'kelvara-retrieve --help'.\n";
+}
+std::string rejected(const std::string& option, const std::string& prompt) {
+    return "kelvara-retrieve: " + option + ": " + prompt + "\n";
+}
+// A run names its ports before the flush and ends with its summary.
+const std::string kPortsLine =
+    "kelvara-retrieve: MIDI ports (simulated device): input GSP-2101 (simulated), output GSP-2101 "
+    "(simulated)\n";
+std::string ran(const std::string& summary) {
+    return kPortsLine + "kelvara-retrieve: " + summary + "\n";
+}
+const std::string kPositive = "Please enter a positive integer.";
+const std::string kRange = "Please enter an integer between 1 and 200.";
 
 INSTANTIATE_TEST_SUITE_P(
-    Fields, RetrieveRejects,
-    ::testing::Values(Rejected{{"--end", "250"}, kRange}, Rejected{{"--start", "0"}, kRange},
-                      Rejected{{"--start=12a"}, kPositive}, Rejected{{"--start", "-1"}, kPositive},
-                      Rejected{{"--end", ""}, kPositive},
-                      Rejected{{"--save-as", "201"},
-                               "kelvara-retrieve: Please enter an integer between 0 and 200.\n"},
-                      // Only the first rejected value is reported.
-                      Rejected{{"--start", "x", "--end", "999"}, kPositive}));
+    Table, RetrieveCommandLine,
+    ::testing::Values(
+        // Accepted: short options with their values attached or apart,
+        // long ones with "=" or apart, abbreviated, the last one winning.
+        CommandLine{{"-s2", "-e", "3", "-dDIR"}, 0, ran("saved 2 of 2 programs"), {2, 3}},
+        CommandLine{{"--st=4", "--en", "4", "--dest=DIR"}, 0, ran("saved 1 of 1 program"), {4}},
+        CommandLine{{"-e2", "-s", "7", "--start", "1", "-d", "DIR", "--"},
+                    0,
+                    ran("saved 2 of 2 programs"),
+                    {1, 2}},
+        // Refused by the parser, in GNU's words, with no run.
+        CommandLine{{"--x"}, 2, refused("unknown option '--x'"), {}},
+        CommandLine{{"--bogus=1"}, 2, refused("unknown option '--bogus=1'"), {}},
+        CommandLine{{"-x"}, 2, refused("invalid option -- 'x'"), {}},
+        CommandLine{{"-Vx"}, 2, refused("invalid option -- 'x'"), {}},
+        CommandLine{{"--start"}, 2, refused("option '--start' requires an argument"), {}},
+        CommandLine{{"--sta"}, 2, refused("option '--start' requires an argument"), {}},
+        CommandLine{{"-e3", "-s"}, 2, refused("option requires an argument -- 's'"), {}},
+        CommandLine{{"--help=yes"}, 2, refused("option '--help' doesn't allow an argument"), {}},
+        CommandLine{{"--s", "3"},
+                    2,
+                    refused("option '--s' is ambiguous; possibilities: '--start' '--save-as'"),
+                    {}},
+        CommandLine{{"extra"}, 2, refused("extra operand 'extra'"), {}},
+        CommandLine{{"--", "-s", "3"}, 2, refused("extra operand '-s'"), {}},
+        // Values the dialog's fields would reject, named by their option;
+        // only the first rejected one is reported.
+        CommandLine{{"--end", "250"}, 2, rejected("--end", kRange), {}},
+        CommandLine{{"-s0"}, 2, rejected("--start", kRange), {}},
+        CommandLine{{"--start=12a"}, 2, rejected("--start", kPositive), {}},
+        CommandLine{{"-s", "-1"}, 2, rejected("--start", kPositive), {}},
+        CommandLine{{"--end="}, 2, rejected("--end", kPositive), {}},
+        CommandLine{
+            {"-a201"}, 2, rejected("--save-as", "Please enter an integer between 0 and 200."), {}},
+        CommandLine{{"--start", "x", "--end", "999"}, 2, rejected("--start", kPositive), {}},
+        // The start after the end is an argument the run cannot take too.
+        CommandLine{{"-s", "6", "-e", "5"},
+                    2,
+                    "kelvara-retrieve: Start program number must be less than end program "
+                    "number\n",
+                    {}}));
 
-TEST(Retrieve, UnknownArgumentPrintsTheUsage) {
-    const RunResult result = retrieve({"--bogus"});
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_NE(result.err.find("unknown or incomplete argument '--bogus'"), std::string::npos);
-    EXPECT_NE(result.err.find("Usage: kelvara-retrieve"), std::string::npos);
-}
-
+// Help wins over the version, wherever each is given.
 TEST(Retrieve, HelpAndVersion) {
-    const RunResult help = retrieve({"--help"});
-    EXPECT_EQ(help.exitStatus, 0);
-    ASSERT_FALSE(help.out.empty());
-    EXPECT_EQ(help.out.front().rfind("Usage: kelvara-retrieve [--start N]", 0), 0u);
-
-    const RunResult version = retrieve({"--version"});
+    for (const auto& args : {std::vector<std::string>{"--he"}, std::vector<std::string>{"-Vh"},
+                             std::vector<std::string>{"--version", "-s", "0", "--help"}}) {
+        const RunResult help = retrieve(args);
+        EXPECT_EQ(help.exitStatus, 0);
+        ASSERT_FALSE(help.out.empty());
+        EXPECT_EQ(help.out.front(), "Usage: kelvara-retrieve [OPTION]...");
+        EXPECT_EQ(help.err, "");
+    }
+    const RunResult version = retrieve({"-V"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, std::vector<std::string>{"kelvara-retrieve 1.0.0.1"});
 }
 
-TEST(Retrieve, StartAfterEndIsTheRunsErrorBox) {
-    const RunResult result = retrieve({"--start", "6", "--end", "5"});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "Error: Start program number must be less than end program number\n");
-    EXPECT_EQ(result.out, std::vector<std::string>{});  // "Ready." was the status already
-}
-
-TEST(Retrieve, SavedRangePrintsEachStatusOnceAndExitsZero) {
+TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
     ScratchDirectory folder;
     const RunResult result =
         retrieve({"--start", "2", "--end", "3", "--dest", folder.path().string() + "/"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "");  // no progress lines: standard error is not a terminal
-    EXPECT_EQ(result.out.front(), "Flushing input buffer...");
-    EXPECT_EQ(result.out[1], "Retrieving data for program #2");
-    EXPECT_EQ(folder.entries().size(), 2u);
+    ASSERT_EQ(result.out.size(), 10u);
+    EXPECT_EQ(result.out.front(), texts::kFlushing);
+    EXPECT_EQ(result.out[1], texts::retrieving(2));
+    EXPECT_EQ(result.out.back(), texts::saved(programFile(folder.path().string() + "/", 3)));
+}
+
+// The device as KELVARA_SIM sets it up, for one run.
+RunResult retrieveFrom(const std::string& simOptions, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"/usr/bin/env", "KELVARA_SIM=" + simOptions, KELVARA_RETRIEVE_PROGRAM});
+    return runToEnd(args);
+}
+
+struct Ended {
+    std::string simOptions;
+    std::vector<std::string> args;
+    std::string err;  // after the ports line
+};
+
+void PrintTo(const Ended& ended, std::ostream* os) {
+    *os << ended.simOptions;
+}
+
+class RetrieveSummary : public ::testing::TestWithParam<Ended> {};
+
+TEST_P(RetrieveSummary, SaysWhatWasSavedAndWhatNot) {
+    ScratchDirectory folder;
+    const RunResult result =
+        retrieveFrom(GetParam().simOptions, withFolder(GetParam().args, folder));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, kPortsLine + GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RetrieveSummary,
+    ::testing::Values(
+        Ended{"instant,no-packet=2",
+              {"-e4", "-dDIR"},
+              "kelvara-retrieve: User alogrithm data not received.\n"
+              "kelvara-retrieve: saved 3 of 4 programs; not saved: 2\n"},
+        Ended{"instant,silent-from=3",
+              {"-e6", "-dDIR"},
+              "kelvara-retrieve: saved 2 of 6 programs; not saved: 3; not reached: 4-6\n"}));
+
+TEST(Retrieve, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    std::filesystem::create_directory(programFile(dest, 1));  // where the file would go
+    const RunResult result = retrieve({"-e2", "-d", dest});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, kPortsLine + "kelvara-retrieve: Unable to open output file " +
+                              programFile(dest, 1).string() +
+                              ": Is a directory\n"
+                              "kelvara-retrieve: saved 1 of 2 programs; not saved: 1\n");
 }
 
 TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
@@ -85,9 +210,63 @@ TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
     const RunResult result =
         retrieve({"--end", "3", "--dest", folder.path().string() + "/not-there/"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "Error: The destination folder " + folder.path().string() +
+    EXPECT_EQ(result.err, "kelvara-retrieve: The destination folder " + folder.path().string() +
                               "/not-there does not exist.\n");
     EXPECT_EQ(result.out, std::vector<std::string>{});
+}
+
+// The simulated device at a cable's speed, so that a signal comes while a
+// program is in hand.
+RunResult retrieveAtCableSpeed(const ScratchDirectory& folder,
+                               const std::function<void(const std::string&, pid_t)>& onLine) {
+    return runToEnd({"/usr/bin/env", "KELVARA_SIM=", KELVARA_RETRIEVE_PROGRAM, "-s1", "-e8", "-d",
+                     folder.path().string() + "/"},
+                    onLine);
+}
+
+class RetrieveStopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(RetrieveStopSignal, StopsAfterTheProgramInHand) {
+    ScratchDirectory folder;
+    const RunResult result = retrieveAtCableSpeed(folder, [](const std::string& line, pid_t pid) {
+        if (line == texts::retrieving(2)) {
+            kill(pid, GetParam());
+        }
+    });
+    EXPECT_EQ(result.exitStatus, 130) << result.err;
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), texts::aborted(2));
+    EXPECT_EQ(result.err,
+              kPortsLine + "kelvara-retrieve: saved 2 of 8 programs; not reached: 3-8\n");
+    EXPECT_EQ(folder.entries().size(), 2u);
+    EXPECT_EQ(readFile(programFile(folder.path().string() + "/", 2)), sentFor(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RetrieveStopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// A second signal ends the program at once, even in the middle of a write:
+// what is left is whole program files and nothing else.
+TEST(Retrieve, SecondSignalEndsAtOnceLeavingOnlyWholeFiles) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    const RunResult result = retrieveAtCableSpeed(folder, [](const std::string& line, pid_t pid) {
+        if (line.starts_with(texts::kWritingPrefix) && line.find("(3)") != std::string::npos) {
+            kill(pid, SIGTERM);
+            kill(pid, SIGHUP);
+        }
+    });
+    EXPECT_EQ(result.exitStatus, 130);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), texts::retrieving(4)), 0);
+    for (const std::string& name : folder.entries()) {
+        bool known = false;
+        for (int number = 1; number <= 3; ++number) {
+            if (programFile(dest, number).filename() == name) {
+                known = true;
+                EXPECT_EQ(readFile(programFile(dest, number)), sentFor(number)) << name;
+            }
+        }
+        EXPECT_TRUE(known) << "left behind: " << name;
+    }
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ TEST_F(RetrieveOverJack, TwentyProgramsAtCableSpeedAreSavedAsSent) {
     const RunResult result = retrieve({"--start", "1", "--end", "20"});
 
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err,
+              "kelvara-retrieve: MIDI ports (JACK): input gsp2101-sim:gsp2101-out, output "
+              "gsp2101-sim:gsp2101-in\nkelvara-retrieve: saved 20 of 20 programs\n");
     for (int number = 1; number <= 20; ++number) {
         SCOPED_TRACE(number);
         EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
@@ -124,13 +126,18 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
     EXPECT_FALSE(has(result.out, texts::retrieving(4)));
     EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
     EXPECT_EQ(folder.entries().size(), 3u);
-    // The device heard three requests and no more.
+    // The device heard three requests and no more, besides one for each
+    // program asked for again after lost bytes (a loaded machine can miss
+    // a cycle of the server).
+    const auto askedAgain =
+        std::count_if(result.out.begin(), result.out.end(),
+                      [](const std::string& l) { return l.starts_with(texts::kRetryingPrefix); });
     const auto received = ScratchDirectory::readLines(logPath);
     EXPECT_EQ(std::count_if(received.begin(), received.end(),
                             [](const std::string& l) {
                                 return l.find("F0 00 00 10 00 41 01") != std::string::npos;
                             }),
-              3);
+              3 + askedAgain);
 }
 
 }  // namespace

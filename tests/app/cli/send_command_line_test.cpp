@@ -3,6 +3,7 @@
 // the in-process simulation (KELVARA_MIDI=sim, set by CTest).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ RunResult sendFiles(std::vector<std::string> args) {
     return runToEnd(args);
 }
 
+// The output named once it is open, before the first file goes.
+const std::string kOutputLine =
+    "kelvara-send: MIDI port (simulated device): output GSP-2101 (simulated)\n";
+
 std::string writeBytes(const ScratchDirectory& folder, const std::string& name,
                        const Bytes& bytes) {
     const std::string path = folder.file(name);
@@ -33,60 +38,68 @@ struct Rejected {
     std::string err;
 };
 
+void PrintTo(const Rejected& rejected, std::ostream* os) {
+    for (const std::string& arg : rejected.args) *os << " '" << arg << "'";
+}
+
 class SendRejects : public ::testing::TestWithParam<Rejected> {};
 
-TEST_P(SendRejects, ArgumentWithThePromptAndStatusTwo) {
+TEST_P(SendRejects, TheCommandLineWithStatusTwoAndNothingSent) {
     const RunResult result = sendFiles(GetParam().args);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err, GetParam().err);
     EXPECT_TRUE(result.out.empty());
 }
 
-const std::string kSlotRange = "kelvara-send: Please enter an integer between 1 and 200.\n";
-const std::string kPositive = "kelvara-send: Please enter a positive integer.\n";
+std::string refused(const std::string& why) {
+    return "kelvara-send: " + why + "\nTry 'kelvara-send --help'.\n";
+}
+const std::string kSlotRange = "kelvara-send: --as: Please enter an integer between 1 and 200.\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, SendRejects,
-    ::testing::Values(Rejected{{"--as", "0", "f"}, kSlotRange},
-                      Rejected{{"--as", "201", "f"}, kSlotRange},
-                      Rejected{{"--as=1x", "f"}, kPositive},
-                      Rejected{{"--pause", "-1", "f"}, kPositive},
-                      Rejected{{"--pause=60001", "f"},
-                               "kelvara-send: Please enter an integer between 0 and 60000.\n"}));
-
-TEST(Send, NoFileOrAnUnknownArgumentPrintsTheUsage) {
-    for (const auto& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"--as", "3"},
-          std::vector<std::string>{"--bogus", "f"}, std::vector<std::string>{"f", "--as"}}) {
-        const RunResult result = sendFiles(args);
-        EXPECT_EQ(result.exitStatus, 2);
-        EXPECT_NE(result.err.find("Usage: kelvara-send [--as N] [--pause MS] FILE..."),
-                  std::string::npos)
-            << result.err;
-    }
-}
+    Table, SendRejects,
+    ::testing::Values(
+        // The parser's refusals, in GNU's words.
+        Rejected{{}, refused("missing file operand")},
+        Rejected{{"--as", "3"}, refused("missing file operand")},
+        Rejected{{"--bogus", "f"}, refused("unknown option '--bogus'")},
+        Rejected{{"f", "-x"}, refused("invalid option -- 'x'")},
+        Rejected{{"f", "--as"}, refused("option '--as' requires an argument")},
+        Rejected{{"f", "-p"}, refused("option requires an argument -- 'p'")},
+        Rejected{{"--help=1"}, refused("option '--help' doesn't allow an argument")},
+        // Values, judged as the dialog judges a field, named by their option.
+        Rejected{{"--as", "0", "f"}, kSlotRange}, Rejected{{"-a201", "f"}, kSlotRange},
+        Rejected{{"f", "--as=1x"}, "kelvara-send: --as: Please enter a positive integer.\n"},
+        Rejected{{"-p", "-1", "f"}, "kelvara-send: --pause: Please enter a positive integer.\n"},
+        Rejected{{"--pa=60001", "f"},
+                 "kelvara-send: --pause: Please enter an integer between 0 and 60000.\n"}));
 
 TEST(Send, HelpAndVersion) {
-    const RunResult help = sendFiles({"--help"});
-    EXPECT_EQ(help.exitStatus, 0);
-    ASSERT_FALSE(help.out.empty());
-    EXPECT_EQ(help.out.front(), "Usage: kelvara-send [--as N] [--pause MS] FILE...");
-
-    const RunResult version = sendFiles({"--version"});
+    for (const char* help : {"--help", "-h", "-Vh"}) {
+        const RunResult result = sendFiles({help});
+        EXPECT_EQ(result.exitStatus, 0);
+        ASSERT_FALSE(result.out.empty());
+        EXPECT_EQ(result.out.front(), "Usage: kelvara-send [OPTION]... FILE...");
+    }
+    const RunResult version = sendFiles({"-V"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, std::vector<std::string>{"kelvara-send 1.0.0.1"});
 }
 
 TEST(Send, SentFilesPrintTheirStatusesAndExitZero) {
     ScratchDirectory folder;
-    const std::string one = writeBytes(folder, "one.gsp-2101", sentFor(1));
-    // A file whose name looks like an option, after "--".
-    const std::string two = writeBytes(folder, "-two.gsp-2101", sentFor(2));
+    writeBytes(folder, "one.gsp-2101", sentFor(1));
+    writeBytes(folder, "-two.gsp-2101", sentFor(2));
+    const std::string one = "one.gsp-2101";
+    const std::string two = "-two.gsp-2101";  // looks like an option: after "--"
 
-    const RunResult result = sendFiles({"--as", "12", "--pause", "0", "--", one, two});
+    // Run in the folder, so that the names are given as typed there.
+    const RunResult result =
+        runToEnd({"/usr/bin/env", "-C", folder.path().string(), KELVARA_SEND_PROGRAM, "-a12", one,
+                  "--pause", "0", "--", two});
 
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, kOutputLine + "kelvara-send: sent 2 of 2 files\n");
     EXPECT_EQ(result.out,
               (std::vector<std::string>{texts::sending(one, 12), texts::sent(one, 12),
                                         texts::sending(two, 12), texts::sent(two, 12)}));
@@ -104,20 +117,24 @@ TEST(Send, ABrokenFileIsReportedOthersAreSentAndTheStatusIsOne) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out,
               (std::vector<std::string>{texts::sending(good, 4), texts::sent(good, 4)}));
-    EXPECT_EQ(result.err, "Error: " + texts::unableToSend(broken, texts::noF7AtEnd(0)) +
-                              "\nkelvara-send: sent 1 of 2 files; not sent: " + broken + "\n");
+    EXPECT_EQ(result.err, "kelvara-send: " + texts::unableToSend(broken, texts::noF7AtEnd(0)) +
+                              "\n" + kOutputLine +
+                              "kelvara-send: sent 1 of 2 files; not sent: " + broken + "\n");
 }
 
-TEST(Send, AnOutputThatCannotOpenIsTheRunsErrorBox) {
+// The box's text, the MIDI layer's reason after it, in one line.
+TEST(Send, AnOutputThatCannotOpenIsTheRunsErrorBoxWithItsReason) {
     ScratchDirectory folder;
     const std::string good = writeBytes(folder, "good.gsp-2101", sentFor(1));
     std::vector<std::string> args{"/usr/bin/env", "KELVARA_SIM=no-such-option",
                                   KELVARA_SEND_PROGRAM, good};
     const RunResult result = runToEnd(args);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.err.find("Error: Unable to initialize MIDI output driver.  Can't proceed\n"),
-              std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err,
+              "kelvara-send: Unable to initialize MIDI output driver.  Can't proceed: KELVARA_SIM: "
+              "bad option 'no-such-option': unknown option\n"
+              "kelvara-send: sent 0 of 1 file; not sent: " +
+                  good + "\n");
     EXPECT_TRUE(result.out.empty());
 }
 

@@ -100,7 +100,9 @@ std::optional<std::string> JackDriver::connect(jack_client_t* client, jack_port_
 
 void JackDriver::reportServerGone() {
     if (!goneReported_.exchange(true)) {
-        std::fprintf(stderr, "kelvara: MIDI: the JACK server has gone away\n");
+        // After the program's own name, as every line its front end writes.
+        std::fprintf(stderr, "%s: MIDI: the JACK server has gone away\n",
+                     program_invocation_short_name);
     }
 }
 

@@ -1,0 +1,77 @@
+#include "app/cli/port_listing.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace kelvara::cli {
+namespace {
+
+// "  input  * gsp2101:out (also system:midi_capture_1)"
+std::string portLine(const char* direction, const midi::PortInfo& port, bool chosen) {
+    std::string line = std::string("  ") + direction + (chosen ? " * " : "   ") + port.name;
+    for (const std::string& alias : port.aliases) {
+        line += (&alias == &port.aliases.front() ? " (also " : ", ") + alias;
+    }
+    if (!port.aliases.empty()) {
+        line += ")";
+    }
+    if (port.loopback) {
+        line += " [loopback]";
+    }
+    if (port.ownPort) {
+        line += " [Kelvara's own]";
+    }
+    return line + "\n";
+}
+
+void listDirection(std::string& text, const char* direction,
+                   const std::vector<midi::PortInfo>& ports, std::optional<std::size_t> chosen) {
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        text += portLine(direction, ports[i], chosen == i);
+    }
+}
+
+// The driver's word for KELVARA_MIDI, so the listing says how to pick one.
+const char* driverWord(midi::Backend backend) {
+    switch (backend) {
+        case midi::Backend::Alsa:
+            return "alsa";
+        case midi::Backend::Jack:
+            return "jack";
+        case midi::Backend::Sim:
+            return "sim";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string portListing(const std::vector<midi::BackendPorts>& backends, bool portsNamed) {
+    std::string text;
+    bool anyChosen = false;
+    for (const midi::BackendPorts& backend : backends) {
+        text += std::string(midi::backendName(backend.backend)) +
+                " (KELVARA_MIDI=" + driverWord(backend.backend) + ")\n";
+        if (backend.inputs.empty() && backend.outputs.empty()) {
+            text += "  no ports" + (backend.problem.empty() ? "" : ": " + backend.problem) + "\n";
+            continue;
+        }
+        listDirection(text, "input ", backend.inputs, backend.chosenInput);
+        listDirection(text, "output", backend.outputs, backend.chosenOutput);
+        if (backend.inputs.empty() || backend.outputs.empty()) {
+            text += std::string("  no ") + (backend.inputs.empty() ? "inputs" : "outputs") +
+                    (backend.problem.empty() ? "" : ": " + backend.problem) + "\n";
+        }
+        anyChosen = anyChosen || backend.chosenInput || backend.chosenOutput;
+    }
+    if (anyChosen) {
+        text += "* the ports a run would open now\n";
+    } else if (portsNamed) {
+        text += "A run would open no port now: none has a name like the one asked for.\n";
+    } else {
+        text += "A run would open no port now: there is no MIDI device or program to talk to.\n";
+    }
+    return text;
+}
+
+}  // namespace kelvara::cli

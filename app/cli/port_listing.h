@@ -1,0 +1,17 @@
+// What --list-ports prints: every backend's MIDI inputs and outputs, one a
+// line, the ones a run would open marked, and for a backend without ports
+// the reason in one line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/midi/port_types.h"
+
+namespace kelvara::cli {
+
+// The listing, its lines ending in newlines. `portsNamed`: the user named
+// an input or an output (which may be why none would be opened).
+std::string portListing(const std::vector<midi::BackendPorts>& backends, bool portsNamed);
+
+}  // namespace kelvara::cli

@@ -1,0 +1,53 @@
+#include "app/cli/port_report.h"
+
+#include "platform/midi/midi_ports.h"
+#include "retrieval/run_texts.h"
+
+namespace kelvara::cli {
+
+void choosePorts(const std::string& input, const std::string& output) {
+    if (!input.empty() || !output.empty()) {
+        midi::setPortSelection({"", input, output}, midi::SelectionLayer::CommandLine);
+    }
+}
+
+std::string openedPortsText(const std::optional<midi::OpenedPort>& input,
+                            const std::optional<midi::OpenedPort>& output) {
+    const auto over = [](const midi::OpenedPort& port) {
+        return std::string(" (") + midi::backendName(port.backend) + ")";
+    };
+    if (input && output && input->backend == output->backend) {
+        return "MIDI ports" + over(*input) + ": input " + input->name + ", output " + output->name;
+    }
+    if (input && output) {
+        return "MIDI ports: input " + input->name + over(*input) + ", output " + output->name +
+               over(*output);
+    }
+    if (input) {
+        return "MIDI port" + over(*input) + ": input " + input->name;
+    }
+    if (output) {
+        return "MIDI port" + over(*output) + ": output " + output->name;
+    }
+    return {};
+}
+
+std::string openedPortsText() {
+    return openedPortsText(midi::openedInput(), midi::openedOutput());
+}
+
+std::string withOpenFailureReason(const std::string& boxText) {
+    const bool input = boxText == retrieval::texts::kInputOpenFailed;
+    if (!input && boxText != retrieval::texts::kOutputOpenFailed) {
+        return boxText;
+    }
+    const std::string reason = midi::lastOpenFailure(input);
+    return reason.empty() ? boxText : boxText + ": " + reason;
+}
+
+std::string loopbackHint() {
+    return "what came back was the request itself, not an answer: the MIDI ports loop back; "
+           "choose the device's ports with --in/--out; see --list-ports";
+}
+
+}  // namespace kelvara::cli

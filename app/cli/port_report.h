@@ -1,0 +1,32 @@
+// What the command-line programs say about the MIDI ports: which ones they
+// opened, why one could not be opened, that the ports loop back, and the
+// ports a user named with --in and --out.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/midi/port_types.h"
+
+namespace kelvara::cli {
+
+// --in and --out: a part of a port's name, any case; they win over
+// KELVARA_MIDI_IN and KELVARA_MIDI_OUT. Empty: not given.
+void choosePorts(const std::string& input, const std::string& output);
+
+// "MIDI ports (JACK): input gsp2101:out, output gsp2101:in"; each port's
+// backend after it when they differ; "MIDI port (JACK): output ..." when
+// only one is open; empty when neither is.
+std::string openedPortsText(const std::optional<midi::OpenedPort>& input,
+                            const std::optional<midi::OpenedPort>& output);
+// The same for the ports the last opens used.
+std::string openedPortsText();
+
+// A message box's text, and when it is the one for a MIDI port that could
+// not be opened, the MIDI layer's reason after it, in one line.
+std::string withOpenFailureReason(const std::string& boxText);
+
+// Said when the run's request came back on its input instead of an answer.
+std::string loopbackHint();
+
+}  // namespace kelvara::cli

@@ -1,0 +1,41 @@
+#include "app/cli/retrieval_summary.h"
+
+#include <vector>
+
+#include "app/cli/number_list.h"
+
+namespace kelvara::cli {
+
+std::string retrievalSummary(const retrieval::RunOutcome& outcome, std::uint32_t startProgram) {
+    using Ending = retrieval::RunOutcome::Ending;
+    if (outcome.programsAsked == 0) {
+        return {};
+    }
+    // The run takes the programs in order: every one before `next` was
+    // either saved or not, the rest it never reached.
+    std::vector<std::uint16_t> notSaved = outcome.notSaved;
+    std::uint32_t next = startProgram + outcome.programsSaved + outcome.programsNotSaved;
+    const std::uint32_t end = startProgram + outcome.programsAsked;
+    // A failed write or allocation ends the run in the middle of a program.
+    if ((outcome.ending == Ending::FileError || outcome.ending == Ending::OutOfMemory) &&
+        next < end) {
+        notSaved.push_back(static_cast<std::uint16_t>(next++));
+    }
+    std::vector<std::uint16_t> notReached;
+    for (std::uint32_t program = next; program < end; ++program) {
+        notReached.push_back(static_cast<std::uint16_t>(program));
+    }
+
+    std::string line = "saved " + std::to_string(outcome.programsSaved) + " of " +
+                       std::to_string(outcome.programsAsked) +
+                       (outcome.programsAsked == 1 ? " program" : " programs");
+    if (!notSaved.empty()) {
+        line += "; not saved: " + numberList(notSaved);
+    }
+    if (!notReached.empty()) {
+        line += "; not reached: " + numberList(notReached);
+    }
+    return line;
+}
+
+}  // namespace kelvara::cli

@@ -1,0 +1,55 @@
+// What the ports dialog says: its drivers, the rows of its lists, and the
+// line under them (what the environment decides, why a driver has no
+// ports, what the last run opened).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace kelvara::res {
+
+struct DriverEntry {
+    std::string_view key;    // as the selection and KELVARA_MIDI name it
+    std::string_view label;  // as the dialog shows it
+};
+
+// In the order of the drop-down list.
+inline constexpr std::array<DriverEntry, 4> kDriverEntries{{
+    {"auto", "Automatic (ALSA, else JACK)"},
+    {"alsa", "ALSA"},
+    {"jack", "JACK"},
+    {"sim", "Built-in simulated device"},
+}};
+
+// The first row of each list: Kelvara chooses.
+inline std::string defaultRow(const std::string& port) {
+    return port.empty() ? std::string("Default (no port found)") : "Default: " + port;
+}
+inline constexpr char kDefaultMark[] = " (default)";
+inline constexpr char kLoopbackMark[] = " (loopback)";
+// A port chosen before that the driver does not list now.
+inline constexpr char kNotFoundMark[] = " (not found now)";
+
+// The environment wins over the dialog for each part it sets.
+inline std::string decidedByEnvironment(const std::string& parts) {
+    return "Set in the environment, so not chosen here: " + parts +
+           ". Unset it for the choice made here to count.";
+}
+inline std::string environmentPart(std::string_view what, std::string_view variable,
+                                   const std::string& value) {
+    return std::string(what) + " (" + std::string(variable) + "=" + value + ")";
+}
+
+// The ports the last run opened: "Ports of the last run (JACK): input a:out,
+// output a:in", or each with its backend when they differ.
+inline std::string lastRunUsed(std::string_view backend, const std::string& ports) {
+    return "Ports of the last run" +
+           (backend.empty() ? std::string() : " (" + std::string(backend) + ")") + ": " + ports +
+           ".";
+}
+inline std::string usedPort(std::string_view direction, const std::string& name) {
+    return std::string(direction) + " " + name;
+}
+
+}  // namespace kelvara::res

@@ -1,0 +1,48 @@
+// What the ports dialog shows for a port listing and a choice, apart from
+// its widgets: the rows of the input and the output list (the default first,
+// the port the default takes marked), the row of the choice, and the line
+// under the lists.
+#pragma once
+
+#include "platform/midi/port_types.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvara::ui {
+
+struct PortRow {
+    std::string text;  // as the list shows it
+    std::string name;  // what choosing the row selects; empty: the default
+};
+
+struct PortRows {
+    std::vector<PortRow> rows;
+    std::size_t selected = 0;
+};
+
+// One direction's list for `driver` ("auto", "alsa", "jack", "sim"): a
+// default row naming the port Kelvara would take, then the ports of the
+// driver's backends (for auto, ALSA's and JACK's, each named with its
+// backend), never Kelvara's own. `wanted` (a part of a name, any case) picks
+// the row: the port of that name, else the one it names as a run would take
+// it, else a row of its own marked as not found now, so that a choice made
+// for a device that is unplugged is kept.
+PortRows portRows(const std::vector<midi::BackendPorts>& listing, const std::string& driver,
+                  bool input, const std::string& wanted);
+
+// Which parts of the selection the environment decides, with its values.
+struct EnvironmentChoice {
+    std::optional<std::string> driver, input, output;
+};
+
+// The line under the lists: what the environment decides, why the driver's
+// backends have no ports, which ports the last run opened.
+std::string portsNotice(const std::vector<midi::BackendPorts>& listing, const std::string& driver,
+                        const EnvironmentChoice& environment,
+                        const std::optional<midi::OpenedPort>& openedInput,
+                        const std::optional<midi::OpenedPort>& openedOutput);
+
+}  // namespace kelvara::ui

@@ -1,0 +1,129 @@
+#include "ui/ports_dlg.h"
+
+#include "platform/framework/cwnd.h"
+#include "platform/midi/midi_ports.h"
+#include "res/dialog_templates.h"
+#include "res/ports_dialog_texts.h"
+#include "res/resource.h"
+#include "ui/port_memory.h"
+
+#include <algorithm>
+
+using namespace kelvara::framework;
+using kelvara::midi::SelectionPart;
+using kelvara::res::kDriverEntries;
+
+namespace {
+
+int driverIndex(const std::string& driver) {
+    const auto found = std::find_if(kDriverEntries.begin(), kDriverEntries.end(),
+                                    [&](const auto& entry) { return entry.key == driver; });
+    return found == kDriverEntries.end() ? 0 : static_cast<int>(found - kDriverEntries.begin());
+}
+
+void fillList(CListBox& list, const kelvara::ui::PortRows& rows) {
+    list.ResetContent();
+    for (const auto& row : rows.rows) list.AddString(row.text);
+    list.SetCurSel(static_cast<int>(rows.selected));
+}
+
+}  // namespace
+
+CPortsDlg::CPortsDlg()
+    : CDialog(kelvara::res::portsDialogTemplate()),
+      m_choice(kelvara::ui::rememberedPortSelection().value_or(
+          kelvara::midi::PortSelection{"auto", {}, {}})) {
+    if (m_choice.driver.empty())
+        m_choice.driver = "auto";
+}
+
+void CPortsDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PORTS_DRIVER, m_driver);
+    DDX_Control(pDX, IDC_PORTS_INPUT, m_inputs);
+    DDX_Control(pDX, IDC_PORTS_OUTPUT, m_outputs);
+}
+
+bool CPortsDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    for (const auto& entry : kDriverEntries) m_driver.AddString(std::string(entry.label));
+
+    // Where the environment decides, the dialog shows what it decides and
+    // cannot change it.
+    const kelvara::midi::PortSelection effective = kelvara::midi::effectiveSelection();
+    m_shown = m_choice;
+    if (kelvara::midi::selectionFromEnvironment(SelectionPart::Driver))
+        m_environment.driver = m_shown.driver = effective.driver;
+    if (kelvara::midi::selectionFromEnvironment(SelectionPart::Input))
+        m_environment.input = m_shown.input = effective.input;
+    if (kelvara::midi::selectionFromEnvironment(SelectionPart::Output))
+        m_environment.output = m_shown.output = effective.output;
+    m_driver.EnableWindow(!m_environment.driver);
+    m_inputs.EnableWindow(!m_environment.input);
+    m_outputs.EnableWindow(!m_environment.output);
+
+    m_listing = kelvara::midi::listPorts();
+    fill();
+    return true;  // the focus goes to the first tab stop, the driver
+}
+
+void CPortsDlg::fill() {
+    m_driver.SetCurSel(driverIndex(m_shown.driver));
+    m_inputRows = kelvara::ui::portRows(m_listing, m_shown.driver, true, m_shown.input);
+    m_outputRows = kelvara::ui::portRows(m_listing, m_shown.driver, false, m_shown.output);
+    fillList(m_inputs, m_inputRows);
+    fillList(m_outputs, m_outputRows);
+    setControlText(
+        GetDlgItem(IDC_PORTS_NOTICE),
+        kelvara::ui::portsNotice(m_listing, m_shown.driver, m_environment,
+                                 kelvara::midi::openedInput(), kelvara::midi::openedOutput()));
+}
+
+bool CPortsDlg::OnCommand(unsigned id) {
+    if (static_cast<int>(id) == IDC_PORTS_REFRESH) {
+        OnRefresh();
+        return true;
+    }
+    return CDialog::OnCommand(id);
+}
+
+void CPortsDlg::OnRefresh() {
+    m_listing = kelvara::midi::listPorts();
+    fill();
+}
+
+void CPortsDlg::OnSelectionChange(int id) {
+    const auto chosenRow = [](const CListBox& list, const kelvara::ui::PortRows& rows) {
+        const int row = list.GetCurSel();
+        return row >= 0 && static_cast<std::size_t>(row) < rows.rows.size()
+                   ? rows.rows[static_cast<std::size_t>(row)].name
+                   : std::string();
+    };
+    if (id == IDC_PORTS_DRIVER) {
+        const int index = m_driver.GetCurSel();
+        if (index < 0)
+            return;
+        // A port's name means nothing to another driver: the ports go back
+        // to the defaults, except where the environment decides them.
+        m_choice.driver = m_shown.driver = std::string(kDriverEntries[index].key);
+        m_choice.input.clear();
+        m_choice.output.clear();
+        if (!m_environment.input)
+            m_shown.input.clear();
+        if (!m_environment.output)
+            m_shown.output.clear();
+        fill();
+    } else if (id == IDC_PORTS_INPUT) {
+        m_choice.input = m_shown.input = chosenRow(m_inputs, m_inputRows);
+    } else if (id == IDC_PORTS_OUTPUT) {
+        m_choice.output = m_shown.output = chosenRow(m_outputs, m_outputRows);
+    }
+}
+
+// Kept, and used from the next open on, only when it changed: a new choice
+// makes the MIDI layer start its service anew.
+void CPortsDlg::OnOK() {
+    if (kelvara::ui::rememberedPortSelection() != m_choice)
+        kelvara::ui::rememberPortSelection(m_choice);
+    EndDialog(IDOK);
+}

@@ -1,0 +1,46 @@
+// The ports dialog, from the main dialog's right-click menu: the MIDI driver,
+// an input and an output port, each list with a default row naming the port
+// Kelvara would take; Refresh lists the ports again. OK keeps the choice for
+// the next run and the next start; a part the environment decides is shown
+// as the environment has it, greyed, and the line under the lists says so.
+#pragma once
+
+#include "platform/framework/cdialog.h"
+#include "platform/framework/data_exchange.h"
+#include "platform/framework/list_controls.h"
+#include "platform/midi/port_types.h"
+#include "ui/port_rows.h"
+
+#include <vector>
+
+class CPortsDlg : public kelvara::framework::CDialog {
+  public:
+    CPortsDlg();
+
+    // The dialog's own choice: what OK keeps. Starts as the one kept before
+    // (driver "auto" and the defaults when there is none).
+    kelvara::midi::PortSelection m_choice;
+
+    kelvara::framework::CComboBox m_driver;
+    kelvara::framework::CListBox m_inputs;
+    kelvara::framework::CListBox m_outputs;
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnRefresh();
+
+  protected:
+    void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;
+    bool OnCommand(unsigned id) override;
+    void OnSelectionChange(int id) override;
+
+  private:
+    // The lists and the line under them, from the listing and what is shown.
+    void fill();
+
+    kelvara::ui::EnvironmentChoice m_environment;
+    kelvara::midi::PortSelection m_shown;  // m_choice, with the environment's parts in it
+    std::vector<kelvara::midi::BackendPorts> m_listing;
+    kelvara::ui::PortRows m_inputRows;
+    kelvara::ui::PortRows m_outputRows;
+};
