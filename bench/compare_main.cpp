@@ -218,6 +218,69 @@ std::string rangeText(const Range& all) {
     };
     table.row("JACK xruns in these runs (can lose data)",
               {xruns(range.kelvara), xruns(range.floor), ""});
+    auto count = [](const std::vector<Run>& runs, auto f) {
+        long total = 0;
+        for (const Run& r : runs) total += f(r);
+        return std::to_string(total);
+    };
+    const auto retries = [](const Run& r) { return static_cast<long>(r.timeline.retries()); };
+    const auto damaged = [](const Run& r) { return r.record.filesDiffering; };
+    table.row("programs asked for again (MIDI data lost)",
+              {count(range.kelvara, retries), count(range.floor, retries), ""});
+    table.row("files saved damaged (not the device's program)",
+              {count(range.kelvara, damaged), count(range.floor, damaged), ""});
+    // Like with like: a run that lost data asked for the program again,
+    // where the floor saved what it got; without the attempts thrown away
+    // both make the same exchanges.
+    const auto kept = [](const Run& r) { return r.phases.wall - r.timeline.retriedSeconds(); };
+    timeRow(
+        "wall time less the attempts thrown away",
+        [&](const Run& r) { return std::optional(kept(r)); }, s);
+    auto keptOverLimit = [&](const std::vector<Run>& runs) {
+        std::vector<double> values;
+        // The wire time of one exchange a program, as a run without a loss makes.
+        for (const Run& r : runs)
+            values.push_back(kept(r) / (r.phases.programsWire + kFlushSeconds));
+        return values.empty() ? std::string("-") : format("%.4f", mean(values));
+    };
+    table.row("  over (wire + flush), mean of the runs",
+              {keptOverLimit(range.kelvara), keptOverLimit(range.floor), ""});
+    std::vector<double> keptRatios;
+    for (std::size_t i = 0; i < pairs; ++i)
+        keptRatios.push_back(kept(range.kelvara[i]) / kept(range.floor[i]));
+    if (!keptRatios.empty()) {
+        const auto [low, high] = std::minmax_element(keptRatios.begin(), keptRatios.end());
+        table.row("  kelvara-retrieve / floor, mean of the pairs",
+                  {format("%.4f", mean(keptRatios)) + " (" + format("%.4f", *low) + " / " +
+                       format("%.4f", *high) + ")",
+                   "", ""});
+    }
+    timeRow(
+        "CPU time (user + sys), mean of the runs",
+        [](const Run& r) { return std::optional(r.record.usage.cpuSeconds()); }, s);
+    timeRow(
+        "  per program",
+        [&](const Run& r) {
+            return std::optional(r.record.usage.cpuSeconds() / (range.end - range.start + 1));
+        },
+        ms);
+    // Most of it is the JACK clients' threads, woken every cycle whether
+    // data comes or not: it grows with the run's length, so a run that
+    // asked for programs again is brought to the length of one that did not.
+    timeRow(
+        "  per program, less the attempts thrown away (pro rata)",
+        [&](const Run& r) {
+            return std::optional(r.record.usage.cpuSeconds() * kept(r) / r.phases.wall /
+                                 (range.end - range.start + 1));
+        },
+        ms);
+    auto rss = [](const std::vector<Run>& runs) {
+        long most = 0;
+        for (const Run& r : runs) most = std::max(most, r.record.usage.peakRssKb);
+        return runs.empty() ? std::string("-")
+                            : format("%.1f MiB", static_cast<double>(most) / 1024);
+    };
+    table.row("peak RSS, largest of the runs", {rss(range.kelvara), rss(range.floor), ""});
 
     table.gap();
     table.row("where the wall time goes (mean of the runs):", {});
@@ -246,7 +309,7 @@ std::string rangeText(const Range& all) {
         "  process exit, to the process reaped", [](const Run& r) { return r.phases.exit; }, ms);
     timeRow(
         "  = wall time", [](const Run& r) { return std::optional(r.phases.wall); }, ms);
-    table.row("per program beyond its wire time (all programs of all runs):", {});
+    table.row("per program beyond its wire time (every program's last attempt):", {});
     auto beyond = [](const ProgramPhases& p) { return std::optional(p.beyondWire); };
     programRow("  mean", beyond, mean);
     programRow("  median", beyond, median);

@@ -151,6 +151,13 @@ std::string tableText(const std::vector<Column>& columns, int start, int end,
     table.row("JACK xruns during the run (can lose data)", cells(columns, [](const Column& c) {
                   return c.run.jackXruns ? std::to_string(*c.run.jackXruns) : std::string("-");
               }));
+    table.row("programs asked for again (MIDI data lost)", cells(columns, [](const Column& c) {
+                  const int retries = c.timeline.retries();
+                  return retries == 0
+                             ? std::string("0")
+                             : std::to_string(retries) + ", " +
+                                   format("%.3f s", c.timeline.retriedSeconds()) + " thrown away";
+              }));
 
     table.gap();
     table.row("where the wall time goes:", {});

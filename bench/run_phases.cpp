@@ -27,9 +27,11 @@ RunPhases phasesOf(const RunRecord& run, const Timeline& timeline, const PortMom
 
 ProgramPhases phasesOf(const ProgramTiming& program) {
     ProgramPhases phases;
-    phases.beyondWire = program.beyondWire();
+    // The last attempt's: the ones thrown away (retries) are counted apart.
+    phases.beyondWire = program.lastAttemptBeyondWire();
     if (program.dumpIn) {
-        phases.toDump = *program.dumpIn - program.start - wireSeconds(program.wire.untilDump());
+        const double attemptStart = program.start + program.retriedSeconds;
+        phases.toDump = *program.dumpIn - attemptStart - wireSeconds(program.wire.untilDump());
         if (program.writing) {
             phases.toPacket = *program.writing - *program.dumpIn - wireSeconds(program.wire.packet);
         }

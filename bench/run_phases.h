@@ -33,7 +33,7 @@ RunPhases phasesOf(const RunRecord& run, const Timeline& timeline, const PortMom
 // One program's time beyond its wire time, and the parts of it that the
 // status lines bound; each part is empty where its lines are missing.
 struct ProgramPhases {
-    double beyondWire = 0;
+    double beyondWire = 0;            // of the last attempt, when the program was asked for again
     std::optional<double> toDump;     // request to dump in, beyond the wire until the dump
     std::optional<double> toPacket;   // dump in to last block in, beyond the packet's wire
     std::optional<double> fileWrite;  // "Writing program data ..." to "Program data saved ..."

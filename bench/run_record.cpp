@@ -55,6 +55,11 @@ std::optional<RunRecord> readRunRecord(const std::string& directory, std::string
     const auto xruns = readPairs(directory + "/xruns.txt");
     if (xruns.contains("xruns"))
         record.jackXruns = std::stol(xruns.at("xruns"));
+    std::ifstream differing(directory + "/files-differing.txt");
+    for (std::string line; std::getline(differing, line);) {
+        if (!line.empty())
+            ++record.filesDiffering;
+    }
     return record;
 }
 

@@ -41,6 +41,9 @@ struct RunRecord {
     Usage usage;
     std::optional<CableStats> cable;
     std::optional<long> jackXruns;  // xruns.txt: cycles a JACK client missed
+    // files-differing.txt: files saved that are not the device's program
+    // (the floor saves what it got; kelvara-retrieve should never have one).
+    long filesDiffering = 0;
 };
 
 // Null, with the reason in *error, when lines.txt or usage.txt is missing or

@@ -22,6 +22,18 @@ std::size_t Timeline::savedCount() const {
                       [](const ProgramTiming& p) { return p.saved.has_value(); }));
 }
 
+int Timeline::retries() const {
+    int total = 0;
+    for (const ProgramTiming& p : programs) total += p.retries;
+    return total;
+}
+
+double Timeline::retriedSeconds() const {
+    double total = 0;
+    for (const ProgramTiming& p : programs) total += p.retriedSeconds;
+    return total;
+}
+
 Timeline timelineOf(const RunRecord& run) {
     Timeline timeline;
     for (const TimedLine& line : run.lines) {
@@ -53,6 +65,12 @@ Timeline timelineOf(const RunRecord& run) {
             program.writing = line.at;
         } else if (startsWith(line.text, texts::kSavedPrefix)) {
             program.saved = line.at;
+        } else if (startsWith(line.text, texts::kRetryingPrefix)) {
+            // What came before belongs to an attempt that was thrown away.
+            ++program.retries;
+            program.retriedSeconds = line.at - program.start;
+            program.dumpIn.reset();
+            program.packetWait.reset();
         }
     }
     if (!timeline.programs.empty())

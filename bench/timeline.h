@@ -24,9 +24,16 @@ struct ProgramTiming {
     std::optional<double> saved;       // "Program data saved to ..."
     bool last = false;                 // no program followed it
     ProgramWire wire;
+    int retries = 0;  // "Retrying program #N: MIDI data lost": asked for again
+    // From its start to its last "Retrying ...": the attempts thrown away.
+    double retriedSeconds = 0;
 
     double seconds() const { return end - start; }
     double beyondWire() const { return seconds() - wireSeconds(wire.total()); }
+    // The same for its last attempt alone, which is what a run without
+    // the loss would have taken: like with like against a run that lost
+    // nothing, or one (the floor's) that saved what it got.
+    double lastAttemptBeyondWire() const { return beyondWire() - retriedSeconds; }
 };
 
 struct Timeline {
@@ -41,6 +48,8 @@ struct Timeline {
         return flushStart && !programs.empty() ? programs.front().start - *flushStart : 0;
     }
     std::size_t savedCount() const;
+    int retries() const;
+    double retriedSeconds() const;  // of all programs' attempts thrown away
 };
 
 Timeline timelineOf(const RunRecord& run);

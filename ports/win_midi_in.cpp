@@ -103,6 +103,15 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
     }
 }
 
+std::uint64_t WinMIDIIn::bytesReceived() const {
+    std::uint64_t bytes = 0;
+    if (isOpen == 0 || midiInMessage(hMIDIIn, MIDM_BYTESRECEIVED,
+                                     reinterpret_cast<DWORD_PTR>(&bytes), 0) != MMSYSERR_NOERROR) {
+        return 0;
+    }
+    return bytes;
+}
+
 void WinMIDIIn::freeHeaderPacket(midihdr_tag* header) {
     releaseBlock(header);
 }

@@ -60,6 +60,10 @@ class WinMIDIIn {
     // How many times since the port was opened the service said that input
     // was lost (MIM_ERROR, MIM_LONGERROR). Safe from any thread.
     std::uint32_t lossCount() const { return losses.load(); }
+    // The bytes the service has received since the port was opened, of
+    // whole messages or not (0 when the service does not say): whether the
+    // other end is still sending something.
+    std::uint64_t bytesReceived() const;
 
   private:
     MIDIStatus addSysExBuffer(std::uint32_t length);

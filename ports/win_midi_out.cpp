@@ -103,10 +103,13 @@ MIDIStatus WinMIDIOut::waitForSent(std::uint32_t timeoutMs) {
 }
 
 bool WinMIDIOut::waitForMessagesInFlight(std::uint32_t ms) {
+    // Under the lock even when nothing is in flight: the last done
+    // notification counts down before it notifies, and a look at the count
+    // alone could let the port go while that notification still runs.
+    std::unique_lock lock(inFlightLock);
     if (messagesInFlight.load() == 0) {
         return true;
     }
-    std::unique_lock lock(inFlightLock);
     kelvara::platform::clock().waitFor(allMessagesDone, lock, ms,
                                        [this] { return messagesInFlight.load() == 0; });
     return messagesInFlight.load() == 0;

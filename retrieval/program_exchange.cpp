@@ -13,6 +13,13 @@ namespace kelvara::retrieval {
 namespace {
 
 constexpr std::uint32_t kReplyTimeoutMs = 5000;
+// Once bytes were lost, a wait also ends when the device, having begun to
+// answer, has sent nothing for this long: the message it waits for will not
+// come whole (the damaged one is not handed out), and the device is done.
+// Longer than a JACK period of 4096 frames at 48 kHz, so that a message
+// still coming in chunks is never taken for silence; far shorter than the
+// reply wait, which the program would otherwise sit out before its retry.
+constexpr std::uint32_t kQuietAfterLossMs = 250;
 
 bool holds(const midihdr_tag& block, const std::array<unsigned char, 10>& bytes) {
     return readableBytes(block) == bytes.size() &&
@@ -52,6 +59,9 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     release();
     requestCameBack_ = false;
     replyWaitReceived_ = false;
+    answerEndedDamaged_ = false;
+    lossesAtRequest_ = in_.lossCount();
+    bytesAtRequest_ = in_.bytesReceived();
 
     const auto addressed = makeDumpRequest(program);
     request_[7] = addressed[7];
@@ -61,13 +71,15 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     // The device's first answer to a request is not the dump: it is dropped
     // unexamined, but for the one thing it may show, that the request came
     // back (nothing to give back when nothing came).
-    if (midihdr_tag* first = in_.getHeaderPacket(kReplyTimeoutMs)) {
+    if (midihdr_tag* first = takeBlock(GetTickCount(), kReplyTimeoutMs)) {
         note(*first);
         in_.freeHeaderPacket(first);
     }
 
     if (!waitForDump(program)) {
-        return replyWaitReceived_ ? Result::InvalidData : Result::NoResponse;
+        // The device answered, though nothing of it came whole: not a
+        // silent device.
+        return replyWaitReceived_ || answerEndedDamaged_ ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);
     if (needsAlgorithmPacket(*dump_.get())) {
@@ -113,11 +125,22 @@ bool ProgramExchange::waitForPacket() {
 }
 
 midihdr_tag* ProgramExchange::takeBlock(std::uint32_t start, std::uint32_t timeoutMs) {
-    const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
-    if (elapsed >= timeoutMs) {
-        return nullptr;
+    // In steps of the quiet time, so that an answer that went quiet after a
+    // loss ends the wait (and every later one of this exchange) early.
+    while (!answerEndedDamaged_) {
+        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
+        if (elapsed >= timeoutMs) {
+            return nullptr;
+        }
+        const std::uint64_t bytesBefore = in_.bytesReceived();
+        if (midihdr_tag* block =
+                in_.getHeaderPacket(std::min(timeoutMs - elapsed, kQuietAfterLossMs))) {
+            return block;
+        }
+        answerEndedDamaged_ = in_.lossCount() != lossesAtRequest_ &&
+                              bytesBefore > bytesAtRequest_ && in_.bytesReceived() == bytesBefore;
     }
-    return in_.getHeaderPacket(timeoutMs - elapsed);
+    return nullptr;
 }
 
 void ProgramExchange::note(const midihdr_tag& block) {

@@ -72,7 +72,8 @@ class ProgramExchange {
   private:
     bool waitForDump(std::uint16_t program);
     bool waitForPacket();
-    // The oldest block queued before `timeoutMs` from `start` have passed.
+    // The oldest block queued before `timeoutMs` from `start` have passed;
+    // null sooner once the answer ended damaged.
     midihdr_tag* takeBlock(std::uint32_t start, std::uint32_t timeoutMs);
     void note(const midihdr_tag& block);
 
@@ -84,6 +85,11 @@ class ProgramExchange {
     HeldBlock packet_;
     bool requestCameBack_ = false;
     bool replyWaitReceived_ = false;  // anything at all, in the wait for the dump
+    // Bytes were lost since the request, and the device, which had begun to
+    // answer, went quiet: nothing more of this exchange will come.
+    bool answerEndedDamaged_ = false;
+    std::uint32_t lossesAtRequest_ = 0;
+    std::uint64_t bytesAtRequest_ = 0;
 };
 
 }  // namespace kelvara::retrieval

@@ -48,6 +48,13 @@ class SpscMessageRing {
         return true;
     }
 
+    // Producer side: the bytes stored and not yet taken (lengths included).
+    std::size_t used() const {
+        return static_cast<std::size_t>(head_.load(std::memory_order_relaxed) -
+                                        tail_.load(std::memory_order_acquire));
+    }
+    std::size_t capacity() const { return buffer_.size(); }
+
   private:
     static std::size_t roundUp(std::size_t n) {
         std::size_t size = 64;

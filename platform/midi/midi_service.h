@@ -25,6 +25,11 @@ class MidiService {
     virtual MMRESULT inStop(HMIDIIN handle) = 0;
     virtual MMRESULT inReset(HMIDIIN handle) = 0;
     virtual MMRESULT inClose(HMIDIIN handle) = 0;
+    // Driver messages (mmsystem.h); a service answers those it knows.
+    virtual MMRESULT inMessage(HMIDIIN /*handle*/, UINT /*message*/, DWORD_PTR /*param1*/,
+                               DWORD_PTR /*param2*/) {
+        return MMSYSERR_NOTSUPPORTED;
+    }
 
     virtual MMRESULT outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                              DWORD_PTR instance, DWORD flags) = 0;

@@ -48,6 +48,7 @@ constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
 constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
 constexpr MMRESULT MMSYSERR_NODRIVER = 6;
 constexpr MMRESULT MMSYSERR_NOMEM = 7;
+constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
 constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 constexpr MMRESULT MIDIERR_UNPREPARED = 64;
@@ -68,6 +69,13 @@ constexpr UINT MOM_OPEN = 0x3C7;
 constexpr UINT MOM_CLOSE = 0x3C8;
 constexpr UINT MOM_DONE = 0x3C9;
 
+// Driver messages (midiInMessage): from DRVM_USER on, the service's own.
+constexpr UINT DRVM_USER = 0x4000;
+// param1: a std::uint64_t* that receives the number of bytes the open
+// input device has received since it was opened, of whole messages or
+// not, damaged or not: a sign of whether the other end is still sending.
+constexpr UINT MIDM_BYTESRECEIVED = DRVM_USER + 1;
+
 // The notification entry a CALLBACK_FUNCTION open names (passed as the
 // dwCallback value). The handle is the device's, as HMIDIIN or HMIDIOUT.
 using MidiInProc = void (*)(HMIDIIN, UINT msg, DWORD_PTR instance, DWORD_PTR param1,
@@ -84,6 +92,8 @@ MMRESULT midiInStart(HMIDIIN handle);
 MMRESULT midiInStop(HMIDIIN handle);
 MMRESULT midiInReset(HMIDIIN handle);
 MMRESULT midiInClose(HMIDIIN handle);
+// MMSYSERR_NOTSUPPORTED for a message the service does not know.
+MMRESULT midiInMessage(HMIDIIN handle, UINT message, DWORD_PTR param1, DWORD_PTR param2);
 
 MMRESULT midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags);

@@ -144,6 +144,9 @@ MMRESULT midiInClose(HMIDIIN handle) {
     kelvara::midi::closed(handle);
     return result;
 }
+MMRESULT midiInMessage(HMIDIIN handle, UINT message, DWORD_PTR param1, DWORD_PTR param2) {
+    return serviceOf(handle)->inMessage(handle, message, param1, param2);
+}
 
 MMRESULT midiOutOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags) {

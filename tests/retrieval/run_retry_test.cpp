@@ -182,5 +182,43 @@ TEST_F(RunRetry, LossOutsideAnExchangeAsksForNothingAgain) {
     EXPECT_EQ(count(texts::retrying(1)), 0u);
 }
 
+// On the simulated device at cable speed, whose dump comes back damaged
+// (the port withholds it): the retry follows as soon as the device has gone
+// quiet after its answer, not after the reply wait of 5000 ms, and neither
+// the tail of the damaged answer nor its packet spoils the retry.
+class RunRetryOnTheDevice : public RunFixture {
+  protected:
+    void expectRetryOnceTheAnswerIsOver(int program) {
+        useDevice("lose=" + std::to_string(program));
+        frontEnd.startText = frontEnd.endText = std::to_string(program);
+
+        const auto outcome = run();
+
+        EXPECT_EQ(outcome.ending, Ending::Completed);
+        EXPECT_EQ(outcome.programsSaved, 1u);
+        EXPECT_EQ(count(texts::retrying(program)), 1u);
+        EXPECT_EQ(readFile(fileOf(program)), sentFor(program));
+        // Not before the answer's bytes have crossed the cable; after them,
+        // at most two quiet steps of 250 ms and a little slack.
+        std::size_t bytes =
+            10 + sim::acknowledgement(program - 1).size() + sim::programDump(program - 1).size();
+        if (sim::usesUserAlgorithm(program - 1))
+            bytes += sim::algorithmPacket(program - 1).size();
+        const auto cableMs = static_cast<std::uint32_t>(bytes * 320 / 1000);
+        const std::uint32_t retryAfter =
+            between(texts::retrieving(program), texts::retrying(program));
+        EXPECT_GE(retryAfter, cableMs) << "asked again while the device was still answering";
+        EXPECT_LT(retryAfter, cableMs + 2 * 250 + 100);
+    }
+};
+
+TEST_F(RunRetryOnTheDevice, WithoutAPacketTheRetryFollowsOnceTheDamagedAnswerIsOver) {
+    expectRetryOnceTheAnswerIsOver(1);
+}
+
+TEST_F(RunRetryOnTheDevice, WithAPacketTheRetryWaitsForThePacketToPass) {
+    expectRetryOnceTheAnswerIsOver(2);
+}
+
 }  // namespace
 }  // namespace kelvara::test

@@ -263,8 +263,21 @@ void StandardService::receive(std::span<const std::uint8_t> bytes) {
     if (!input_ || input_->closing || !input_->started) {
         return;  // input not running: nothing is recorded
     }
+    input_->bytesReceived += bytes.size();
     input_->assembler->feed(bytes);
     postLongData(input_->assembler->takeFilled());
+}
+
+MMRESULT StandardService::inMessage(HMIDIIN handle, UINT message, DWORD_PTR param1, DWORD_PTR) {
+    if (message != MIDM_BYTESRECEIVED)
+        return MMSYSERR_NOTSUPPORTED;
+    if (param1 == 0)
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard lock(mutex_);
+    if (!isInput(handle))
+        return MMSYSERR_INVALHANDLE;
+    *reinterpret_cast<std::uint64_t*>(param1) = input_->bytesReceived;
+    return MMSYSERR_NOERROR;
 }
 
 void StandardService::dataLost() {

@@ -40,6 +40,8 @@ class StandardService final : public MidiService, private MidiInputSink {
     MMRESULT inStop(HMIDIIN handle) override;
     MMRESULT inReset(HMIDIIN handle) override;
     MMRESULT inClose(HMIDIIN handle) override;
+    // MIDM_BYTESRECEIVED.
+    MMRESULT inMessage(HMIDIIN handle, UINT message, DWORD_PTR param1, DWORD_PTR param2) override;
 
     MMRESULT outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags) override;
@@ -65,7 +67,8 @@ class StandardService final : public MidiService, private MidiInputSink {
         MidiInProc proc = nullptr;
         DWORD_PTR instance = 0;
         bool started = false;
-        bool closing = false;  // handing back its last buffers; prepare/unprepare only
+        bool closing = false;             // handing back its last buffers; prepare/unprepare only
+        std::uint64_t bytesReceived = 0;  // while started
         std::unique_ptr<SysExAssembler> assembler;
     };
     struct Output {

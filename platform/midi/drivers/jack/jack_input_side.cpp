@@ -13,6 +13,19 @@ constexpr std::size_t kHeader = 1;
 constexpr std::uint8_t kBytesEntry = 0;
 constexpr std::uint8_t kLossEntry = 1;
 
+// Whether the reading side can act on the event: it ends a message or holds
+// one of its own (any status byte but the F0 that opens a System Exclusive
+// message). The bytes of a long message that is still coming are only
+// assembled there, so they wait in the ring until one of these, instead of
+// waking the reading thread for every chunk.
+bool endsOrHoldsAMessage(const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] >= 0x80 && !(i == 0 && bytes[i] == 0xF0))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 JackInputSide::JackInputSide(LossCounters& counters, WakeUp& wake)
@@ -35,8 +48,21 @@ void JackInputSide::attach(jack_client_t* client, jack_port_t* in) {
 
 int JackInputSide::process(jack_nframes_t frames, void* self) {
     auto* side = static_cast<JackInputSide*>(self);
-    if (side->runCycle(frames))
+    const bool actNow = side->runCycle(frames);
+    // Bytes of an unfinished message are handed on every few tens of
+    // milliseconds, and at once when the ring fills up: the reading side
+    // sees all that came soon, without a wake-up for every chunk.
+    const std::size_t waiting = side->ring_.used();
+    if (waiting == 0) {
+        side->framesWaiting_ = 0;
+    } else if (!actNow) {
+        side->framesWaiting_ += frames;
+    }
+    if (actNow || side->framesWaiting_ >= kWakeAfterFrames ||
+        waiting > side->ring_.capacity() / kWakeFill) {
+        side->framesWaiting_ = 0;
         side->wake_.post();
+    }
     return 0;
 }
 
@@ -85,10 +111,10 @@ bool JackInputSide::pushLossMark() {
 bool JackInputSide::runCycle(jack_nframes_t frames) {
     void* buffer = jack_port_get_buffer(in_, frames);
     noteLosses(frames, buffer);
-    bool stored = false;
+    bool wake = false;  // a loss mark, or an event the reading side can act on
     if (lossPending_ && pushLossMark()) {
         lossPending_ = false;
-        stored = true;
+        wake = true;
     }
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
     for (jack_nframes_t i = 0; i < count; ++i) {
@@ -102,7 +128,7 @@ bool JackInputSide::runCycle(jack_nframes_t frames) {
                 continue;
             }
             lossPending_ = false;
-            stored = true;
+            wake = true;
         }
         if (event.size > kLargestEvent) {
             counters_.droppedEvents.fetch_add(1);
@@ -113,13 +139,13 @@ bool JackInputSide::runCycle(jack_nframes_t frames) {
         stagedEvent_[kKindAt] = kBytesEntry;
         std::memcpy(stagedEvent_.data() + kHeader, event.buffer, event.size);
         if (ring_.push(stagedEvent_)) {
-            stored = true;
+            wake = wake || endsOrHoldsAMessage(event.buffer, event.size);
         } else {
             counters_.droppedEvents.fetch_add(1);
             lossPending_ = true;
         }
     }
-    return stored;
+    return wake;
 }
 
 // ---- the reading thread -------------------------------------------------------------

@@ -31,6 +31,14 @@ class JackInputSide {
     static constexpr std::size_t kRingBytes = std::size_t{1} << 20;
     // The largest event kept; JACK2's largest is 32,720 bytes.
     static constexpr std::size_t kLargestEvent = std::size_t{64} << 10;
+    // The reading thread is woken for the bytes of an unfinished message
+    // once they have waited kWakeAfterFrames frames (85 ms at 48 kHz, 93 ms
+    // at 44.1 kHz, whatever the period: the reading side counts the bytes
+    // that came, and a wait for a quarter of a second without any must not
+    // see a gap that is only ours), or once the ring is fuller than
+    // 1/kWakeFill.
+    static constexpr jack_nframes_t kWakeAfterFrames = 4096;
+    static constexpr std::size_t kWakeFill = 8;
 
     // `wake` is posted from JACK's threads; it outlives the side.
     JackInputSide(LossCounters& counters, WakeUp& wake);
@@ -49,7 +57,8 @@ class JackInputSide {
     };
     // The oldest entry, or Kind::None when the ring is empty.
     Item pop();
-    // Posted when entries came, and when the server went away.
+    // Posted when a message ended or a loss was marked, every few cycles
+    // while bytes of an unfinished message wait, and when the server went away.
     WakeUp& wake() { return wake_; }
     bool serverGone() const { return serverGone_.load(std::memory_order_acquire); }
 
@@ -58,7 +67,9 @@ class JackInputSide {
     static int xrun(void* self);
     static void shutdown(jack_status_t, const char*, void* self);
 
-    bool runCycle(jack_nframes_t frames);  // true when it stored something
+    // True when the reading thread has something to act on: a loss mark,
+    // or an event that ends or holds a message.
+    bool runCycle(jack_nframes_t frames);
     void noteLosses(jack_nframes_t frames, void* buffer);
     bool pushLossMark();
 
@@ -75,6 +86,7 @@ class JackInputSide {
     std::vector<std::uint8_t> stagedEvent_;
     CycleWatch cycles_;
     bool lossPending_ = false;
+    jack_nframes_t framesWaiting_ = 0;  // frames of cycles with bytes in the ring and no wake-up
     std::uint64_t xrunsSeen_ = 0;
     std::uint64_t outputMissesSeen_ = 0;
 };
