@@ -6,11 +6,13 @@
 // flight, and a server that goes away, end in bounded time. (Memory under a
 // message that never ends: jack_driver_stall_test, from outside.)
 #include <gtest/gtest.h>
+
 #include <jack/jack.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -76,9 +78,10 @@ class RecordingSink : public MidiInputSink {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return bytes_.size() >= count; });
     }
-    bool waitForLoss(std::chrono::milliseconds limit) {
+    // Until more than `before` losses were marked.
+    bool waitForLoss(std::chrono::milliseconds limit, int before = 0) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return losses_ > 0; });
+        return changed_.wait_for(lock, limit, [&] { return losses_ > before; });
     }
 
   private:
@@ -186,9 +189,22 @@ TEST_F(JackDriverTest, MessagesOfEverySizeCrossBothWaysByteForByteFromTheFirstCy
             EXPECT_EQ(event.front(), 0xF0);
         }
     }
-    EXPECT_EQ(sink.losses(), lossesBefore) << "a clean exchange marks no loss";
-    EXPECT_EQ(driver->losses(), countsBefore);
     EXPECT_TRUE(refusals.empty());
+    // No loss marked without a sign of one. A loaded machine, or the race
+    // detector's slowness, can make the server miss cycles for real, which
+    // it reports as xruns; the bytes above crossed whole all the same.
+    const jack::LossCounts counts = driver->losses();
+    if (counts == countsBefore) {
+        EXPECT_EQ(sink.losses(), lossesBefore) << "a clean exchange marks no loss";
+    } else {
+        EXPECT_EQ(counts.droppedEvents, countsBefore.droppedEvents);
+        EXPECT_EQ(counts.lostEvents, countsBefore.lostEvents);
+        std::printf("not a clean exchange on this machine: %llu xruns, %llu missed cycles\n",
+                    static_cast<unsigned long long>(counts.xruns - countsBefore.xruns),
+                    static_cast<unsigned long long>(
+                        counts.missedCycles + counts.outputMissedCycles -
+                        countsBefore.missedCycles - countsBefore.outputMissedCycles));
+    }
 }
 
 TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
@@ -313,10 +329,11 @@ TEST_F(JackServerGoneTest, AServerThatGoesAwayIsALossAndAnErrorNotAHang) {
     ASSERT_EQ(driver.openOutput(), MMSYSERR_NOERROR);
     device->send(sysex(100));
     ASSERT_TRUE(sink.waitForBytes(100, 5s));
-    ASSERT_EQ(sink.losses(), 0);
+    // (Not necessarily none: a loaded machine can make the server miss a cycle.)
+    const int lossesBefore = sink.losses();
 
     server.kill();
-    EXPECT_TRUE(sink.waitForLoss(10s)) << "the server's end is a loss";
+    EXPECT_TRUE(sink.waitForLoss(10s, lossesBefore)) << "the server's end is a loss";
     EXPECT_GE(driver.losses().shutdowns, 1u);
     EXPECT_TRUE(returnsWithin(2s, [&] { driver.send(sysex(70000), [] {}); }));
     EXPECT_TRUE(returnsWithin(10s, [&] {
