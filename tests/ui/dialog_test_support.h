@@ -83,16 +83,21 @@ class ModalCloser {
 
   private:
     void poll() {
+        if (m_inPoll)  // an inspect that waits spins the loop this timer is in
+            return;
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        m_inPoll = true;
         titles.push_back(modal->windowTitle().toStdString());
         if (inspect)
             inspect(*modal);
         QTest::keyClick(modal, m_key);
+        m_inPoll = false;
     }
 
     Qt::Key m_key;
+    bool m_inPoll = false;
     QTimer m_timer;
 };
 

@@ -389,6 +389,13 @@ class ShellTest : public QObject {
         QStringList shown;
         QString detail;
         closer.inspect = [&](QWidget& box) {
+            // A button takes the default only on a focus-in, which an
+            // inactive window does not get: wait for the box to be active,
+            // as it is when a user tabs to OK.
+            if (focusOk) {
+                box.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&box));
+            }
             for (auto* button : box.findChildren<QPushButton*>()) {
                 shown << button->text().remove('&');
                 if (focusOk && button->text().remove('&') == "OK")
