@@ -25,6 +25,9 @@ inline std::string sent(const std::string& file, unsigned program) {
 inline std::string stopped(const std::string& file) {
     return "Sending stopped by user after " + file;
 }
+inline std::string stoppedBefore(const std::string& file) {
+    return "Sending stopped by user before " + file;
+}
 
 // Why a file is not sent: the message box's text, which names the file.
 inline std::string unableToRead(const std::string& file, const std::string& reason) {

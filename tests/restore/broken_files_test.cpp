@@ -3,6 +3,7 @@
 // it and what is wrong, and nothing of it reaches the device, while the good
 // file sent beside it goes out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -161,14 +162,21 @@ TEST_F(BrokenFiles, OnlyTheMakersIdCountsAndAGivenSlotStandsForAMissingOne) {
 TEST_F(BrokenFiles, UnreadableFilesAreRefusedWithTheSystemsReason) {
     useDevice("instant");
     const std::string missing = scratch.file("missing.gsp-2101");
+    // A FIFO that no one writes would block an open for good.
+    const std::string fifo = scratch.file("fifo.gsp-2101");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
 
-    const SendOutcome outcome = send({missing, scratch.path().string()});
+    const SendOutcome outcome =
+        send({missing, scratch.path().string(), fifo, "/dev/null", "/dev/zero"});
 
     EXPECT_EQ(
         frontEnd.boxes,
         (std::vector<std::string>{
             "Error: " + sendTexts::unableToRead(missing, std::strerror(ENOENT)),
-            "Error: " + sendTexts::unableToRead(scratch.path().string(), std::strerror(EISDIR))}));
+            "Error: " + sendTexts::unableToRead(scratch.path().string(), std::strerror(EISDIR)),
+            "Error: " + sendTexts::unableToRead(fifo, "not a regular file"),
+            "Error: " + sendTexts::unableToRead("/dev/null", "not a regular file"),
+            "Error: " + sendTexts::unableToRead("/dev/zero", "not a regular file")}));
     EXPECT_EQ(outcome.ending, SendOutcome::Ending::NothingToSend);
     EXPECT_EQ(outcome.sentCount(), 0u);
     EXPECT_EQ(received(), 0u);
