@@ -122,6 +122,24 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{
             {"-a201"}, 2, rejected("--save-as", "Please enter an integer between 0 and 200."), {}},
         CommandLine{{"--start", "x", "--end", "999"}, 2, rejected("--start", kPositive), {}},
+        // A port name that matches none refuses the run on the simulated
+        // device too, as on every driver.
+        CommandLine{{"--in", "umc"},
+                    1,
+                    "kelvara-retrieve: Unable to initialize MIDI input driver.  Can't proceed: "
+                    "simulated device: no port named like 'umc' (there are: GSP-2101 "
+                    "(simulated))\n",
+                    {}},
+        CommandLine{{"--out", "umc"},
+                    1,
+                    "kelvara-retrieve: Unable to initialize MIDI output driver.  Can't proceed: "
+                    "simulated device: no port named like 'umc' (there are: GSP-2101 "
+                    "(simulated))\n",
+                    {}},
+        CommandLine{{"--in", "gsp-2101 (SIMULATED)", "--out", "simul", "-dDIR"},
+                    0,
+                    ran("saved 1 of 1 program"),
+                    {1}},
         // The start after the end is an argument the run cannot take too.
         CommandLine{{"-s", "6", "-e", "5"},
                     2,
@@ -211,7 +229,8 @@ TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
         retrieve({"--end", "3", "--dest", folder.path().string() + "/not-there/"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "kelvara-retrieve: The destination folder " + folder.path().string() +
-                              "/not-there does not exist.\n");
+                              "/not-there does not exist.\n"
+                              "kelvara-retrieve: saved 0 of 3 programs; not reached: 1-3\n");
     EXPECT_EQ(result.out, std::vector<std::string>{});
 }
 
