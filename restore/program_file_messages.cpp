@@ -63,7 +63,8 @@ std::string programFileProblem(const std::vector<Bytes>& messages) {
     // Messages stand back to back in the file: each begins where the one
     // before it ends.
     const Bytes& dump = messages.front();
-    const retrieval::MessageFault dumpFault = retrieval::programDumpFault(ConstDumpView(dump).block());
+    const retrieval::MessageFault dumpFault =
+        retrieval::programDumpFault(ConstDumpView(dump).block());
     switch (dumpFault.kind) {
         case Kind::None:
             break;

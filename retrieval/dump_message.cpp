@@ -64,8 +64,7 @@ MessageFault programDumpFault(const MIDIHDR& block) {
         return fault;
     }
     const DWORD readable = readableBytes(block);
-    if (readable > kDumpMarkerOffset + 1 &&
-        byteAt(block, kDumpMarkerOffset, 0) != kDumpMarker) {
+    if (readable > kDumpMarkerOffset + 1 && byteAt(block, kDumpMarkerOffset, 0) != kDumpMarker) {
         return {Kind::NotADump, kDumpMarkerOffset};
     }
     if (readable < kShortestDump) {

@@ -96,8 +96,8 @@ PortRows portRows(const std::vector<BackendPorts>& listing, const std::string& d
     else {
         result.selected = result.rows.size();
         result.rows.push_back(
-            {wanted + (namesSeveral(backends, input, wanted) ? res::kSeveralMark
-                                                               : res::kNotFoundMark),
+            {wanted +
+                 (namesSeveral(backends, input, wanted) ? res::kSeveralMark : res::kNotFoundMark),
              wanted});
     }
     return result;

@@ -25,9 +25,8 @@ bool is(std::string_view text, const std::string& loweredName) {
 // The port's name or one of its aliases passes `test`.
 template <typename Test>
 bool anyName(const PortInfo& port, Test test) {
-    return test(port.name) ||
-           std::any_of(port.aliases.begin(), port.aliases.end(),
-                       [&](const std::string& alias) { return test(alias); });
+    return test(port.name) || std::any_of(port.aliases.begin(), port.aliases.end(),
+                                          [&](const std::string& alias) { return test(alias); });
 }
 
 // The ports a run may take: by name when one is wanted, else every one but
@@ -48,8 +47,8 @@ std::string problemWith(const std::vector<PortInfo>& ports, std::string_view wan
     if (named.size() > 1) {
         std::string names;
         for (std::size_t index : named) names += (names.empty() ? "" : ", ") + ports[index].name;
-        return "'" + std::string(wanted) + "' names " + std::to_string(named.size()) +
-               " ports (" + names + "); give the whole name of one";
+        return "'" + std::string(wanted) + "' names " + std::to_string(named.size()) + " ports (" +
+               names + "); give the whole name of one";
     }
     const std::string others = namesOf(ports);
     if (others.empty())

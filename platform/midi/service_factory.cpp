@@ -42,7 +42,8 @@ std::shared_ptr<MidiService> simulatedService(const PortSelection& selection) {
     if (!options)
         return refusing("KELVARA_SIM: " + error);
     const std::shared_ptr<platform::Clock> clock = platform::sharedClock();
-    auto service = serviceOver(std::make_unique<SimDriver>(*options, clock, selection.input, selection.output));
+    auto service = serviceOver(
+        std::make_unique<SimDriver>(*options, clock, selection.input, selection.output));
     // On a clock whose time moves only when asked, it moves once the
     // notifications in flight have been delivered: the simulated device then
     // runs the same way every time. The system clock ignores this.
