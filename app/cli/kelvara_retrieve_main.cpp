@@ -12,6 +12,7 @@
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
 #include "app/cli/retrieval_summary.h"
+#include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "platform/framework/application_title.h"
 #include "platform/midi/midi_ports.h"
@@ -61,8 +62,10 @@ void printUsage() {
         "                    0 keeps the device's own number (default %s)\n"
         "  -d, --dest=DIR    the destination folder, put in front of each file name\n"
         "                    as typed: end it with a separator (default %s)\n"
-        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
-        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --in=NAME     the MIDI input named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
+        "      --out=NAME    the MIDI output named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
         "                    would open, and exit\n"
         "  -h, --help        print this help and exit\n"
@@ -72,9 +75,9 @@ void printUsage() {
         "a loopback such as Midi Through. No response? See --list-ports.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop after the program in hand; a second one\n"
         "ends the program at once.\n"
-        "Exit status: 0 every program saved; 1 the run ended early or a program was\n"
-        "not saved; 2 an argument was rejected (the start after the end among them);\n"
-        "130 stopped.\n"
+        "Exit status: 0 every program saved; 1 the run ended early, a program was\n"
+        "not saved or standard output failed; 2 an argument was rejected before\n"
+        "anything was sent (the start after the end among them); 130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
@@ -115,9 +118,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runProgram(int argc, char** argv) {
     const std::string program = kelvara::framework::applicationTitle();
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
@@ -156,4 +157,10 @@ int main(int argc, char** argv) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }
     return exitStatus(outcome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -12,6 +12,7 @@
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
 #include "app/cli/send_console_front_end.h"
+#include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/number_exchange.h"
@@ -61,8 +62,10 @@ void printUsage() {
         "                    own number)\n"
         "  -p, --pause=MS    milliseconds to wait after each message while the device\n"
         "                    stores it, 0 to %u (default %u)\n"
-        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
-        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --in=NAME     the MIDI input named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
+        "      --out=NAME    the MIDI output named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a send\n"
         "                    would open, and exit\n"
         "  -h, --help        print this help and exit\n"
@@ -73,8 +76,8 @@ void printUsage() {
         "exactly as they are, renumbered only by --as.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop after the file in hand; a second one ends\n"
         "the program at once.\n"
-        "Exit status: 0 every file sent; 1 some file not sent; 2 an argument was\n"
-        "rejected; 130 stopped.\n"
+        "Exit status: 0 every file sent; 1 some file not sent or standard output\n"
+        "failed; 2 an argument was rejected before anything was sent; 130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-send(1)).\n",
         title().c_str(), kProgramRange.min, kProgramRange.max, kelvara::restore::kLongestPauseMs,
@@ -124,9 +127,7 @@ int exitStatus(const SendOutcome& outcome) {
     return outcome.allSent() ? kExitSent : kExitNotAllSent;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runProgram(int argc, char** argv) {
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
     if (!arguments.accepted()) {
@@ -178,4 +179,10 @@ int main(int argc, char** argv) {
     const SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
     printSummary(outcome);
     return exitStatus(outcome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -162,6 +162,29 @@ TEST(Retrieve, HelpAndVersion) {
     EXPECT_EQ(version.out, std::vector<std::string>{"kelvara-retrieve 1.0.0.1"});
 }
 
+// Standard output on a full device: every output said to have failed, and
+// status 1, whatever the program had to say; the run saved its programs.
+TEST(Retrieve, AFailedStandardOutputIsAWriteError) {
+    ScratchDirectory folder;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"-V"},
+                                                 {"--list-ports"},
+                                                 {"-e2", "-d", folder.path().string() + "/"}}) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                         KELVARA_RETRIEVE_PROGRAM};
+        command.insert(command.end(), args.begin(), args.end());
+        const RunResult result = runToEnd(command);
+        EXPECT_EQ(result.exitStatus, 1);
+        // With the reason when the last write is the one that failed.
+        const std::string said = "kelvara-retrieve: write error";
+        EXPECT_TRUE(result.err.ends_with(said + ": No space left on device\n") ||
+                    result.err.ends_with(said + "\n"))
+            << result.err;
+    }
+    EXPECT_EQ(folder.entries().size(), 2u);
+}
+
 TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
     ScratchDirectory folder;
     const RunResult result =
