@@ -15,9 +15,9 @@
 #include "app/cli/port_report.h"
 #include "app/cli/retrieval_summary.h"
 #include "app/cli/stop_signals.h"
+#include "app/cli/version_text.h"
 #include "platform/framework/application_title.h"
 #include "platform/midi/midi_ports.h"
-#include "res/version.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         return kExitSaved;
     }
     if (arguments.has(kVersion)) {
-        std::printf("%s %s\n", program.c_str(), KELVARA_VERSION);
+        std::fputs(kelvara::cli::versionText(program).c_str(), stdout);
         return kExitSaved;
     }
 

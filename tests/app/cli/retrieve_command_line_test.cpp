@@ -141,7 +141,11 @@ TEST(Retrieve, HelpAndVersion) {
     }
     const RunResult version = retrieve({"-V"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, std::vector<std::string>{"kelvara-retrieve 1.0.0.1"});
+    // As GNU's programs say it: the version, the copyright, the licence.
+    ASSERT_EQ(version.out.size(), 5u);
+    EXPECT_EQ(version.out[0], "kelvara-retrieve 1.0.0.1");
+    EXPECT_TRUE(version.out[1].starts_with("Copyright (C) ")) << version.out[1];
+    EXPECT_TRUE(version.out[2].starts_with("License ")) << version.out[2];
 }
 
 TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
