@@ -83,18 +83,13 @@ void printUsage() {
         "      --verify      ask for each program twice and save it only when both\n"
         "                    answers agree byte for byte (a third answer decides when\n"
         "                    they differ); the run takes twice as long\n"
-<<<<<<< HEAD
+        "      --compare=DIR read the programs and compare each with its file in DIR\n"
+        "                    (the one whose name and dump hold its number); one line\n"
+        "                    a program says whether it is the same; nothing is written\n"
         "      --in=NAME     the MIDI input named NAME, or the one whose name holds\n"
         "                    it, in any case\n"
         "      --out=NAME    the MIDI output named NAME, or the one whose name holds\n"
         "                    it, in any case\n"
-=======
-        "      --compare=DIR read the programs and compare each with its file in DIR\n"
-        "                    (the one whose name and dump hold its number); one line\n"
-        "                    a program says whether it is the same; nothing is written\n"
-        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
-        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
->>>>>>> main
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
         "                    would open, and exit\n"
         "  -h, --help        print this help and exit\n"
@@ -104,15 +99,10 @@ void printUsage() {
         "a loopback such as Midi Through. No response? See --list-ports.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop after the program in hand; a second one\n"
         "ends the program at once.\n"
-<<<<<<< HEAD
-        "Exit status: 0 every program saved; 1 the run ended early, a program was\n"
-        "not saved or standard output failed; 2 an argument was rejected before\n"
-        "anything was sent (the start after the end among them); 130 stopped.\n"
-=======
         "Exit status: 0 every program saved (--compare: every one the same); 1 the\n"
-        "run ended early or a program was not saved (--compare: not the same); 2 an\n"
-        "argument was rejected (the start after the end among them); 130 stopped.\n"
->>>>>>> main
+        "run ended early, a program was not saved (--compare: not the same) or\n"
+        "standard output failed; 2 an argument was rejected before anything was\n"
+        "sent (the start after the end among them); 130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
