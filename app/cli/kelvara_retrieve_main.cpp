@@ -11,6 +11,7 @@
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/retrieval_summary.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/version_text.h"
@@ -31,7 +32,19 @@ constexpr int kExitSaved = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 
-enum Option { kStart, kEnd, kSaveAs, kDest, kVerify, kIn, kOut, kListPorts, kHelp, kVersion };
+enum Option {
+    kStart,
+    kEnd,
+    kSaveAs,
+    kDest,
+    kVerify,
+    kIn,
+    kOut,
+    kListPorts,
+    kQuiet,
+    kHelp,
+    kVersion,
+};
 
 constexpr OptionSpec kOptions[] = {
     {kStart, 's', "start", true},
@@ -43,6 +56,7 @@ constexpr OptionSpec kOptions[] = {
     {kIn, '\0', "in", true},
     {kOut, '\0', "out", true},
     {kListPorts, '\0', "list-ports", false},
+    {kQuiet, 'q', "quiet", false},
     {kHelp, 'h', "help", false},
     {kVersion, 'V', "version", false},
 };
@@ -70,6 +84,7 @@ void printUsage() {
         "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
         "                    would open, and exit\n"
+        "  -q, --quiet       say only what went wrong, and the summary at the end\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
@@ -153,9 +168,12 @@ int main(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, isatty(STDERR_FILENO) == 1);
+    ConsoleFrontEnd frontEnd(
+        fieldsFrom(arguments), stdout, stderr,
+        kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
     const kelvara::retrieval::RunOutcome outcome = kelvara::retrieval::runRetrieval(frontEnd);
+    kelvara::cli::endProgress();
     if (const std::string summary =
             kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());
         !summary.empty()) {
