@@ -1,5 +1,6 @@
 // The dialog program. The command line is not looked at.
 #include "app/display_check.h"
+#include "platform/file/standard_streams.h"
 #include "platform/framework/cwinapp.h"
 #include "res/app_id.h"
 #include "res/version.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    openClosedStandardStreams();
     using namespace kelvara::app;
     if (const auto missing = missingDisplayMessage(std::getenv)) {
         std::fprintf(stderr, "kelvara: %s\n", missing->c_str());

@@ -13,6 +13,7 @@
 #include "app/cli/port_report.h"
 #include "app/cli/retrieval_summary.h"
 #include "app/cli/stop_signals.h"
+#include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
 #include "platform/midi/midi_ports.h"
 #include "res/version.h"
@@ -118,6 +119,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     const std::string program = kelvara::framework::applicationTitle();
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));

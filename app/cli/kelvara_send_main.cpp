@@ -13,6 +13,7 @@
 #include "app/cli/port_report.h"
 #include "app/cli/send_console_front_end.h"
 #include "app/cli/stop_signals.h"
+#include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/number_exchange.h"
 #include "platform/midi/midi_ports.h"
@@ -127,6 +128,7 @@ int exitStatus(const SendOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
     if (!arguments.accepted()) {
