@@ -29,7 +29,7 @@ void SendConsoleFrontEnd::sending(bool active) {
     if (!active) {
         return;
     }
-    if (const std::string port = openedPortsText(std::nullopt, midi::openedOutput());
+    if (const std::string port = openedPortsText(midi::openedInput(), midi::openedOutput());
         !port.empty()) {
         printDiagnostic(err_, port);
     }

@@ -109,6 +109,30 @@ TEST(Send, SentFilesPrintTheirStatusesAndExitZero) {
                                         texts::sending(two, 12), texts::sent(two, 12)}));
 }
 
+// --verify: each slot read back and compared with what went into it; a
+// device that stores something else makes the status 1 and is named.
+TEST(Send, VerifyReadsEachSlotBackAndNamesOneThatDiffers) {
+    ScratchDirectory folder;
+    const std::string file = writeBytes(folder, "two.gsp-2101", sentFor(2));
+    const std::string ports =
+        "kelvara-send: MIDI ports (simulated device): input GSP-2101 (simulated), output GSP-2101 "
+        "(simulated)\n";
+
+    const RunResult good = sendFiles({"--verify", "--as", "7", file});
+    EXPECT_EQ(good.exitStatus, 0) << good.err;
+    EXPECT_EQ(good.err, ports + "kelvara-send: sent 1 of 1 file\n");
+    EXPECT_EQ(good.out.back(), texts::verified(file, 7));
+
+    const RunResult bad = runToEnd({"/usr/bin/env", "KELVARA_SIM=instant,bad-store=7",
+                                    KELVARA_SEND_PROGRAM, "--verify", "-a7", file});
+    EXPECT_EQ(bad.exitStatus, 1);
+    const std::string mismatch = "kelvara-send: " + texts::notAsSent(file, 7, "at byte ");
+    EXPECT_TRUE(bad.err.starts_with(ports + mismatch)) << bad.err;
+    EXPECT_TRUE(bad.err.ends_with(
+        ": the data\nkelvara-send: sent 1 of 1 file; not as sent on the device: " + file + "\n"))
+        << bad.err;
+}
+
 TEST(Send, ABrokenFileIsReportedOthersAreSentAndTheStatusIsOne) {
     ScratchDirectory folder;
     const std::string good = writeBytes(folder, "good.gsp-2101", sentFor(4));
