@@ -16,6 +16,7 @@
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/version_text.h"
+#include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/number_exchange.h"
 #include "platform/midi/midi_ports.h"
@@ -216,5 +217,6 @@ int runProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }
