@@ -11,9 +11,11 @@
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/send_console_front_end.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/version_text.h"
+#include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/number_exchange.h"
 #include "platform/midi/midi_ports.h"
@@ -32,7 +34,17 @@ constexpr int kExitSent = 0;
 constexpr int kExitNotAllSent = 1;
 constexpr int kExitUsage = 2;
 
-enum Option { kAs, kPause, kVerify, kIn, kOut, kListPorts, kHelp, kVersion };
+enum Option {
+    kAs,
+    kPause,
+    kVerify,
+    kIn,
+    kOut,
+    kListPorts,
+    kQuiet,
+    kHelp,
+    kVersion,
+};
 
 constexpr OptionSpec kOptions[] = {
     {kAs, 'a', "as", true},
@@ -42,6 +54,7 @@ constexpr OptionSpec kOptions[] = {
     {kIn, '\0', "in", true},
     {kOut, '\0', "out", true},
     {kListPorts, '\0', "list-ports", false},
+    {kQuiet, 'q', "quiet", false},
     {kHelp, 'h', "help", false},
     {kVersion, 'V', "version", false},
 };
@@ -70,6 +83,7 @@ void printUsage() {
         "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a send\n"
         "                    would open, and exit\n"
+        "  -q, --quiet       say only what went wrong, and the summary at the end\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
@@ -142,6 +156,7 @@ int exitStatus(const SendOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
     if (!arguments.accepted()) {
@@ -190,8 +205,11 @@ int main(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    SendConsoleFrontEnd frontEnd(stdout, stderr, isatty(STDERR_FILENO) == 1);
+    SendConsoleFrontEnd frontEnd(
+        stdout, stderr,
+        kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
     const SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
+    kelvara::cli::endProgress();
     printSummary(outcome);
     return exitStatus(outcome);
 }
