@@ -2,7 +2,8 @@
 # Installs the build tree into a scratch prefix and checks what a desktop and
 # a packager look at: the desktop entry and the metainfo pass their
 # validators and belong together, every program has a manual page that
-# renders without warnings, and the icon theme has each size it is given.
+# renders without warnings, the icon theme has each size it is given, and
+# the programs run on system libraries alone.
 #   check_install.sh BUILD_DIR SCRATCH_PARENT "SIZE;SIZE;..."
 # Exits 77 (skipped) when a validator is missing.
 set -uo pipefail
@@ -94,6 +95,24 @@ svg=$icons/scalable/apps/${icon_name:-kelvara}.svg
 grep -q '<svg ' "$svg" 2>/dev/null || fail "no scalable SVG icon"
 
 [ -f "$share/doc/kelvara/kelvara.html" ] || fail "no help page"
+
+# The programs link the project's libraries statically: no library of ours
+# is installed, and no program needs one or sets a library search path (a
+# RUNPATH, whose empty entries the loader takes as the current folder). The
+# dialog program exports the members of its MIDI port classes by name.
+if [ -d "$prefix/lib" ] && [ -n "$(find "$prefix/lib" -type f)" ]; then
+  fail "libraries installed: $(find "$prefix/lib" -type f | tr '\n' ' ')"
+fi
+for program in "$prefix"/bin/*; do
+  name=$(basename "$program")
+  dynamic=$(readelf -d "$program" 2>&1) || { fail "readelf -d $name: $dynamic"; continue; }
+  ! grep -q 'RPATH\|RUNPATH' <<<"$dynamic" || fail "$name sets a library search path: $(grep 'RPATH\|RUNPATH' <<<"$dynamic")"
+  ! grep -q 'Shared library: \[libkelvara' <<<"$dynamic" || fail "$name needs a library of the project"
+done
+exported=$(nm -D --defined-only "$prefix/bin/kelvara" 2>/dev/null)
+for class in WinMIDIIn WinMIDIOut; do
+  grep -q "_ZN${#class}${class}C1E" <<<"$exported" || fail "kelvara does not export the members of $class"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
