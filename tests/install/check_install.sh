@@ -4,13 +4,14 @@
 # validators and belong together, every program has a manual page that
 # renders without warnings, the icon theme has each size it is given, and
 # the programs run on system libraries alone.
-#   check_install.sh BUILD_DIR SCRATCH_PARENT "SIZE;SIZE;..."
+#   check_install.sh BUILD_DIR SCRATCH_PARENT "SIZE;SIZE;..." SOURCE_DIR
 # Exits 77 (skipped) when a validator is missing.
 set -uo pipefail
 
 build=$1
 parent=$2
 IFS=';' read -r -a sizes <<<"$3"
+source_dir=$4
 
 for tool in desktop-file-validate appstreamcli man; do
   if ! command -v "$tool" >/dev/null; then
@@ -49,6 +50,11 @@ else
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
   icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+  # The desktop matches the window to the entry by its class, which the
+  # program sets to the entry's id.
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+  [ "$wm_class.desktop" = "$(basename "$desktop")" ] ||
+    fail "StartupWMClass '$wm_class' is not the desktop entry's id"
 fi
 
 # The metainfo: valid alone (information-level issues fail too, pedantic hints
@@ -59,6 +65,14 @@ if [ ${#metainfos[@]} -ne 1 ] || [ ! -f "${metainfos[0]}" ]; then
 else
   appstreamcli validate --no-net --pedantic --strict "${metainfos[0]}" || fail "appstreamcli validate"
   appstreamcli validate-tree --no-net --pedantic --strict "$prefix" || fail "appstreamcli validate-tree"
+  # Its screenshots are the README's pictures, published from docs/.
+  shots=$(sed -n 's|.*<image>.*/docs/\([^<]*\)</image>.*|\1|p' "${metainfos[0]}")
+  [ -n "$shots" ] || fail "the metainfo shows no picture of docs/"
+  for shot in $shots; do
+    [ -f "$source_dir/docs/$shot" ] || fail "the metainfo shows docs/$shot, which is not in the tree"
+  done
+  [ "$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "${metainfos[0]}").desktop" = "$(basename "${desktop:-}")" ] ||
+    fail "the metainfo's id is not the desktop entry's"
 fi
 
 # A manual page for every installed program, and only for those.
