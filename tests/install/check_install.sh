@@ -78,10 +78,10 @@ fi
 # A manual page for every installed program, and only for those.
 for program in "$prefix"/bin/*; do
   name=$(basename "$program")
-  [ -f "$share/man/man1/$name.1" ] || fail "no manual page for $name"
+  [ -f "$share/man/man1/$name.1.gz" ] || fail "no manual page for $name"
 done
-for page in "$share"/man/man1/*.1; do
-  name=$(basename "$page" .1)
+for page in "$share"/man/man1/*; do
+  name=$(basename "$page" .1.gz)
   [ -x "$prefix/bin/$name" ] || fail "manual page $name.1 for a program that is not installed"
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man -l $name.1: $warnings"
@@ -108,7 +108,10 @@ done
 svg=$icons/scalable/apps/${icon_name:-kelvara}.svg
 grep -q '<svg ' "$svg" 2>/dev/null || fail "no scalable SVG icon"
 
-[ -f "$share/doc/kelvara/kelvara.html" ] || fail "no help page"
+[ -f "$share/kelvara/kelvara.html" ] || fail "no help page in share/kelvara"
+for doc in copyright changelog.gz; do
+  [ -f "$share/doc/kelvara/$doc" ] || fail "no $doc in share/doc/kelvara"
+done
 
 # The programs link the project's libraries statically: no library of ours
 # is installed, and no program needs one or sets a library search path (a
