@@ -1,6 +1,7 @@
 # Kelvara: the two commands of the README, and the builds CI runs.
-#   make run    build, then open the dialog on the built-in simulated device
-#   make test   install what is missing, build, run every test
+#   make run    install what building and running need, build the programs,
+#               then open the dialog on the built-in simulated device
+#   make test   install what is missing (the test tools too), build, run every test
 #   make format the C++ files formatted with .clang-format (format-check: CI)
 #   make package  build/kelvara_VERSION_ARCH.deb, from a Release build of the programs
 SHELL := /bin/bash
@@ -11,21 +12,35 @@ ifneq ($(shell command -v ccache),)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: all deps build test test-asan test-tsan run bench fuzz format format-check package package-check clean
+# The programs `make run` builds: the dialog, the command lines beside it.
+PROGRAMS := kelvara kelvara-retrieve kelvara-send
+
+.PHONY: all deps run-deps build programs test test-asan test-tsan run bench fuzz format format-check package package-check clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-# $(1): build directory, $(2): extra CMake flags
+run-deps:
+	@scripts/install-deps --run
+
+# $(1): build directory, $(2): extra CMake flags. A tree configured without
+# its tests (by `make run`) is configured again with them.
 define configure
-	@if [ ! -f $(1)/build.ninja ]; then cmake -S . -B $(1) $(CMAKE_FLAGS) $(2); fi
+	@if [ ! -f $(1)/build.ninja ] || grep -qx 'KELVARA_TESTS:BOOL=OFF' $(1)/CMakeCache.txt; then \
+	  cmake -S . -B $(1) $(CMAKE_FLAGS) -DKELVARA_TESTS=ON $(2); fi
 endef
 
 build: deps
 	$(call configure,build,)
 	cmake --build build -j $(JOBS)
+
+# Only the programs, in a tree that may have no tests configured (a tree
+# that has them keeps them).
+programs: run-deps
+	@if [ ! -f build/build.ninja ]; then cmake -S . -B build $(CMAKE_FLAGS) -DKELVARA_TESTS=OFF; fi
+	cmake --build build -j $(JOBS) --target $(PROGRAMS)
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
@@ -64,7 +79,7 @@ package: deps
 	@if [ ! -f build-package/build.ninja ]; then \
 	  eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
 	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake -S . -B build-package $(PACKAGE_FLAGS); fi
-	cmake --build build-package -j $(JOBS) --target kelvara kelvara-retrieve kelvara-send kelvara_compressed_docs
+	cmake --build build-package -j $(JOBS) --target $(PROGRAMS) kelvara_compressed_docs
 	rm -f build-package/kelvara_*.deb
 	cd build-package && cpack
 	mkdir -p build
@@ -76,7 +91,7 @@ package: deps
 package-check: package
 	tests/package/check_package.sh build/kelvara_*.deb
 
-run: build
+run: programs
 	@scripts/run-demo
 
 bench: build

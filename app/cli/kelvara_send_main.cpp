@@ -13,10 +13,10 @@
 #include "app/cli/port_report.h"
 #include "app/cli/send_console_front_end.h"
 #include "app/cli/stop_signals.h"
+#include "app/cli/version_text.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/number_exchange.h"
 #include "platform/midi/midi_ports.h"
-#include "res/version.h"
 #include "restore/send_run.h"
 #include "retrieval/field_limits.h"
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         return kExitSent;
     }
     if (arguments.has(kVersion)) {
-        std::printf("%s %s\n", title().c_str(), KELVARA_VERSION);
+        std::fputs(kelvara::cli::versionText(title()).c_str(), stdout);
         return kExitSent;
     }
 

@@ -83,7 +83,11 @@ TEST(Send, HelpAndVersion) {
     }
     const RunResult version = sendFiles({"-V"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, std::vector<std::string>{"kelvara-send 1.0.0.1"});
+    // As GNU's programs say it: the version, the copyright, the licence.
+    ASSERT_EQ(version.out.size(), 5u);
+    EXPECT_EQ(version.out[0], "kelvara-send 1.0.0.1");
+    EXPECT_TRUE(version.out[1].starts_with("Copyright (C) ")) << version.out[1];
+    EXPECT_TRUE(version.out[2].starts_with("License ")) << version.out[2];
 }
 
 TEST(Send, SentFilesPrintTheirStatusesAndExitZero) {
