@@ -11,6 +11,11 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifneq ($(shell command -v ccache),)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
+# WERROR=ON makes every warning an error, as CI builds (.ci/run); it is
+# read when a tree is configured.
+ifneq ($(WERROR),)
+CMAKE_FLAGS += -DKELVARA_WERROR=$(WERROR)
+endif
 
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send

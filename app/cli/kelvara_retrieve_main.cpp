@@ -13,6 +13,7 @@
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/retrieval_summary.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/version_text.h"
@@ -44,8 +45,9 @@ enum Option {
     kIn,
     kOut,
     kListPorts,
+    kQuiet,
     kHelp,
-    kVersion
+    kVersion,
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -59,6 +61,7 @@ constexpr OptionSpec kOptions[] = {
     {kIn, '\0', "in", true},
     {kOut, '\0', "out", true},
     {kListPorts, '\0', "list-ports", false},
+    {kQuiet, 'q', "quiet", false},
     {kHelp, 'h', "help", false},
     {kVersion, 'V', "version", false},
 };
@@ -89,6 +92,7 @@ void printUsage() {
         "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
         "                    would open, and exit\n"
+        "  -q, --quiet       say only what went wrong, and the summary at the end\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
@@ -196,11 +200,14 @@ int main(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, isatty(STDERR_FILENO) == 1);
+    ConsoleFrontEnd frontEnd(
+        fieldsFrom(arguments), stdout, stderr,
+        kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
     const kelvara::retrieval::RunOutcome outcome =
         backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
                : kelvara::retrieval::runRetrieval(frontEnd);
+    kelvara::cli::endProgress();
     if (const std::string summary =
             backup ? kelvara::cli::comparisonSummary(outcome, frontEnd.startProgram())
                    : kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());

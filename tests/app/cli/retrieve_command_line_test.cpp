@@ -159,6 +159,45 @@ TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
     EXPECT_EQ(result.out.back(), texts::saved(programFile(folder.path().string() + "/", 3)));
 }
 
+// On a terminal the progress is one line, rewritten in place: what stays
+// on the screen is what the run writes without a terminal, line for line,
+// with no count left inside a line nor after the summary.
+TEST(Retrieve, ProgressOnATerminalIsOneLineRewrittenInPlace) {
+    ScratchDirectory folder;
+    const std::vector<std::string> args{KELVARA_RETRIEVE_PROGRAM, "-e3", "-d",
+                                        folder.path().string() + "/"};
+    const TerminalResult terminal = runOnTerminal(args);
+    EXPECT_EQ(terminal.exitStatus, 0) << terminal.text;
+    for (const char* count : {"\r[1/3]", "\r[2/3]", "\r[3/3]"}) {
+        EXPECT_NE(terminal.text.find(count), std::string::npos) << count;
+    }
+
+    const RunResult plain = retrieve({args.begin() + 1, args.end()});
+    std::vector<std::string> lines{kPortsLine.substr(0, kPortsLine.size() - 1)};
+    lines.insert(lines.end(), plain.out.begin(), plain.out.end());
+    lines.push_back("kelvara-retrieve: saved 3 of 3 programs");
+    EXPECT_EQ(terminalScreen(terminal.text), lines);
+}
+
+// --quiet: what went wrong and the summary, nothing else, on a terminal too.
+TEST(Retrieve, QuietSaysOnlyWhatWentWrongAndTheSummary) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    const RunResult result = runToEnd({"/usr/bin/env", "KELVARA_SIM=instant,no-packet=2",
+                                       KELVARA_RETRIEVE_PROGRAM, "-q", "-e3", "-d", dest});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err,
+              "kelvara-retrieve: User alogrithm data not received.\n"
+              "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n");
+    EXPECT_EQ(folder.entries().size(), 2u);
+
+    const TerminalResult terminal =
+        runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-e2", "-d", dest});
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_EQ(terminal.text, "kelvara-retrieve: saved 2 of 2 programs\r\n");
+}
+
 // The device as KELVARA_SIM sets it up, for one run.
 RunResult retrieveFrom(const std::string& simOptions, std::vector<std::string> args) {
     args.insert(args.begin(),
