@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "app/cli/diagnostic.h"
+#include "app/cli/number_option.h"
 #include "app/cli/port_report.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/stop_signals.h"
 #include "platform/file/file_exception.h"
 #include "platform/framework/framework_strings.h"
-#include "platform/framework/number_exchange.h"
 #include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
@@ -32,18 +32,12 @@ bool ConsoleFrontEnd::store() {
 
 bool ConsoleFrontEnd::storeNumber(const char* option, const std::string& text,
                                   std::uint32_t& member, retrieval::FieldRange range) {
-    const std::optional<std::uint32_t> value = framework::parseNumberField(text);
-    if (!value) {
-        printDiagnostic(err_, std::string(option) + ": " + framework::kPositiveIntegerPrompt);
-        return false;
+    const std::optional<std::uint32_t> value =
+        numberOption(err_, option, text, range.min, range.max);
+    if (value) {
+        member = *value;
     }
-    member = *value;
-    if (member < range.min || member > range.max) {
-        printDiagnostic(err_,
-                        std::string(option) + ": " + framework::rangePrompt(range.min, range.max));
-        return false;
-    }
-    return true;
+    return value.has_value();
 }
 
 // A show writes the status line only when it changed, as the dialog's

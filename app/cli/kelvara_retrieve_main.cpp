@@ -1,7 +1,5 @@
 // kelvara-retrieve: the dialog's retrieval run without a window, for
 // scripted and headless backups.
-#include <unistd.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,17 +8,14 @@
 
 #include "app/cli/command_line_options.h"
 #include "app/cli/console_front_end.h"
+#include "app/cli/console_program.h"
 #include "app/cli/diagnostic.h"
-#include "app/cli/port_listing.h"
-#include "app/cli/port_report.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/retrieval_summary.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
-#include "app/cli/version_text.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
-#include "platform/midi/midi_ports.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
@@ -28,14 +23,15 @@
 namespace {
 
 using kelvara::cli::ConsoleFrontEnd;
+using kelvara::cli::ConsoleProgram;
 using kelvara::cli::FieldTexts;
 using kelvara::cli::OptionSpec;
 using kelvara::cli::ParsedArguments;
 using Ending = kelvara::retrieval::RunOutcome::Ending;
 
-constexpr int kExitSaved = 0;
+using kelvara::cli::kExitUsage;
+constexpr int kExitSaved = kelvara::cli::kExitSuccess;
 constexpr int kExitIncomplete = 1;
-constexpr int kExitUsage = 2;
 
 enum Option {
     kStart,
@@ -44,12 +40,6 @@ enum Option {
     kDest,
     kVerify,
     kCompare,
-    kIn,
-    kOut,
-    kListPorts,
-    kQuiet,
-    kHelp,
-    kVersion,
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -60,12 +50,7 @@ constexpr OptionSpec kOptions[] = {
     // No short option: -v reads as verbose to most users, -V is the version.
     {kVerify, '\0', "verify", false},
     {kCompare, '\0', "compare", true},
-    {kIn, '\0', "in", true},
-    {kOut, '\0', "out", true},
-    {kListPorts, '\0', "list-ports", false},
-    {kQuiet, 'q', "quiet", false},
-    {kHelp, 'h', "help", false},
-    {kVersion, 'V', "version", false},
+    // Then --in, --out, --list-ports, -q, -h and -V (console_program.h).
 };
 
 void printUsage() {
@@ -152,34 +137,12 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
 }
 
 int runProgram(int argc, char** argv) {
-    const std::string program = kelvara::framework::applicationTitle();
-    const ParsedArguments arguments =
-        kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
-    if (!arguments.accepted()) {
-        kelvara::cli::printUsageError(stderr, arguments.error);
-        return kExitUsage;
+    const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
+    if (const std::optional<int> ended =
+            console.settle(ConsoleProgram::Operands::Refused, printUsage)) {
+        return *ended;
     }
-    if (!arguments.operands.empty()) {
-        kelvara::cli::printUsageError(stderr, "extra operand '" + arguments.operands.front() + "'");
-        return kExitUsage;
-    }
-    if (arguments.has(kHelp)) {
-        printUsage();
-        return kExitSaved;
-    }
-    if (arguments.has(kVersion)) {
-        std::fputs(kelvara::cli::versionText(program).c_str(), stdout);
-        return kExitSaved;
-    }
-
-    kelvara::cli::choosePorts(arguments.valueOf(kIn), arguments.valueOf(kOut));
-    if (arguments.has(kListPorts)) {
-        const kelvara::midi::PortSelection chosen = kelvara::midi::effectiveSelection();
-        const std::string listing = kelvara::cli::portListing(
-            kelvara::midi::listPorts(), !chosen.input.empty() || !chosen.output.empty());
-        std::fputs(listing.c_str(), stdout);
-        return kExitSaved;
-    }
+    const ParsedArguments& arguments = console.arguments();
 
     // A comparison's folder is read whole before anything is opened; it
     // writes nothing, so a destination or a save-as number has no place.
@@ -203,9 +166,7 @@ int runProgram(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    ConsoleFrontEnd frontEnd(
-        fieldsFrom(arguments), stdout, stderr,
-        kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
+    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, console.reports());
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
     const kelvara::retrieval::RunOutcome outcome =
         backup ? kelvara::retrieval::runComparison(frontEnd, *backup)

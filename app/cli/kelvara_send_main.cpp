@@ -1,50 +1,40 @@
 // kelvara-send: program files, as Go and kelvara-retrieve save them, sent
 // back to the device, each into its own slot or into the one --as names.
-#include <unistd.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cli/command_line_options.h"
+#include "app/cli/console_program.h"
 #include "app/cli/diagnostic.h"
-#include "app/cli/port_listing.h"
-#include "app/cli/port_report.h"
+#include "app/cli/number_option.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/send_console_front_end.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
-#include "app/cli/version_text.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
-#include "platform/framework/number_exchange.h"
-#include "platform/midi/midi_ports.h"
 #include "restore/send_run.h"
 #include "retrieval/field_limits.h"
 
 namespace {
 
+using kelvara::cli::ConsoleProgram;
 using kelvara::cli::OptionSpec;
 using kelvara::cli::ParsedArguments;
 using kelvara::cli::SendConsoleFrontEnd;
 using kelvara::restore::SendOutcome;
 using Ending = SendOutcome::Ending;
 
-constexpr int kExitSent = 0;
+using kelvara::cli::kExitUsage;
+constexpr int kExitSent = kelvara::cli::kExitSuccess;
 constexpr int kExitNotAllSent = 1;
-constexpr int kExitUsage = 2;
 
 enum Option {
     kAs,
     kPause,
     kVerify,
-    kIn,
-    kOut,
-    kListPorts,
-    kQuiet,
-    kHelp,
-    kVersion,
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -52,17 +42,8 @@ constexpr OptionSpec kOptions[] = {
     {kPause, 'p', "pause", true},
     // No short option, as for kelvara-retrieve's --verify.
     {kVerify, '\0', "verify", false},
-    {kIn, '\0', "in", true},
-    {kOut, '\0', "out", true},
-    {kListPorts, '\0', "list-ports", false},
-    {kQuiet, 'q', "quiet", false},
-    {kHelp, 'h', "help", false},
-    {kVersion, 'V', "version", false},
+    // Then --in, --out, --list-ports, -q, -h and -V (console_program.h).
 };
-
-std::string title() {
-    return kelvara::framework::applicationTitle();
-}
 
 void printUsage() {
     using kelvara::retrieval::kProgramRange;
@@ -100,26 +81,8 @@ void printUsage() {
         "an argument was rejected before anything was sent; 130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-send(1)).\n",
-        title().c_str(), kProgramRange.min, kProgramRange.max, kelvara::restore::kLongestPauseMs,
-        kelvara::restore::kDefaultPauseMs);
-}
-
-// The number given to `option`, judged as the dialog judges a field;
-// nullopt after its prompt, which names the option.
-std::optional<std::uint32_t> numberIn(const char* option, const std::string& text,
-                                      std::uint32_t min, std::uint32_t max) {
-    const std::optional<std::uint32_t> value = kelvara::framework::parseNumberField(text);
-    if (!value) {
-        kelvara::cli::printDiagnostic(
-            stderr, std::string(option) + ": " + kelvara::framework::kPositiveIntegerPrompt);
-        return std::nullopt;
-    }
-    if (*value < min || *value > max) {
-        kelvara::cli::printDiagnostic(
-            stderr, std::string(option) + ": " + kelvara::framework::rangePrompt(min, max));
-        return std::nullopt;
-    }
-    return value;
+        kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
+        kelvara::restore::kLongestPauseMs, kelvara::restore::kDefaultPauseMs);
 }
 
 // One line on standard error at the end: how many files were sent of how
@@ -157,42 +120,26 @@ int exitStatus(const SendOutcome& outcome) {
 }
 
 int runProgram(int argc, char** argv) {
-    const ParsedArguments arguments =
-        kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
-    if (!arguments.accepted()) {
-        kelvara::cli::printUsageError(stderr, arguments.error);
-        return kExitUsage;
+    const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
+    if (const std::optional<int> ended =
+            console.settle(ConsoleProgram::Operands::Taken, printUsage)) {
+        return *ended;
     }
-    if (arguments.has(kHelp)) {
-        printUsage();
-        return kExitSent;
-    }
-    if (arguments.has(kVersion)) {
-        std::fputs(kelvara::cli::versionText(title()).c_str(), stdout);
-        return kExitSent;
-    }
-
-    kelvara::cli::choosePorts(arguments.valueOf(kIn), arguments.valueOf(kOut));
-    if (arguments.has(kListPorts)) {
-        const kelvara::midi::PortSelection chosen = kelvara::midi::effectiveSelection();
-        const std::string listing = kelvara::cli::portListing(
-            kelvara::midi::listPorts(), !chosen.input.empty() || !chosen.output.empty());
-        std::fputs(listing.c_str(), stdout);
-        return kExitSent;
-    }
+    const ParsedArguments& arguments = console.arguments();
 
     kelvara::restore::SendRequest request;
     request.files = arguments.operands;
     if (const std::string* asText = arguments.last(kAs)) {
         const auto range = kelvara::retrieval::kProgramRange;
-        const auto as = numberIn("--as", *asText, range.min, range.max);
+        const auto as = kelvara::cli::numberOption(stderr, "--as", *asText, range.min, range.max);
         if (!as) {
             return kExitUsage;
         }
         request.asProgram = *as;
     }
     if (const std::string* pauseText = arguments.last(kPause)) {
-        const auto pause = numberIn("--pause", *pauseText, 0, kelvara::restore::kLongestPauseMs);
+        const auto pause = kelvara::cli::numberOption(stderr, "--pause", *pauseText, 0,
+                                                      kelvara::restore::kLongestPauseMs);
         if (!pause) {
             return kExitUsage;
         }
@@ -205,9 +152,7 @@ int runProgram(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    SendConsoleFrontEnd frontEnd(
-        stdout, stderr,
-        kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
+    SendConsoleFrontEnd frontEnd(stdout, stderr, console.reports());
     const SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
     kelvara::cli::endProgress();
     printSummary(outcome);

@@ -1,0 +1,73 @@
+#include "app/cli/console_program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/cli/diagnostic.h"
+#include "app/cli/port_listing.h"
+#include "app/cli/port_report.h"
+#include "app/cli/version_text.h"
+#include "platform/framework/application_title.h"
+#include "platform/midi/midi_ports.h"
+
+namespace kelvara::cli {
+
+namespace {
+
+constexpr OptionSpec kSharedOptions[] = {
+    {kIn, '\0', "in", true},
+    {kOut, '\0', "out", true},
+    {kListPorts, '\0', "list-ports", false},
+    {kQuiet, 'q', "quiet", false},
+    {kHelp, 'h', "help", false},
+    {kVersion, 'V', "version", false},
+};
+
+std::vector<OptionSpec> joined(std::span<const OptionSpec> ownOptions) {
+    std::vector<OptionSpec> options(ownOptions.begin(), ownOptions.end());
+    options.insert(options.end(), std::begin(kSharedOptions), std::end(kSharedOptions));
+    return options;
+}
+
+}  // namespace
+
+ConsoleProgram::ConsoleProgram(std::span<const OptionSpec> ownOptions,
+                               const std::vector<std::string>& args)
+    : options_(joined(ownOptions)), arguments_(parseArguments(options_, args)) {}
+
+std::optional<int> ConsoleProgram::settle(Operands operands, void (*printUsage)()) const {
+    if (!arguments_.accepted()) {
+        printUsageError(stderr, arguments_.error);
+        return kExitUsage;
+    }
+    if (operands == Operands::Refused && !arguments_.operands.empty()) {
+        printUsageError(stderr, "extra operand '" + arguments_.operands.front() + "'");
+        return kExitUsage;
+    }
+    if (arguments_.has(kHelp)) {
+        printUsage();
+        return kExitSuccess;
+    }
+    if (arguments_.has(kVersion)) {
+        std::fputs(versionText(framework::applicationTitle()).c_str(), stdout);
+        return kExitSuccess;
+    }
+
+    choosePorts(arguments_.valueOf(kIn), arguments_.valueOf(kOut));
+    if (arguments_.has(kListPorts)) {
+        const midi::PortSelection chosen = midi::effectiveSelection();
+        const std::string listing =
+            portListing(midi::listPorts(), !chosen.input.empty() || !chosen.output.empty());
+        std::fputs(listing.c_str(), stdout);
+        return kExitSuccess;
+    }
+    return std::nullopt;
+}
+
+ConsoleReports ConsoleProgram::reports() const {
+    return ConsoleReports::chosen(arguments_.has(kQuiet), isatty(STDERR_FILENO) == 1);
+}
+
+}  // namespace kelvara::cli
