@@ -96,7 +96,7 @@ void SendRun::execute() {
 
     WinMIDIOut out(0);
     if (out.initMIDIOut() == MIDI_ERROR) {
-        frontEnd_.errorBox(retrieval::texts::kOutputOpenFailed);
+        frontEnd_.portRefused(run::PortDirection::Output, retrieval::texts::kOutputOpenFailed);
         leaveOut(0, texts::kNotSentNoOutput);
         outcome_.ending = Ending::OutputOpenFailed;
         return;
@@ -106,7 +106,7 @@ void SendRun::execute() {
     // goes out, so that a send that cannot be checked sends nothing.
     WinMIDIIn in(0);
     if (request_.verify && in.initMIDIIn() == MIDI_ERROR) {
-        frontEnd_.errorBox(retrieval::texts::kInputOpenFailed);
+        frontEnd_.portRefused(run::PortDirection::Input, retrieval::texts::kInputOpenFailed);
         leaveOut(0, texts::kNotSentNoInput);
         outcome_.ending = Ending::InputOpenFailed;
         return;
@@ -115,11 +115,12 @@ void SendRun::execute() {
         in, out, [this](const std::string& text) { status(text); }, false);
 
     g_stopRequested = 0;
-    frontEnd_.sending(true);
-    struct SendingEnded {
+    frontEnd_.portsOpened();
+    frontEnd_.runActive(true);
+    struct RunEnded {
         SendFrontEnd& frontEnd;
-        ~SendingEnded() { frontEnd.sending(false); }
-    } sendingEnded{frontEnd_};
+        ~RunEnded() { frontEnd.runActive(false); }
+    } runEnded{frontEnd_};
 
     const auto total = static_cast<unsigned>(files_.size());
     frontEnd_.progress(0, total);

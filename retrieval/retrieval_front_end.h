@@ -1,26 +1,25 @@
-// What a retrieval run needs of whoever started it: the dialog's members and
-// data exchange, its status line, its buttons, its message boxes and its
-// message pump. The dialog and the command line each implement it, so both
-// drive one and the same run (retrieval_run.h) and the run knows no toolkit.
+// What a retrieval run needs of whoever started it besides what every run
+// needs (run_front_end.h): the dialog's members and data exchange, and the
+// boxes only a retrieval shows. The dialog and the command line each
+// implement it, so both drive one and the same run (retrieval_run.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "run/run_front_end.h"
+
 class CFileException;
 
 namespace kelvara::retrieval {
 
-class RetrievalFrontEnd {
+class RetrievalFrontEnd : public run::RunFrontEnd {
   public:
-    virtual ~RetrievalFrontEnd() = default;
-
     // Data exchange. store() moves the fields into the members and judges
     // them; after the first rejected field it has shown that field's prompt
     // and returns false. show() writes every member back, the status among
     // them.
     virtual bool store() = 0;
-    virtual void show() = 0;
 
     // The members, read as they stand at the moment of the call.
     virtual std::uint32_t startProgram() const = 0;
@@ -31,28 +30,6 @@ class RetrievalFrontEnd {
     // True when every program is to be read twice and saved only when both
     // answers agree (program_reader.h). Read once, as the run begins.
     virtual bool verifyEachProgram() const { return false; }
-
-    // Sets the status member; the run always follows it with show().
-    virtual void setStatus(const std::string& text) = 0;
-
-    // A message box captioned "Error" with the stop-sign icon and one OK
-    // button, modal to the front end; returns when dismissed.
-    virtual void errorBox(const std::string& text) = 0;
-
-    virtual void enableGo(bool enable) = 0;
-    virtual void enableStop(bool enable) = 0;
-
-    // Handles whatever input is waiting (Stop, painting, About, Exit),
-    // without waiting for more; runs once after each program.
-    virtual void pump() = 0;
-
-    // How far the run is through its range: `done` of `total` programs
-    // handled, 0 before the first. Front ends without a progress display
-    // ignore it.
-    virtual void progress(unsigned done, unsigned total) {
-        (void)done;
-        (void)total;
-    }
 
     // A program file that cannot be opened: the box `text` ("Unable to open
     // output file") as errorBox() shows it, by default, with the file's full

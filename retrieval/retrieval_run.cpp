@@ -79,12 +79,12 @@ void RetrievalRun::execute() {
         return;
     }
     if (out_.initMIDIOut() == MIDI_ERROR) {
-        frontEnd_.errorBox(texts::kOutputOpenFailed);
+        frontEnd_.portRefused(run::PortDirection::Output, texts::kOutputOpenFailed);
         outcome_.ending = Ending::OutputOpenFailed;
         return;
     }
     if (in_.initMIDIIn() == MIDI_ERROR) {
-        frontEnd_.errorBox(texts::kInputOpenFailed);
+        frontEnd_.portRefused(run::PortDirection::Input, texts::kInputOpenFailed);
         outcome_.ending = Ending::InputOpenFailed;
         return;
     }
@@ -109,20 +109,17 @@ void RetrievalRun::execute() {
     }
 
     // Stop is there to be pressed from the flush on.
+    frontEnd_.portsOpened();
     status(texts::kFlushing);
     g_stopRequested = 0;
-    frontEnd_.enableGo(false);
-    frontEnd_.enableStop(true);
+    frontEnd_.runActive(true);
 
-    // Go and Stop come back as they were before the run however the run is
-    // left; an exception is reported by the front end only after that.
-    struct ButtonsRestored {
+    // The run is over for the front end however it is left; an exception
+    // is reported by the front end only after that.
+    struct RunEnded {
         RetrievalFrontEnd& frontEnd;
-        ~ButtonsRestored() {
-            frontEnd.enableGo(true);
-            frontEnd.enableStop(false);
-        }
-    } buttonsRestored{frontEnd_};
+        ~RunEnded() { frontEnd.runActive(false); }
+    } runEnded{frontEnd_};
 
     if (!flushInput()) {
         // No program was asked for yet: the abort names the first one.

@@ -4,21 +4,9 @@
 #include "platform/framework/exception_report.h"
 #include "res/run_dialog_texts.h"
 #include "ui/destination_memory.h"
-#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
-#include "ui/run_feedback.h"
 
 using namespace kelvara::framework;
-
-DialogFrontEnd::DialogFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {
-    progress(0, 1);
-}
-
-// Painted at once, like the status line and the buttons: the run goes on to
-// wait for the device without pumping.
-void DialogFrontEnd::progress(unsigned done, unsigned total) {
-    kelvara::ui::showProgress(m_dialog, done, total);
-}
 
 // A run starts with the stored fields: the next start shows its folder.
 bool DialogFrontEnd::store() {
@@ -26,10 +14,6 @@ bool DialogFrontEnd::store() {
         return false;
     kelvara::ui::rememberDestination(m_dialog.m_destDir);
     return true;
-}
-
-void DialogFrontEnd::show() {
-    m_dialog.UpdateData(false);
 }
 
 std::uint32_t DialogFrontEnd::startProgram() const {
@@ -52,14 +36,6 @@ bool DialogFrontEnd::verifyEachProgram() const {
     return m_dialog.m_verifyEachProgram;
 }
 
-void DialogFrontEnd::setStatus(const std::string& text) {
-    m_dialog.m_status = text;
-}
-
-void DialogFrontEnd::errorBox(const std::string& text) {
-    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK, kelvara::ui::openFailureDetail(text));
-}
-
 void DialogFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,
                                     const std::string& reason) {
     m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK,
@@ -69,18 +45,6 @@ void DialogFrontEnd::fileOpenFailed(const std::string& text, const std::string& 
 void DialogFrontEnd::requestCameBack() {
     m_dialog.MessageBox(kelvara::res::kLoopbackText, "Error", MB_ICONSTOP | MB_OK,
                         kelvara::res::kChooseThePorts);
-}
-
-void DialogFrontEnd::enableGo(bool enable) {
-    m_dialog.m_goButton.EnableWindow(enable);
-}
-
-void DialogFrontEnd::enableStop(bool enable) {
-    m_dialog.m_stopButton.EnableWindow(enable);
-}
-
-void DialogFrontEnd::pump() {
-    kelvara::ui::pumpWaitingMessages();
 }
 
 void DialogFrontEnd::reportFileException(const CFileException& error) {

@@ -1,33 +1,22 @@
 // The retrieval run's view of the main dialog: its members and data
-// exchange, its status line, Go and Stop, its message boxes, and a message
-// pump that lets the dialog's handlers run nested inside the run.
+// exchange and the boxes only a retrieval shows, beside what every run's
+// view of it does (dialog_run_front_end.h).
 #pragma once
 
 #include "retrieval/retrieval_front_end.h"
+#include "ui/dialog_run_front_end.h"
 
-class CRetrievalDlg;
-
-class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
+class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::RetrievalFrontEnd> {
   public:
-    // Empties the progress bar: every Go starts from nothing.
-    explicit DialogFrontEnd(CRetrievalDlg& dialog);
+    using DialogRunFrontEnd::DialogRunFrontEnd;
 
     bool store() override;
-    void show() override;
     std::uint32_t startProgram() const override;
     std::uint32_t endProgram() const override;
     std::uint32_t saveAsProgram() const override;
     std::string destDir() const override;
     // The window menu's "&Verify Each Program".
     bool verifyEachProgram() const override;
-    void setStatus(const std::string& text) override;
-    void errorBox(const std::string& text) override;
-    void enableGo(bool enable) override;
-    void enableStop(bool enable) override;
-
-    // ui::pumpWaitingMessages(): Stop, About, Exit and the like run nested.
-    void pump() override;
-    void progress(unsigned done, unsigned total) override;
     // The box's text as the run gives it, the file and the reason under it.
     void fileOpenFailed(const std::string& text, const std::string& fileName,
                         const std::string& reason) override;
@@ -36,7 +25,4 @@ class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
 
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;
-
-  private:
-    CRetrievalDlg& m_dialog;
 };

@@ -5,36 +5,29 @@
 #pragma once
 
 #include "restore/send_front_end.h"
+#include "ui/dialog_run_front_end.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-class CRetrievalDlg;
-
-class DialogSendFrontEnd final : public kelvara::restore::SendFrontEnd {
+class DialogSendFrontEnd final : public DialogRunFrontEnd<kelvara::restore::SendFrontEnd> {
   public:
     // `chosen`: how many files the user picked. Empties the progress bar.
     DialogSendFrontEnd(CRetrievalDlg& dialog, std::size_t chosen);
 
-    void setStatus(const std::string& text) override;
-    void show() override;
     // While the files are being checked, a reason is kept for the one box
     // of refused files; after that, a box at once.
     void errorBox(const std::string& text) override;
-    void pump() override;
-    void progress(unsigned done, unsigned total) override;
     // The box of refused files, if any, then the question (OK, Cancel;
     // Cancel is the default).
     bool confirm(const std::vector<kelvara::restore::PlannedFile>& files) override;
-    void sending(bool active) override;
 
     // The box of refused files when the send ended without asking (every
     // file refused); nothing when it has been shown.
     void reportRefusals();
 
   private:
-    CRetrievalDlg& m_dialog;
     std::size_t m_chosen;
     bool m_checking = true;
     std::vector<std::string> m_refused;

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "run/run_front_end.h"
+
 namespace kelvara::ui {
 
-// The detail for a run's box of that text; empty for every other box.
-std::string openFailureDetail(const std::string& boxText);
+// The detail under the box for a port of `direction` a run could not open.
+std::string openFailureDetail(run::PortDirection direction);
 
 }  // namespace kelvara::ui

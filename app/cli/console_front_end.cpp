@@ -6,17 +6,14 @@
 #include "app/cli/diagnostic.h"
 #include "app/cli/number_option.h"
 #include "app/cli/port_report.h"
-#include "app/cli/progress_line.h"
-#include "app/cli/stop_signals.h"
 #include "platform/file/file_exception.h"
 #include "platform/framework/framework_strings.h"
-#include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
 
 ConsoleFrontEnd::ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err,
                                  ConsoleReports reports)
-    : fields_(std::move(fields)), out_(out), err_(err), reports_(reports) {}
+    : ConsoleRunFrontEnd(out, err, reports, retrieval::texts::kReady), fields_(std::move(fields)) {}
 
 // The dialog's data exchange in its order: start, end, save-as, directory.
 // Only the first rejected field is reported; later members stay untouched.
@@ -40,29 +37,6 @@ bool ConsoleFrontEnd::storeNumber(const char* option, const std::string& text,
     return value.has_value();
 }
 
-// A show writes the status line only when it changed, as the dialog's
-// controls are rewritten only when their text differs.
-//
-// The flush is the run's first step once both ports are open: the ports it
-// opened are named just before it.
-void ConsoleFrontEnd::show() {
-    if (status_ == shownStatus_ || !reports_.statusTexts) {
-        return;
-    }
-    if (status_ == retrieval::texts::kFlushing && !portsNamed_) {
-        portsNamed_ = true;
-        if (const std::string ports = openedPortsText(); !ports.empty()) {
-            printDiagnostic(err_, ports);
-        }
-    }
-    shownStatus_ = status_;
-    writeLine(out_, status_);
-}
-
-void ConsoleFrontEnd::errorBox(const std::string& text) {
-    printDiagnostic(err_, withOpenFailureReason(text));
-}
-
 // "Unable to open output file /backup/Grand Hall(1).gsp-2101: Permission
 // denied": the box's text, and what only a terminal has room for.
 void ConsoleFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,
@@ -72,18 +46,6 @@ void ConsoleFrontEnd::fileOpenFailed(const std::string& text, const std::string&
 
 void ConsoleFrontEnd::requestCameBack() {
     printDiagnostic(err_, loopbackHint());
-}
-
-void ConsoleFrontEnd::pump() {
-    if (stopSignalled()) {
-        g_stopRequested = 1;
-    }
-}
-
-void ConsoleFrontEnd::progress(unsigned done, unsigned total) {
-    if (reports_.progress) {
-        showProgress(err_, done, total);
-    }
 }
 
 void ConsoleFrontEnd::reportFileException(const CFileException& error) {

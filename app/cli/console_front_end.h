@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/cli/console_reports.h"
+#include "app/cli/console_run_front_end.h"
 #include "res/destination_texts.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
@@ -25,12 +26,11 @@ struct FieldTexts {
     std::string destDir = std::string(res::kInitialDestDir);
 };
 
-class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
+class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFrontEnd> {
   public:
     ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err, ConsoleReports reports);
 
     bool store() override;
-    void show() override;
     std::uint32_t startProgram() const override { return startProgram_; }
     std::uint32_t endProgram() const override { return endProgram_; }
     std::uint32_t saveAsProgram() const override { return saveAsProgram_; }
@@ -38,12 +38,6 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     bool verifyEachProgram() const override { return verify_; }
     // --verify: every program read twice.
     void setVerifyEachProgram(bool verify) { verify_ = verify; }
-    void setStatus(const std::string& text) override { status_ = text; }
-    void errorBox(const std::string& text) override;
-    void enableGo(bool) override {}
-    void enableStop(bool) override {}
-    void pump() override;
-    void progress(unsigned done, unsigned total) override;
     void fileOpenFailed(const std::string& text, const std::string& fileName,
                         const std::string& reason) override;
     void requestCameBack() override;
@@ -57,18 +51,12 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
                      retrieval::FieldRange range);
 
     FieldTexts fields_;
-    std::FILE* out_;
-    std::FILE* err_;
-    ConsoleReports reports_;
 
     // The members, with the dialog's initial values.
     std::uint32_t startProgram_ = retrieval::kInitialStartProgram;
     std::uint32_t endProgram_ = retrieval::kInitialEndProgram;
     std::uint32_t saveAsProgram_ = retrieval::kInitialSaveAsProgram;
     std::string destDir_ = std::string(res::kInitialDestDir);
-    std::string status_ = retrieval::texts::kReady;
-    std::string shownStatus_ = retrieval::texts::kReady;
-    bool portsNamed_ = false;
     bool verify_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "app/cli/port_report.h"
 
 #include "platform/midi/midi_ports.h"
-#include "retrieval/run_texts.h"
 
 namespace kelvara::cli {
 
@@ -36,12 +35,8 @@ std::string openedPortsText() {
     return openedPortsText(midi::openedInput(), midi::openedOutput());
 }
 
-std::string withOpenFailureReason(const std::string& boxText) {
-    const bool input = boxText == retrieval::texts::kInputOpenFailed;
-    if (!input && boxText != retrieval::texts::kOutputOpenFailed) {
-        return boxText;
-    }
-    const std::string reason = midi::lastOpenFailure(input);
+std::string withOpenFailureReason(run::PortDirection direction, const std::string& boxText) {
+    const std::string reason = midi::lastOpenFailure(direction == run::PortDirection::Input);
     return reason.empty() ? boxText : boxText + ": " + reason;
 }
 

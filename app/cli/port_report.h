@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/midi/port_types.h"
+#include "run/run_front_end.h"
 
 namespace kelvara::cli {
 
@@ -22,9 +23,9 @@ std::string openedPortsText(const std::optional<midi::OpenedPort>& input,
 // The same for the ports the last opens used.
 std::string openedPortsText();
 
-// A message box's text, and when it is the one for a MIDI port that could
-// not be opened, the MIDI layer's reason after it, in one line.
-std::string withOpenFailureReason(const std::string& boxText);
+// The box's text for a MIDI port of `direction` that could not be opened,
+// and the MIDI layer's reason after it, in one line.
+std::string withOpenFailureReason(run::PortDirection direction, const std::string& boxText);
 
 // Said when the run's request came back on its input instead of an answer.
 std::string loopbackHint();

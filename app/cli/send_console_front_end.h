@@ -8,28 +8,14 @@
 #include <string>
 
 #include "app/cli/console_reports.h"
+#include "app/cli/console_run_front_end.h"
 #include "restore/send_front_end.h"
 
 namespace kelvara::cli {
 
-class SendConsoleFrontEnd final : public restore::SendFrontEnd {
+class SendConsoleFrontEnd final : public ConsoleRunFrontEnd<restore::SendFrontEnd> {
   public:
-    SendConsoleFrontEnd(std::FILE* out, std::FILE* err, ConsoleReports reports);
-
-    void setStatus(const std::string& text) override { status_ = text; }
-    void show() override;
-    void errorBox(const std::string& text) override;
-    void pump() override;
-    void progress(unsigned done, unsigned total) override;
-    // Names the MIDI output once it is open, before the first file goes.
-    void sending(bool active) override;
-
-  private:
-    std::FILE* out_;
-    std::FILE* err_;
-    ConsoleReports reports_;
-    std::string status_;
-    std::string shownStatus_;
+    using ConsoleRunFrontEnd::ConsoleRunFrontEnd;
 };
 
 }  // namespace kelvara::cli

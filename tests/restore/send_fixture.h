@@ -35,7 +35,7 @@ class RecordingSendFrontEnd final : public restore::SendFrontEnd {
     std::vector<std::string> statuses;       // every text set, in order
     std::vector<std::uint32_t> statusTimes;  // virtual ms at each
     std::vector<std::string> boxes;          // "Error: ..."
-    std::vector<std::string> events;         // "sending 1", "pump", "confirm 3", "sending 0"
+    std::vector<std::string> events;  // "confirm 3", "ports opened", "active 1", "pump", "active 0"
     std::vector<restore::PlannedFile> confirmed;
     std::function<void(unsigned)> onPump;  // with the number of pumps so far
     bool answerConfirm = true;
@@ -63,7 +63,8 @@ class RecordingSendFrontEnd final : public restore::SendFrontEnd {
         events.push_back("confirm " + std::to_string(files.size()));
         return answerConfirm;
     }
-    void sending(bool active) override { events.push_back(active ? "sending 1" : "sending 0"); }
+    void portsOpened() override { events.push_back("ports opened"); }
+    void runActive(bool active) override { events.push_back(active ? "active 1" : "active 0"); }
 
     // Virtual ms from the status `from` to the status `to`.
     std::uint32_t between(const std::string& from, const std::string& to) const {

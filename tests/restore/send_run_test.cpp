@@ -64,8 +64,8 @@ TEST_F(SendRun, EachMessageIsWaitedForUntilItHasGoneOutThenThePauseFollows) {
               cableMs(dump.size()) + 150 + cableMs(packet.size()));
     EXPECT_EQ(clock->now() - start, cableMs(dump.size()) + 150 + cableMs(packet.size()));
     EXPECT_EQ(frontEnd.events,
-              (std::vector<std::string>{"confirm 1", "sending 1", "progress 0/1", "pump",
-                                        "progress 1/1", "pump", "sending 0"}));
+              (std::vector<std::string>{"confirm 1", "ports opened", "active 1", "progress 0/1",
+                                        "pump", "progress 1/1", "pump", "active 0"}));
     EXPECT_EQ(sim->deviceNotes().size(), 1u);
 
     frontEnd.statuses.clear();
@@ -115,7 +115,7 @@ TEST_F(SendRun, AStopBeforeTheFirstFileSendsNothing) {
     EXPECT_EQ(outcome.files[0].reason, sendTexts::kNotSentStopped);
     EXPECT_EQ(outcome.files[1].reason, sendTexts::kNotSentStopped);
     EXPECT_EQ(received(), 0u);
-    EXPECT_EQ(frontEnd.events.back(), "sending 0");
+    EXPECT_EQ(frontEnd.events.back(), "active 0");
 }
 
 // A long pause between files ends at Stop, within a slice of it.

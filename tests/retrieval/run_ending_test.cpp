@@ -26,10 +26,9 @@ TEST_F(RunEnding, CompletedRangeSavesEveryProgramAsTheDeviceSentIt) {
     }
     EXPECT_EQ(frontEnd.status, texts::saved(fileOf(8).string()));
     EXPECT_TRUE(frontEnd.boxes.empty());
-    EXPECT_EQ(frontEnd.events.front(), "go 0");
-    EXPECT_EQ(frontEnd.events[1], "stop 1");
-    EXPECT_EQ(frontEnd.events[frontEnd.events.size() - 2], "go 1");
-    EXPECT_EQ(frontEnd.events.back(), "stop 0");
+    EXPECT_EQ(frontEnd.events.front(), "ports opened");
+    EXPECT_EQ(frontEnd.events[1], "active 1");
+    EXPECT_EQ(frontEnd.events.back(), "active 0");
     EXPECT_EQ(frontEnd.pumps, 10u);  // before the flush, at its end, after each program
     EXPECT_EQ(midi::liveBlockBuffers(), 0);
 }
@@ -164,8 +163,8 @@ TEST_F(RunEnding, NoResponseSaysWhenOnlyTheRequestCameBack) {
 
     EXPECT_EQ(frontEnd.status, texts::kNoResponse);
     EXPECT_EQ(std::count(frontEnd.events.begin(), frontEnd.events.end(), "request came back"), 1);
-    // After the status, before the buttons come back.
-    EXPECT_EQ(frontEnd.events[frontEnd.events.size() - 3], "request came back");
+    // After the status, before the run ends (and the buttons come back).
+    EXPECT_EQ(frontEnd.events[frontEnd.events.size() - 2], "request came back");
 }
 
 TEST_F(RunEnding, SingleBlockAnswerIsDiscardedAndTheReplyWaitRunsOut) {

@@ -155,7 +155,7 @@ TEST_F(RunProgram, FlushHandlesInputAndStopThere) {
     const auto outcome = run();
 
     // Stop was there to be pressed, and ended the run before any request.
-    EXPECT_EQ(eventsAtFirstPump, (std::vector<std::string>{"go 0", "stop 1", "pump"}));
+    EXPECT_EQ(eventsAtFirstPump, (std::vector<std::string>{"ports opened", "active 1", "pump"}));
     EXPECT_EQ(outcome.ending, Ending::Stopped);
     EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{texts::kFlushing, texts::aborted(4)}));
     EXPECT_EQ(frontEnd.pumps, 3u);

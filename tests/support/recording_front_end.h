@@ -33,7 +33,7 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
 
     std::vector<std::string> statuses;  // every text set, in order
     std::vector<std::string> boxes;     // "Error: ..." and the framework's prompts
-    std::vector<std::string> events;    // "go 0", "stop 1", "pump", "file error ..."
+    std::vector<std::string> events;    // "ports opened", "active 1", "pump", "file error ..."
     std::string status = retrieval::texts::kReady;
     bool goEnabled = true;
     bool stopEnabled = false;
@@ -62,13 +62,12 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
         }
     }
     void errorBox(const std::string& text) override { boxes.push_back("Error: " + text); }
-    void enableGo(bool enable) override {
-        goEnabled = enable;
-        events.push_back(enable ? "go 1" : "go 0");
-    }
-    void enableStop(bool enable) override {
-        stopEnabled = enable;
-        events.push_back(enable ? "stop 1" : "stop 0");
+    void portsOpened() override { events.push_back("ports opened"); }
+    // As the dialog's Go and Stop follow it.
+    void runActive(bool active) override {
+        goEnabled = !active;
+        stopEnabled = active;
+        events.push_back(active ? "active 1" : "active 0");
     }
     void pump() override {
         ++pumps;

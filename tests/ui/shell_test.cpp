@@ -83,8 +83,7 @@ class ShellTest : public QObject {
         g_stopRequested = 0;
         GoCommandScope go([&](DialogFrontEnd& run) {
             QWidget* window = dlg.GetSafeHwnd();
-            run.enableGo(false);
-            run.enableStop(true);
+            run.runActive(true);
             later(window, [&] { button(dlg, IDC_STOP)->click(); });
             run.pump();
             events.push_back(g_stopRequested ? "stopped" : "not stopped");
@@ -100,8 +99,7 @@ class ShellTest : public QObject {
             events.push_back(g_stopRequested ? "stopped" : "not stopped");
             run.setStatus("Processing aborted by user at program#1");
             run.show();
-            run.enableGo(true);
-            run.enableStop(false);
+            run.runActive(false);
             events.push_back("run returns");
         });
         const auto result = runModal(dlg, [&] { clickGo(dlg); });
@@ -141,8 +139,7 @@ class ShellTest : public QObject {
             run.setStatus("Flushing input buffer...");
             run.show();
             g_stopRequested = 0;
-            run.enableGo(false);
-            run.enableStop(true);
+            run.runActive(true);
             later(window, [&] { kelvara::testing::stopOrEndBy(dlg, how); });
             // Blocks keep arriving: the wait pumps after each one.
             while (g_stopRequested == 0 && pumps < 50) {
@@ -150,8 +147,7 @@ class ShellTest : public QObject {
                 ++pumps;
             }
             visibleAtTheEnd = window->isVisible();
-            run.enableGo(true);
-            run.enableStop(false);
+            run.runActive(false);
         });
         bool openAfterGo = false;
         const auto result = runModal(dlg, [&] {

@@ -1,0 +1,55 @@
+// What a run's view of the main dialog does alike in a retrieval and a
+// send: the status line and the progress bar follow the run, Go is greyed
+// and Stop works while it is active, the dialog's handlers run nested in its
+// pump, and a port that cannot be opened is said with why under the box.
+#pragma once
+
+#include <string>
+
+#include "platform/framework/afx_constants.h"
+#include "run/run_front_end.h"
+#include "ui/open_failure_detail.h"
+#include "ui/retrieval_dlg.h"
+#include "ui/run_feedback.h"
+
+// `FrontEnd`: the run's own front end, a kelvara::run::RunFrontEnd.
+template <class FrontEnd>
+class DialogRunFrontEnd : public FrontEnd {
+  public:
+    // Empties the progress bar: every run starts from nothing.
+    explicit DialogRunFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {
+        kelvara::ui::showProgress(m_dialog, 0, 1);
+    }
+
+    void setStatus(const std::string& text) override { m_dialog.m_status = text; }
+    void show() override { m_dialog.UpdateData(false); }
+
+    void errorBox(const std::string& text) override {
+        m_dialog.MessageBox(text, "Error",
+                            kelvara::framework::MB_ICONSTOP | kelvara::framework::MB_OK);
+    }
+
+    // ui::pumpWaitingMessages(): Stop, About, Exit and the like run nested.
+    void pump() override { kelvara::ui::pumpWaitingMessages(); }
+
+    // Painted at once, like the status line and the buttons: the run goes
+    // on to wait for the device without pumping.
+    void progress(unsigned done, unsigned total) override {
+        kelvara::ui::showProgress(m_dialog, done, total);
+    }
+
+    // The box's text as it is, why the port was refused under it.
+    void portRefused(kelvara::run::PortDirection direction, const std::string& text) override {
+        m_dialog.MessageBox(text, "Error",
+                            kelvara::framework::MB_ICONSTOP | kelvara::framework::MB_OK,
+                            kelvara::ui::openFailureDetail(direction));
+    }
+
+    void runActive(bool active) override {
+        m_dialog.m_goButton.EnableWindow(!active);
+        m_dialog.m_stopButton.EnableWindow(active);
+    }
+
+  protected:
+    CRetrievalDlg& m_dialog;
+};
