@@ -47,7 +47,7 @@ class RetrievalRun {
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
-    bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
+    bool saveProgram(std::uint16_t program, midihdr_tag& dump, const midihdr_tag* packet);
 
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
@@ -88,6 +88,17 @@ void RetrievalRun::execute() {
         return;
     }
     // Said once, not once for every program.
+    if (const auto missing = missingDestination(frontEnd_.destDir())) {
+        if (!frontEnd_.createMissingFolder(*missing)) {
+            outcome_.ending = Ending::DestinationRejected;
+            return;
+        }
+        if (const auto problem = createDestination(frontEnd_.destDir())) {
+            frontEnd_.errorBox(*problem);
+            outcome_.ending = Ending::DestinationRejected;
+            return;
+        }
+    }
     if (const auto problem = destinationProblem(frontEnd_.destDir())) {
         frontEnd_.errorBox(*problem);
         outcome_.ending = Ending::DestinationRejected;
@@ -214,11 +225,11 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             notSaved(program);
             break;
         case Result::PacketMissing:
-            frontEnd_.errorBox(texts::kPacketMissing);
+            frontEnd_.programErrorBox(texts::kPacketMissing, program);
             notSaved(program);
             break;
         default:
-            if (saveProgram(*exchange_.dump(), exchange_.packet())) {
+            if (saveProgram(program, *exchange_.dump(), exchange_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 notSaved(program);
@@ -233,7 +244,8 @@ void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
-bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
+bool RetrievalRun::saveProgram(std::uint16_t program, midihdr_tag& dump,
+                               const midihdr_tag* packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
         renumberDump(dump, saveAs);
@@ -250,7 +262,7 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
         const std::string reason = openError.m_lOsError > 0
                                        ? std::generic_category().message(openError.m_lOsError)
                                        : openError.reportText();
-        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, openError.m_strFileName, reason);
+        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, program, openError.m_strFileName, reason);
         return false;
     }
     status(texts::saved(fileName_));

@@ -11,13 +11,13 @@
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
-#include "app/cli/retrieval_summary.h"
 #include "app/cli/stop_signals.h"
 #include "platform/framework/application_title.h"
 #include "platform/midi/midi_ports.h"
 #include "res/version.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
+#include "retrieval/run_summary.h"
 
 namespace {
 
@@ -31,18 +31,14 @@ constexpr int kExitSaved = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 
-enum Option { kStart, kEnd, kSaveAs, kDest, kIn, kOut, kListPorts, kHelp, kVersion };
+enum Option { kStart, kEnd, kSaveAs, kDest, kParents, kIn, kOut, kListPorts, kHelp, kVersion };
 
 constexpr OptionSpec kOptions[] = {
-    {kStart, 's', "start", true},
-    {kEnd, 'e', "end", true},
-    {kSaveAs, 'a', "save-as", true},
-    {kDest, 'd', "dest", true},
-    {kIn, '\0', "in", true},
-    {kOut, '\0', "out", true},
-    {kListPorts, '\0', "list-ports", false},
-    {kHelp, 'h', "help", false},
-    {kVersion, 'V', "version", false},
+    {kStart, 's', "start", true},      {kEnd, 'e', "end", true},
+    {kSaveAs, 'a', "save-as", true},   {kDest, 'd', "dest", true},
+    {kParents, 'p', "parents", false}, {kIn, '\0', "in", true},
+    {kOut, '\0', "out", true},         {kListPorts, '\0', "list-ports", false},
+    {kHelp, 'h', "help", false},       {kVersion, 'V', "version", false},
 };
 
 void printUsage() {
@@ -59,8 +55,9 @@ void printUsage() {
         "                    (default %s)\n"
         "  -a, --save-as=N   save every program under number N, %u to %u;\n"
         "                    0 keeps the device's own number (default %s)\n"
-        "  -d, --dest=DIR    the destination folder, put in front of each file name\n"
-        "                    as typed: end it with a separator (default %s)\n"
+        "  -d, --dest=DIR    the destination folder (default: the current folder)\n"
+        "  -p, --parents     create the destination folder, and the folders above\n"
+        "                    it, when it does not exist\n"
         "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
         "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
@@ -80,7 +77,7 @@ void printUsage() {
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
         defaults.startProgram.c_str(), kProgramRange.min, kProgramRange.max,
         defaults.endProgram.c_str(), kSaveAsRange.min, kSaveAsRange.max,
-        defaults.saveAsProgram.c_str(), defaults.destDir.c_str());
+        defaults.saveAsProgram.c_str());
 }
 
 // The options' texts stand in for the dialog's fields; the run judges them
@@ -149,9 +146,10 @@ int main(int argc, char** argv) {
 
     kelvara::cli::installStopSignals();
     ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, isatty(STDERR_FILENO) == 1);
+    frontEnd.setCreatesMissingFolder(arguments.has(kParents));
     const kelvara::retrieval::RunOutcome outcome = kelvara::retrieval::runRetrieval(frontEnd);
     if (const std::string summary =
-            kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());
+            kelvara::retrieval::retrievalSummary(outcome, frontEnd.startProgram());
         !summary.empty()) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }

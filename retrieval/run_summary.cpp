@@ -1,13 +1,13 @@
-#include "app/cli/retrieval_summary.h"
+#include "retrieval/run_summary.h"
 
 #include <vector>
 
-#include "app/cli/number_list.h"
+#include "retrieval/number_list.h"
 
-namespace kelvara::cli {
+namespace kelvara::retrieval {
 
-std::string retrievalSummary(const retrieval::RunOutcome& outcome, std::uint32_t startProgram) {
-    using Ending = retrieval::RunOutcome::Ending;
+std::string retrievalSummary(const RunOutcome& outcome, std::uint32_t startProgram) {
+    using Ending = RunOutcome::Ending;
     if (outcome.programsAsked == 0) {
         return {};
     }
@@ -38,4 +38,4 @@ std::string retrievalSummary(const retrieval::RunOutcome& outcome, std::uint32_t
     return line;
 }
 
-}  // namespace kelvara::cli
+}  // namespace kelvara::retrieval

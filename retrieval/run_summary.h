@@ -1,0 +1,19 @@
+// What a run comes to, in one line: how many programs were saved of how
+// many asked, which were not saved, and which the run did not reach. The
+// command line ends a run with it on standard error, the dialog shows it
+// under the status group.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "retrieval/retrieval_run.h"
+
+namespace kelvara::retrieval {
+
+// "saved 18 of 20 programs; not saved: 4, 9"; "saved 3 of 20 programs; not
+// reached: 4-20" after a stop. Empty when the run ended before its first
+// program (a rejected argument, a port or a destination refused).
+std::string retrievalSummary(const RunOutcome& outcome, std::uint32_t startProgram);
+
+}  // namespace kelvara::retrieval
