@@ -11,10 +11,12 @@
 #include "platform/file/file_exception.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
+#include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
 #include "retrieval/dump_message.h"
-#include "retrieval/program_exchange.h"
+#include "retrieval/program_comparison.h"
 #include "retrieval/program_file.h"
+#include "retrieval/program_reader.h"
 #include "retrieval/run_texts.h"
 #include "retrieval/stop_flag.h"
 
@@ -23,17 +25,16 @@ namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
 constexpr std::uint32_t kFlushLimitMs = 10000;
-// A program is asked for at most this often when its bytes were lost.
-constexpr int kAttempts = 3;
-
 // The run's own objects, created in this order and released in reverse:
-// the input port, the output port, the exchange (which holds the request),
+// the input port, the output port, the reader (whose exchange holds the
+// request),
 // the file object, the program name and the file name. Constructing the
 // ports already tries to open both devices, the input device first.
 class RetrievalRun {
   public:
-    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome)
-        : frontEnd_(frontEnd), outcome_(outcome) {}
+    // `backup`: compare with it instead of saving.
+    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome, const BackupFolder* backup)
+        : frontEnd_(frontEnd), outcome_(outcome), backup_(backup) {}
 
     void execute();
 
@@ -48,13 +49,16 @@ class RetrievalRun {
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
     bool saveProgram(std::uint16_t program, midihdr_tag& dump, const midihdr_tag* packet);
+    void compareProgram(std::uint16_t program, const midihdr_tag& dump, const midihdr_tag* packet);
 
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
+    const BackupFolder* backup_;
 
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
-    ProgramExchange exchange_{in_, out_, [this](const std::string& text) { status(text); }};
+    ProgramReader reader_{in_, out_, [this](const std::string& text) { status(text); },
+                          frontEnd_.verifyEachProgram()};
     CFile file_;
     std::string programName_;
     std::string fileName_;
@@ -87,8 +91,9 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
-    // Said once, not once for every program.
-    if (const auto missing = missingDestination(frontEnd_.destDir())) {
+    // Said once, not once for every program. A comparison writes nothing.
+    if (const auto missing =
+            backup_ != nullptr ? std::nullopt : missingDestination(frontEnd_.destDir())) {
         if (!frontEnd_.createMissingFolder(*missing)) {
             outcome_.ending = Ending::DestinationRejected;
             return;
@@ -99,7 +104,8 @@ void RetrievalRun::execute() {
             return;
         }
     }
-    if (const auto problem = destinationProblem(frontEnd_.destDir())) {
+    if (const auto problem =
+            backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.destDir())) {
         frontEnd_.errorBox(*problem);
         outcome_.ending = Ending::DestinationRejected;
         return;
@@ -180,46 +186,35 @@ bool RetrievalRun::flushInput() {
     }
 }
 
-// A loss of bytes that the driver reports while a program's exchange is
-// going (from the request to the end of its last wait) may have cut a hole
-// in any message of it, however whole it looks: the program is asked for
-// again instead of saved, up to two more times.
+// Lost bytes and, in a verified run, answers that differ are dealt with by
+// the reader: what it ends with is this program's ending.
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
-    using Result = ProgramExchange::Result;
+    using Result = ProgramReader::Result;
     status(texts::retrieving(program));
-    Result result = Result::NoResponse;
-    bool lost = false;
-    for (int attempt = 1;; ++attempt) {
-        const std::uint32_t lossesBefore = in_.lossCount();
-        result = exchange_.run(program);
-        lost = in_.lossCount() != lossesBefore;
-        if (!lost || attempt == kAttempts) {
-            break;
-        }
-        exchange_.release();
-        status(texts::retrying(program));
-    }
+    const Result result = reader_.read(program);
 
     // The packet goes back first, then the reply, however this is left.
     struct BlocksReleased {
-        ProgramExchange& exchange;
-        ~BlocksReleased() { exchange.release(); }
-    } blocksReleased{exchange_};
+        ProgramReader& reader;
+        ~BlocksReleased() { reader.release(); }
+    } blocksReleased{reader_};
 
-    if (result == Result::NoResponse) {
-        status(texts::kNoResponse);
-        notSaved(program);
-        if (exchange_.requestCameBack()) {
-            frontEnd_.requestCameBack();
-        }
-        return ProgramEnd::NoResponse;
-    }
-    if (lost) {
-        status(texts::lostNotSaved(program));
-        notSaved(program);
-        return ProgramEnd::Next;
-    }
     switch (result) {
+        case Result::NoResponse:
+            status(texts::kNoResponse);
+            notSaved(program);
+            if (reader_.requestCameBack()) {
+                frontEnd_.requestCameBack();
+            }
+            return ProgramEnd::NoResponse;
+        case Result::Lost:
+            status(texts::lostNotSaved(program));
+            notSaved(program);
+            break;
+        case Result::AnswersDiffer:
+            status(texts::answersDiffer(program));
+            notSaved(program);
+            break;
         case Result::InvalidData:
             status(texts::kInvalidData);
             notSaved(program);
@@ -228,8 +223,10 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             frontEnd_.programErrorBox(texts::kPacketMissing, program);
             notSaved(program);
             break;
-        default:
-            if (saveProgram(program, *exchange_.dump(), exchange_.packet())) {
+        case Result::Complete:
+            if (backup_ != nullptr) {
+                compareProgram(program, *reader_.dump(), reader_.packet());
+            } else if (saveProgram(program, *reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 notSaved(program);
@@ -265,16 +262,43 @@ bool RetrievalRun::saveProgram(std::uint16_t program, midihdr_tag& dump,
         frontEnd_.fileOpenFailed(texts::kFileOpenFailed, program, openError.m_strFileName, reason);
         return false;
     }
-    status(texts::saved(fileName_));
+    status(reader_.answersCompared() == 0
+               ? texts::saved(fileName_)
+               : texts::savedVerified(fileName_, reader_.answersAgreeing(),
+                                      reader_.answersCompared()));
     return true;
 }
 
-}  // namespace
+void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump,
+                                  const midihdr_tag* packet) {
+    // The file the run would save the program to now, and the one it is
+    // compared with, named by the number alone when its name has changed.
+    const std::string name = programFileName("", dumpProgramName(dump), dumpProgramNumber(dump));
+    const BackupFile* file = backup_->fileFor(program, name);
+    if (file == nullptr) {
+        status(texts::noFileFor(program, backup_->folder()));
+        outcome_.withoutFile.push_back(program);
+        return;
+    }
+    const auto* dumpBytes = reinterpret_cast<const unsigned char*>(dump.lpData);
+    std::vector<unsigned char> answer(dumpBytes, dumpBytes + readableBytes(dump));
+    if (packet != nullptr) {
+        const auto* packetBytes = reinterpret_cast<const unsigned char*>(packet->lpData);
+        answer.insert(answer.end(), packetBytes, packetBytes + readableBytes(*packet));
+    }
+    if (const auto difference = retrieval::compareProgram(answer, file->bytes)) {
+        status(texts::differsFrom(program, file->path, describe(*difference)));
+        outcome_.differ.push_back(program);
+        return;
+    }
+    status(texts::sameAs(program, file->path));
+    ++outcome_.programsSame;
+}
 
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
+RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup) {
     RunOutcome outcome;
     try {
-        RetrievalRun run(frontEnd, outcome);
+        RetrievalRun run(frontEnd, outcome, backup);
         run.execute();
     } catch (const CFileException& error) {
         // The run's objects are gone by now: the file is closed, both ports
@@ -286,6 +310,16 @@ RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
         frontEnd.reportOutOfMemory();
     }
     return outcome;
+}
+
+}  // namespace
+
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
+    return run(frontEnd, nullptr);
+}
+
+RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup) {
+    return run(frontEnd, &backup);
 }
 
 }  // namespace kelvara::retrieval

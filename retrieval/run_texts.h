@@ -45,6 +45,41 @@ inline std::string lostNotSaved(unsigned program) {
     return kLostNotSavedPrefix + std::to_string(program) + kLostNotSavedSuffix;
 }
 
+// A verified run (each program asked for twice): the second reading, the
+// third when the first two differ, a program no two answers agreed on, and
+// the saved text, which says the file was verified.
+inline std::string verifying(unsigned program) {
+    return "Verifying program #" + std::to_string(program);
+}
+inline std::string askingAThirdTime(unsigned program) {
+    return "Verifying program #" + std::to_string(program) +
+           ": answers differ, asking a third time";
+}
+inline std::string answersDiffer(unsigned program) {
+    return "Program #" + std::to_string(program) + " not saved: answers differ";
+}
+inline std::string savedVerified(const std::string& fileName, unsigned agreeing,
+                                 unsigned compared) {
+    return kSavedPrefix + fileName + " (verified: " +
+           (agreeing == compared
+                ? std::string("both answers agree")
+                : std::to_string(agreeing) + " of " + std::to_string(compared) + " answers agree") +
+           ")";
+}
+
+// A comparison with a backup folder: each program's last status.
+inline std::string sameAs(unsigned program, const std::string& file) {
+    return "Program #" + std::to_string(program) + " is the same as " + file;
+}
+// `where`: "at byte 212: the data" and the like (program_comparison.h).
+inline std::string differsFrom(unsigned program, const std::string& file,
+                               const std::string& where) {
+    return "Program #" + std::to_string(program) + " differs from " + file + " " + where;
+}
+inline std::string noFileFor(unsigned program, const std::string& folder) {
+    return "Program #" + std::to_string(program) + ": no file for it in " + folder;
+}
+
 // Message boxes.
 inline constexpr char kRangeReversed[] =
     "Start program number must be less than end program number";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cli/console_reports.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
 #include "retrieval/run_texts.h"
@@ -25,7 +26,7 @@ struct FieldTexts {
 
 class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
   public:
-    ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err, bool showProgress);
+    ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err, ConsoleReports reports);
 
     bool store() override;
     void show() override;
@@ -33,6 +34,9 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::uint32_t endProgram() const override { return endProgram_; }
     std::uint32_t saveAsProgram() const override { return saveAsProgram_; }
     std::string destDir() const override { return destDir_; }
+    bool verifyEachProgram() const override { return verify_; }
+    // --verify: every program read twice.
+    void setVerifyEachProgram(bool verify) { verify_ = verify; }
     void setStatus(const std::string& text) override { status_ = text; }
     void errorBox(const std::string& text) override;
     void enableGo(bool) override {}
@@ -57,7 +61,7 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     FieldTexts fields_;
     std::FILE* out_;
     std::FILE* err_;
-    bool showProgress_;
+    ConsoleReports reports_;
 
     // The members, with the dialog's initial values.
     std::uint32_t startProgram_ = retrieval::kInitialStartProgram;
@@ -68,6 +72,7 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::string shownStatus_ = retrieval::texts::kReady;
     bool portsNamed_ = false;
     bool createsFolder_ = false;
+    bool verify_ = false;
 };
 
 }  // namespace kelvara::cli

@@ -111,6 +111,10 @@ void fillMenu(QMenu& menu, const std::vector<CMenu::Item>& items) {
             QAction* action = menu.addAction(QString::fromStdString(item.text));
             action->setData(item.id);
             action->setEnabled(!item.grayed);
+            if (item.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
         }
     }
 }
