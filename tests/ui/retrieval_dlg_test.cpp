@@ -502,8 +502,8 @@ class RetrievalDialogTest : public QObject {
         }
         QVERIFY(openAfterKey);
         QCOMPARE(shown, QStringList({"&Close\tAlt+F4", "MIDI &Ports...",
-                                     "&Send Program Files to Device...", "&Help\tF1",
-                                     "&About Kelvara..."}));
+                                     "&Send Program Files to Device...", "&Verify Each Program",
+                                     "&Help\tF1", "&About Kelvara..."}));
     }
 
     void systemCommandsMaskTheLowFourBits() {
