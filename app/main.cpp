@@ -5,6 +5,7 @@
 #include "app/cli/version_text.h"
 #include "app/dialog_command_line.h"
 #include "app/display_check.h"
+#include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/cwinapp.h"
 #include "res/app_id.h"
@@ -25,6 +26,7 @@ constexpr int kExitUsage = 2;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    openClosedStandardStreams();
     using namespace kelvara::app;
     const DialogCommandLine line =
         readDialogCommandLine(std::vector<std::string>(argv + 1, argv + argc));

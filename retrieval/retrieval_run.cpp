@@ -91,6 +91,14 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
+    // From here on the run has its ports and ends with its summary, even
+    // before its first program.
+    const auto firstProgram = static_cast<std::uint16_t>(frontEnd_.startProgram());
+    const auto rangeSize = [&](std::uint32_t handled) {
+        return std::max(frontEnd_.endProgram(), handled) - firstProgram + 1;
+    };
+    outcome_.programsAsked = rangeSize(firstProgram);
+
     // Said once, not once for every program. A comparison writes nothing.
     if (const auto missing =
             backup_ != nullptr ? std::nullopt : missingDestination(frontEnd_.destDir())) {
@@ -129,18 +137,15 @@ void RetrievalRun::execute() {
 
     if (!flushInput()) {
         // No program was asked for yet: the abort names the first one.
-        status(texts::aborted(frontEnd_.startProgram()));
+        status(texts::aborted(firstProgram));
         outcome_.ending = Ending::Stopped;
         return;
     }
 
     outcome_.ending = Ending::Completed;
-    const auto start = static_cast<std::uint16_t>(frontEnd_.startProgram());
     // The range as it stands: Exit may store a new end during the run, even
     // one below the program just handled.
-    const auto rangeSize = [&](std::uint32_t handled) {
-        return std::max(frontEnd_.endProgram(), handled) - start + 1;
-    };
+    const std::uint16_t start = firstProgram;
     outcome_.programsAsked = rangeSize(start);
     frontEnd_.progress(0, outcome_.programsAsked);
     // The counter is 16 bits wide and compared with the end as it stands at
@@ -165,24 +170,24 @@ void RetrievalRun::execute() {
 // Discards whatever is waiting, until nothing has arrived for a second, and
 // for ten seconds at most of input that keeps coming: then the run goes on,
 // and each program's waits take only what belongs to it. The front end's
-// input is handled after every block (Stop, closing, Ctrl-C); false when
-// Stop was pressed.
+// input is handled before the flush, after every block and when the flush
+// ends, quiet or not (Stop, closing, Ctrl-C), so that a stop that came
+// while the ports opened or the flush waited asks for no program; false
+// when Stop was pressed.
 bool RetrievalRun::flushInput() {
     const std::uint32_t start = GetTickCount();
-    for (;;) {
-        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
-        if (elapsed >= kFlushLimitMs) {
-            return true;
-        }
-        char* data = in_.getSysExPacket(std::min(kFlushTimeoutMs, kFlushLimitMs - elapsed));
-        if (data == nullptr) {
-            return true;
-        }
-        in_.freeSysExPacket(data);
+    for (bool quiet = false;;) {
         frontEnd_.pump();
         if (g_stopRequested != 0) {
             return false;
         }
+        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
+        if (quiet || elapsed >= kFlushLimitMs) {
+            return true;
+        }
+        char* data = in_.getSysExPacket(std::min(kFlushTimeoutMs, kFlushLimitMs - elapsed));
+        quiet = data == nullptr;
+        in_.freeSysExPacket(data);
     }
 }
 

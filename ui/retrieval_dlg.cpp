@@ -23,6 +23,7 @@
 #include "retrieval/run_summary.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
@@ -236,7 +237,11 @@ void CRetrievalDlg::showSummary(const std::string& summary, const std::string& f
     if (!line.empty())
         line.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(line.front())));
     setControlText(GetDlgItem(IDC_SUMMARY), line);
+    // A folder the run did not make (the question answered No) has nothing
+    // to show.
     m_summaryFolder = summary.empty() ? std::string() : fullPath(folder.empty() ? "." : folder);
+    if (!QFileInfo(QString::fromStdString(m_summaryFolder)).isDir())
+        m_summaryFolder.clear();
     CWnd openFolder;
     openFolder.Attach(GetDlgItem(IDC_OPEN_FOLDER));
     openFolder.EnableWindow(!m_summaryFolder.empty());

@@ -79,8 +79,8 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // The window menu as the Menu button shows it: its entries, with Help
     // just before the About entry.
     std::vector<kelvara::framework::CMenu::Item> menuButtonEntries();
-    // The line under the status group; empty hides Open Folder's purpose,
-    // so it is greyed then.
+    // The line under the status group, and Open Folder for `folder`;
+    // greyed when there is no summary, or no folder to show.
     void showSummary(const std::string& summary, const std::string& folder);
 
     bool m_runInProgress = false;

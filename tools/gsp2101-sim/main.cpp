@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file/standard_streams.h"
 #include "tools/gsp2101-sim/jack_device.h"
 #include "tools/gsp2101-sim/stats_file.h"
 
@@ -53,6 +54,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     std::string clientName = "gsp2101-sim";
     std::string statsPath;
     std::string logPath;
