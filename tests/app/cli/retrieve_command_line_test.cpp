@@ -359,8 +359,9 @@ TEST(Retrieve, TheDestinationIsAlwaysAFolder) {
     ScratchDirectory::write(file, "x");
     const RunResult intoFile = retrieve({"-e2", "-d", file});
     EXPECT_EQ(intoFile.exitStatus, 1);
-    EXPECT_EQ(intoFile.err,
-              "kelvara-retrieve: The destination folder " + file + " is not a folder.\n");
+    EXPECT_EQ(intoFile.err, "kelvara-retrieve: The destination folder " + file +
+                                " is not a folder.\n"
+                                "kelvara-retrieve: saved 0 of 2 programs; not reached: 1, 2\n");
     EXPECT_EQ(folder.entries(), std::set<std::string>{"a-file"});
 
     const std::string missing = folder.path().string() + "/new/backups";
