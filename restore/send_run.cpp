@@ -8,7 +8,6 @@
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
 #include "restore/send_texts.h"
-#include "retrieval/dump_message.h"
 #include "retrieval/program_comparison.h"
 #include "retrieval/program_reader.h"
 #include "retrieval/run_texts.h"
@@ -226,13 +225,7 @@ void SendRun::verifyFile(retrieval::ProgramReader& reader, const PlannedFile& fi
             for (const Bytes& message : file.messages) {
                 sent.insert(sent.end(), message.begin(), message.end());
             }
-            const auto* dump = reinterpret_cast<const unsigned char*>(reader.dump()->lpData);
-            Bytes answer(dump, dump + retrieval::readableBytes(*reader.dump()));
-            if (const midihdr_tag* packet = reader.packet()) {
-                const auto* bytes = reinterpret_cast<const unsigned char*>(packet->lpData);
-                answer.insert(answer.end(), bytes, bytes + retrieval::readableBytes(*packet));
-            }
-            if (const auto difference = retrieval::compareProgram(answer, sent)) {
+            if (const auto difference = retrieval::compareProgram(reader.answerBytes(), sent)) {
                 result.mismatch =
                     texts::notAsSent(file.path, file.program, retrieval::describe(*difference));
             } else {

@@ -49,7 +49,8 @@ class RetrievalRun {
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
     bool saveProgram(std::uint16_t program, midihdr_tag& dump, const midihdr_tag* packet);
-    void compareProgram(std::uint16_t program, const midihdr_tag& dump, const midihdr_tag* packet);
+    // The answer the reader holds, compared with the program's file.
+    void compareProgram(std::uint16_t program, const midihdr_tag& dump);
 
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
@@ -230,7 +231,7 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             break;
         case Result::Complete:
             if (backup_ != nullptr) {
-                compareProgram(program, *reader_.dump(), reader_.packet());
+                compareProgram(program, *reader_.dump());
             } else if (saveProgram(program, *reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
@@ -274,8 +275,7 @@ bool RetrievalRun::saveProgram(std::uint16_t program, midihdr_tag& dump,
     return true;
 }
 
-void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump,
-                                  const midihdr_tag* packet) {
+void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump) {
     // The file the run would save the program to now, and the one it is
     // compared with, named by the number alone when its name has changed.
     const std::string name = programFileName("", dumpProgramName(dump), dumpProgramNumber(dump));
@@ -285,13 +285,7 @@ void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump
         outcome_.withoutFile.push_back(program);
         return;
     }
-    const auto* dumpBytes = reinterpret_cast<const unsigned char*>(dump.lpData);
-    std::vector<unsigned char> answer(dumpBytes, dumpBytes + readableBytes(dump));
-    if (packet != nullptr) {
-        const auto* packetBytes = reinterpret_cast<const unsigned char*>(packet->lpData);
-        answer.insert(answer.end(), packetBytes, packetBytes + readableBytes(*packet));
-    }
-    if (const auto difference = retrieval::compareProgram(answer, file->bytes)) {
+    if (const auto difference = retrieval::compareProgram(reader_.answerBytes(), file->bytes)) {
         status(texts::differsFrom(program, file->path, describe(*difference)));
         outcome_.differ.push_back(program);
         return;
