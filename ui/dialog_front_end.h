@@ -11,15 +11,22 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
     using DialogRunFrontEnd::DialogRunFrontEnd;
 
     bool store() override;
+    void show() override;
     std::uint32_t startProgram() const override;
     std::uint32_t endProgram() const override;
     std::uint32_t saveAsProgram() const override;
     std::string destDir() const override;
     // The window menu's "&Verify Each Program".
     bool verifyEachProgram() const override;
-    // The box's text as the run gives it, the file and the reason under it.
-    void fileOpenFailed(const std::string& text, const std::string& fileName,
+    // The box's text as the run gives it, the program under it.
+    void programErrorBox(const std::string& text, std::uint16_t program) override;
+    // The box's text as the run gives it, the program, the file and the
+    // reason under it.
+    void fileOpenFailed(const std::string& text, std::uint16_t program, const std::string& fileName,
                         const std::string& reason) override;
+    // "The folder ... does not exist. Create it?", Yes the default; No ends
+    // the run before anything is asked of the device.
+    bool createMissingFolder(const std::string& folder) override;
     // A box that says the ports loop back and where to choose others.
     void requestCameBack() override;
 

@@ -1,18 +1,17 @@
 // What a run's view of the main dialog does alike in a retrieval and a
 // send: the status line and the progress bar follow the run, Go is greyed
 // and Stop works while it is active, the dialog's handlers run nested in its
-// pump, and a port that cannot be opened is said with why under the box.
+// pump, and a port that cannot be opened is said with what to check.
 #pragma once
 
 #include <string>
 
-#include "platform/framework/afx_constants.h"
 #include "run/run_front_end.h"
-#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
 #include "ui/run_feedback.h"
 
-// `FrontEnd`: the run's own front end, a kelvara::run::RunFrontEnd.
+// `FrontEnd`: the run's own front end, a kelvara::run::RunFrontEnd. What
+// show() writes back is each run's own.
 template <class FrontEnd>
 class DialogRunFrontEnd : public FrontEnd {
   public:
@@ -22,12 +21,8 @@ class DialogRunFrontEnd : public FrontEnd {
     }
 
     void setStatus(const std::string& text) override { m_dialog.m_status = text; }
-    void show() override { m_dialog.UpdateData(false); }
 
-    void errorBox(const std::string& text) override {
-        m_dialog.MessageBox(text, "Error",
-                            kelvara::framework::MB_ICONSTOP | kelvara::framework::MB_OK);
-    }
+    void errorBox(const std::string& text) override { kelvara::ui::runErrorBox(m_dialog, text); }
 
     // ui::pumpWaitingMessages(): Stop, About, Exit and the like run nested.
     void pump() override { kelvara::ui::pumpWaitingMessages(); }
@@ -38,11 +33,9 @@ class DialogRunFrontEnd : public FrontEnd {
         kelvara::ui::showProgress(m_dialog, done, total);
     }
 
-    // The box's text as it is, why the port was refused under it.
+    // The box's text as it is, what to check under it.
     void portRefused(kelvara::run::PortDirection direction, const std::string& text) override {
-        m_dialog.MessageBox(text, "Error",
-                            kelvara::framework::MB_ICONSTOP | kelvara::framework::MB_OK,
-                            kelvara::ui::openFailureDetail(direction));
+        kelvara::ui::portRefusedBox(m_dialog, direction, text);
     }
 
     void runActive(bool active) override {

@@ -1,6 +1,7 @@
 #include "ui/dialog_send_front_end.h"
 
 #include "platform/framework/afx_constants.h"
+#include "platform/framework/message_box.h"
 #include "res/send_dialog_texts.h"
 #include "restore/send_plan.h"
 #include "ui/retrieval_dlg.h"
@@ -9,6 +10,11 @@ using namespace kelvara::framework;
 
 DialogSendFrontEnd::DialogSendFrontEnd(CRetrievalDlg& dialog, std::size_t chosen)
     : DialogRunFrontEnd(dialog), m_chosen(chosen) {}
+
+// The status line alone: the fields keep what is typed in them.
+void DialogSendFrontEnd::show() {
+    m_dialog.ShowStatus();
+}
 
 void DialogSendFrontEnd::errorBox(const std::string& text) {
     if (m_checking) {
@@ -20,10 +26,13 @@ void DialogSendFrontEnd::errorBox(const std::string& text) {
 
 bool DialogSendFrontEnd::confirm(const std::vector<kelvara::restore::PlannedFile>& files) {
     reportRefusals();
-    return m_dialog.MessageBox(kelvara::restore::confirmationText(files),
-                               kelvara::res::kSendConfirmCaption,
-                               MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
-                               kelvara::res::kSendConfirmDetail) == IDOK;
+    MessageBoxRequest question = requestFromType(MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    question.caption = kelvara::res::kSendConfirmCaption;
+    question.text =
+        kelvara::res::sendQuestion(files.size()) + "\n" + kelvara::restore::confirmationText(files);
+    question.detail = kelvara::res::sendConfirmDetail(files.size());
+    question.okLabel = kelvara::res::kSendButton;
+    return m_dialog.MessageBox(std::move(question)) == IDOK;
 }
 
 void DialogSendFrontEnd::reportRefusals() {

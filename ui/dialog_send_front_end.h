@@ -16,10 +16,12 @@ class DialogSendFrontEnd final : public DialogRunFrontEnd<kelvara::restore::Send
     // `chosen`: how many files the user picked. Empties the progress bar.
     DialogSendFrontEnd(CRetrievalDlg& dialog, std::size_t chosen);
 
+    void show() override;
+
     // While the files are being checked, a reason is kept for the one box
     // of refused files; after that, a box at once.
     void errorBox(const std::string& text) override;
-    // The box of refused files, if any, then the question (OK, Cancel;
+    // The box of refused files, if any, then the question (Send, Cancel;
     // Cancel is the default).
     bool confirm(const std::vector<kelvara::restore::PlannedFile>& files) override;
 

@@ -5,9 +5,11 @@
 
 namespace kelvara::ui {
 
-std::string openFailureDetail(run::PortDirection direction) {
-    const std::string reason = midi::lastOpenFailure(direction == run::PortDirection::Input);
-    return (reason.empty() ? std::string() : reason + "\n") + res::kChooseThePorts;
+OpenFailureDetail openFailureDetail(run::PortDirection direction) {
+    const bool input = direction == run::PortDirection::Input;
+    const midi::PortSelection chosen = midi::effectiveSelection();
+    return OpenFailureDetail{res::portOpenAdvice(input, input ? chosen.input : chosen.output),
+                             midi::lastOpenFailure(input)};
 }
 
 }  // namespace kelvara::ui

@@ -1,7 +1,8 @@
 // Under the boxes "Unable to initialize MIDI input driver.  Can't proceed"
-// and its output twin, whose texts stay as they are: why the open was
-// refused, as the MIDI layer tells it (which driver was tried, which ports
-// it has, whether a JACK server answers), and where to choose other ports.
+// and its output twin, whose texts stay as they are: what to check, in
+// plain words, and where to choose other ports; behind the box's details,
+// why the open was refused as the MIDI layer tells it (which driver was
+// tried, which ports it has, what its library said).
 #pragma once
 
 #include <string>
@@ -10,7 +11,13 @@
 
 namespace kelvara::ui {
 
-// The detail under the box for a port of `direction` a run could not open.
-std::string openFailureDetail(run::PortDirection direction);
+struct OpenFailureDetail {
+    std::string advice;     // the box's second text
+    std::string technical;  // behind "Show Details..."; may be empty
+};
+
+// The detail for the box of a run that could not open its port of
+// `direction`.
+OpenFailureDetail openFailureDetail(run::PortDirection direction);
 
 }  // namespace kelvara::ui

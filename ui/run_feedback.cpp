@@ -1,7 +1,10 @@
 #include "ui/run_feedback.h"
 
+#include "platform/framework/afx_constants.h"
 #include "platform/framework/cwnd.h"
+#include "platform/framework/message_box.h"
 #include "res/resource.h"
+#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,26 @@ void showProgress(CRetrievalDlg& dialog, unsigned done, unsigned total) {
         bar->setValue(static_cast<int>(done));
         framework::paintNow(bar);
     }
+}
+
+void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::string& detail) {
+    framework::MessageBoxRequest box =
+        framework::requestFromType(framework::MB_ICONSTOP | framework::MB_OK);
+    box.caption = "Error";
+    box.text = text;
+    box.detail = detail;
+    dialog.MessageBox(std::move(box));
+}
+
+void portRefusedBox(CRetrievalDlg& dialog, run::PortDirection direction, const std::string& text) {
+    framework::MessageBoxRequest box =
+        framework::requestFromType(framework::MB_ICONSTOP | framework::MB_OK);
+    box.caption = "Error";
+    box.text = text;
+    OpenFailureDetail openFailure = openFailureDetail(direction);
+    box.detail = std::move(openFailure.advice);
+    box.technical = std::move(openFailure.technical);
+    dialog.MessageBox(std::move(box));
 }
 
 void pumpWaitingMessages() {

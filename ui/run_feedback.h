@@ -1,7 +1,11 @@
 // What both of the dialog's runs (a retrieval, a send) do to it while they
-// go: the progress bar under the status line, and the message pump between
-// programs or files.
+// go: the progress bar under the status line, their error boxes, and the
+// message pump between programs or files.
 #pragma once
+
+#include <string>
+
+#include "run/run_front_end.h"
 
 class CRetrievalDlg;
 
@@ -9,6 +13,15 @@ namespace kelvara::ui {
 
 // `done` of `total`, painted at once: the run goes on without pumping.
 void showProgress(CRetrievalDlg& dialog, unsigned done, unsigned total);
+
+// A box captioned "Error" with the stop sign and OK, modal to the dialog,
+// with `detail` under the text.
+void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::string& detail = {});
+
+// The box `text` of a run that could not open its MIDI port of `direction`:
+// what to check, in plain words, under it, the MIDI layer's reason behind
+// its details.
+void portRefusedBox(CRetrievalDlg& dialog, run::PortDirection direction, const std::string& text);
 
 // Dispatches whatever is waiting, without waiting for more: Stop, painting,
 // About (whose modal loop holds the run until it closes), Exit, Escape and

@@ -10,7 +10,6 @@
 
 #include "app/cli/console_reports.h"
 #include "app/cli/console_run_front_end.h"
-#include "res/destination_texts.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
 #include "retrieval/run_texts.h"
@@ -18,12 +17,12 @@
 namespace kelvara::cli {
 
 // The texts typed for each field, as the dialog's fields would hold them on
-// its first start (the folder in the platform's own separator).
+// its first start; the folder, as with GNU's tools, is the current one.
 struct FieldTexts {
     std::string startProgram = std::to_string(retrieval::kInitialStartProgram);
     std::string endProgram = std::to_string(retrieval::kInitialEndProgram);
     std::string saveAsProgram = std::to_string(retrieval::kInitialSaveAsProgram);
-    std::string destDir = std::string(res::kInitialDestDir);
+    std::string destDir;
 };
 
 class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFrontEnd> {
@@ -38,8 +37,11 @@ class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFron
     bool verifyEachProgram() const override { return verify_; }
     // --verify: every program read twice.
     void setVerifyEachProgram(bool verify) { verify_ = verify; }
-    void fileOpenFailed(const std::string& text, const std::string& fileName,
+    void fileOpenFailed(const std::string& text, std::uint16_t program, const std::string& fileName,
                         const std::string& reason) override;
+    // A missing destination folder is refused unless asked for (--parents).
+    bool createMissingFolder(const std::string& folder) override;
+    void setCreatesMissingFolder(bool creates) { createsFolder_ = creates; }
     void requestCameBack() override;
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;
@@ -56,7 +58,8 @@ class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFron
     std::uint32_t startProgram_ = retrieval::kInitialStartProgram;
     std::uint32_t endProgram_ = retrieval::kInitialEndProgram;
     std::uint32_t saveAsProgram_ = retrieval::kInitialSaveAsProgram;
-    std::string destDir_ = std::string(res::kInitialDestDir);
+    std::string destDir_;
+    bool createsFolder_ = false;
     bool verify_ = false;
 };
 
