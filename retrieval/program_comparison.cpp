@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "device/dump_message.h"
 #include "platform/file/ansi_code_page.h"
-#include "retrieval/program_file.h"
 
 namespace kelvara::retrieval {
 namespace {
@@ -12,10 +12,7 @@ namespace {
 std::string nameIn(std::span<const unsigned char> bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), 0xF7);
     const std::size_t length = end == bytes.end() ? bytes.size() : end - bytes.begin() + 1;
-    MIDIHDR dump{};
-    dump.lpData = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
-    dump.dwBufferLength = dump.dwBytesRecorded = static_cast<DWORD>(length);
-    return dumpProgramName(dump);  // reads only, never writes through lpData
+    return device::dumpProgramName(bytes.first(length));
 }
 
 // As a terminal may show it: control characters become "_", as they do in

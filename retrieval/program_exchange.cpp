@@ -5,8 +5,9 @@
 
 #include "platform/clock/clock.h"
 #include "ports/win_midi_in.h"
+#include "ports/received_bytes.h"
 #include "ports/win_midi_out.h"
-#include "retrieval/dump_message.h"
+#include "device/dump_message.h"
 #include "retrieval/run_texts.h"
 
 namespace kelvara::retrieval {
@@ -21,17 +22,20 @@ constexpr std::uint32_t kReplyTimeoutMs = 5000;
 // reply wait, which the program would otherwise sit out before its retry.
 constexpr std::uint32_t kQuietAfterLossMs = 250;
 
-bool holds(const midihdr_tag& block, const std::array<unsigned char, 10>& bytes) {
-    return readableBytes(block) == bytes.size() &&
-           std::equal(bytes.begin(), bytes.end(),
-                      reinterpret_cast<const unsigned char*>(block.lpData));
-}
+using device::isAlgorithmPacket;
+using device::isProgramDump;
+using device::needsAlgorithmPacket;
+using midi::receivedBytes;
 
 }  // namespace
 
 void HeldBlock::take(midihdr_tag* block) {
     release();
     block_ = block;
+}
+
+std::span<std::uint8_t> HeldBlock::bytes() const {
+    return block_ != nullptr ? receivedBytes(*block_) : std::span<std::uint8_t>{};
 }
 
 void HeldBlock::release() {
@@ -46,7 +50,7 @@ ProgramExchange::ProgramExchange(WinMIDIIn& in, WinMIDIOut& out,
     : in_(in),
       out_(out),
       status_(std::move(status)),
-      request_(makeDumpRequest(1)),
+      request_(device::makeDumpRequest(1)),
       dump_(in),
       packet_(in) {}
 
@@ -63,7 +67,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     lossesAtRequest_ = in_.lossCount();
     bytesAtRequest_ = in_.bytesReceived();
 
-    const auto addressed = makeDumpRequest(program);
+    const auto addressed = device::makeDumpRequest(program);
     request_[7] = addressed[7];
     request_[8] = addressed[8];
     out_.sendRaw(request_.data(), static_cast<std::uint16_t>(request_.size()));
@@ -72,7 +76,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     // unexamined, but for the one thing it may show, that the request came
     // back (nothing to give back when nothing came).
     if (midihdr_tag* first = takeBlock(GetTickCount(), kReplyTimeoutMs)) {
-        note(*first);
+        note(receivedBytes(*first));
         in_.freeHeaderPacket(first);
     }
 
@@ -82,7 +86,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
         return replyWaitReceived_ || answerEndedDamaged_ ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);
-    if (needsAlgorithmPacket(*dump_.get())) {
+    if (needsAlgorithmPacket(dump_.bytes())) {
         status_(texts::kWaitingForPacket);
         if (!waitForPacket()) {
             return Result::PacketMissing;
@@ -96,8 +100,9 @@ bool ProgramExchange::waitForDump(std::uint16_t program) {
     const std::uint32_t start = GetTickCount();
     while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
         replyWaitReceived_ = true;
-        note(*block);
-        if (isProgramDump(*block, program)) {
+        const auto received = receivedBytes(*block);
+        note(received);
+        if (isProgramDump(received, program)) {
             dump_.take(block);
             return true;
         }
@@ -111,9 +116,10 @@ bool ProgramExchange::waitForPacket() {
     // A dump that is not the one held may be followed by its own packet.
     bool nextIsAnothersPacket = false;
     while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
-        if (isProgramDump(*block)) {
-            nextIsAnothersPacket = needsAlgorithmPacket(*block);
-        } else if (isAlgorithmPacket(*block)) {
+        const auto received = receivedBytes(*block);
+        if (isProgramDump(received)) {
+            nextIsAnothersPacket = needsAlgorithmPacket(received);
+        } else if (isAlgorithmPacket(received)) {
             if (!std::exchange(nextIsAnothersPacket, false)) {
                 packet_.take(block);
                 return true;
@@ -143,8 +149,8 @@ midihdr_tag* ProgramExchange::takeBlock(std::uint32_t start, std::uint32_t timeo
     return nullptr;
 }
 
-void ProgramExchange::note(const midihdr_tag& block) {
-    if (holds(block, request_)) {
+void ProgramExchange::note(std::span<const std::uint8_t> received) {
+    if (std::ranges::equal(received, request_)) {
         requestCameBack_ = true;
     }
 }

@@ -13,7 +13,7 @@
 #include "ports/win_midi_out.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
-#include "retrieval/dump_message.h"
+#include "device/dump_message.h"
 #include "retrieval/program_comparison.h"
 #include "retrieval/program_file.h"
 #include "retrieval/program_reader.h"
@@ -48,9 +48,9 @@ class RetrievalRun {
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
-    bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
+    bool saveProgram(std::span<std::uint8_t> dump, std::span<const std::uint8_t> packet);
     // The answer the reader holds, compared with the program's file.
-    void compareProgram(std::uint16_t program, const midihdr_tag& dump);
+    void compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump);
 
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
@@ -219,8 +219,8 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             break;
         case Result::Complete:
             if (backup_ != nullptr) {
-                compareProgram(program, *reader_.dump());
-            } else if (saveProgram(*reader_.dump(), reader_.packet())) {
+                compareProgram(program, reader_.dump());
+            } else if (saveProgram(reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 notSaved(program);
@@ -235,15 +235,16 @@ void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
-bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
+bool RetrievalRun::saveProgram(std::span<std::uint8_t> dump,
+                               std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
-        renumberDump(dump, saveAs);
+        device::renumberDump(dump, saveAs);
         fileNumber = static_cast<std::uint16_t>(saveAs);
     } else {
-        fileNumber = dumpProgramNumber(dump);
+        fileNumber = device::dumpProgramNumber(dump);
     }
-    programName_ = dumpProgramName(dump);
+    programName_ = device::dumpProgramName(dump);
     fileName_ = programFileName(destinationPrefix(frontEnd_.destDir()), programName_, fileNumber);
 
     status(texts::writing(fileName_));
@@ -262,10 +263,11 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
     return true;
 }
 
-void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump) {
+void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump) {
     // The file the run would save the program to now, and the one it is
     // compared with, named by the number alone when its name has changed.
-    const std::string name = programFileName("", dumpProgramName(dump), dumpProgramNumber(dump));
+    const std::string name =
+        programFileName("", device::dumpProgramName(dump), device::dumpProgramNumber(dump));
     const BackupFile* file = backup_->fileFor(program, name);
     if (file == nullptr) {
         status(texts::noFileFor(program, backup_->folder()));
