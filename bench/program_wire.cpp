@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/midi/drivers/sim/model/device_model.h"
 #include "device/dump_message.h"
+#include "platform/midi/drivers/sim/model/device_model.h"
 
 namespace kelvara::bench {
 

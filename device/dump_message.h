@@ -18,6 +18,11 @@
 
 namespace kelvara::device {
 
+// The programs the device stores, numbered as a request and a dump number
+// them.
+inline constexpr std::uint16_t kFirstProgram = 1;
+inline constexpr std::uint16_t kLastProgram = 200;
+
 // Offsets in a program dump.
 inline constexpr std::size_t kDumpMarkerOffset = 6;
 inline constexpr std::size_t kBankByteOffset = 7;

@@ -7,7 +7,6 @@
 #include "platform/file/ansi_code_page.h"
 #include "restore/file_bytes.h"
 #include "restore/send_texts.h"
-#include "retrieval/field_limits.h"
 
 namespace kelvara::restore {
 namespace {
@@ -22,8 +21,7 @@ constexpr std::size_t kLongestFile = 2 * kLongestMessage;
 std::uint16_t namedSlot(const Bytes& dump) {
     const std::uint8_t bank = dump[device::kBankByteOffset];
     const std::uint16_t program = device::dumpProgramNumber(dump);
-    if (bank > 1 || program < retrieval::kProgramRange.min ||
-        program > retrieval::kProgramRange.max) {
+    if (bank > 1 || program < device::kFirstProgram || program > device::kLastProgram) {
         return 0;
     }
     return program;

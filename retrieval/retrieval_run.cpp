@@ -6,6 +6,10 @@
 #include <string>
 #include <system_error>
 
+#include "device/dump_message.h"
+#include "exchange/program_comparison.h"
+#include "exchange/program_reader.h"
+#include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
@@ -13,12 +17,8 @@
 #include "ports/win_midi_out.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
-#include "device/dump_message.h"
-#include "retrieval/program_comparison.h"
 #include "retrieval/program_file.h"
-#include "retrieval/program_reader.h"
 #include "retrieval/run_texts.h"
-#include "retrieval/stop_flag.h"
 
 namespace kelvara::retrieval {
 namespace {
@@ -58,8 +58,8 @@ class RetrievalRun {
 
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
-    ProgramReader reader_{in_, out_, [this](const std::string& text) { status(text); },
-                          frontEnd_.verifyEachProgram()};
+    exchange::ProgramReader reader_{in_, out_, [this](const std::string& text) { status(text); },
+                                    frontEnd_.verifyEachProgram()};
     CFile file_;
     std::string programName_;
     std::string fileName_;
@@ -183,13 +183,13 @@ bool RetrievalRun::flushInput() {
 // Lost bytes and, in a verified run, answers that differ are dealt with by
 // the reader: what it ends with is this program's ending.
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
-    using Result = ProgramReader::Result;
+    using Result = exchange::ProgramReader::Result;
     status(texts::retrieving(program));
     const Result result = reader_.read(program);
 
     // The packet goes back first, then the reply, however this is left.
     struct BlocksReleased {
-        ProgramReader& reader;
+        exchange::ProgramReader& reader;
         ~BlocksReleased() { reader.release(); }
     } blocksReleased{reader_};
 
@@ -235,8 +235,7 @@ void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
-bool RetrievalRun::saveProgram(std::span<std::uint8_t> dump,
-                               std::span<const std::uint8_t> packet) {
+bool RetrievalRun::saveProgram(std::span<std::uint8_t> dump, std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
         device::renumberDump(dump, saveAs);
@@ -274,8 +273,8 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
         outcome_.withoutFile.push_back(program);
         return;
     }
-    if (const auto difference = retrieval::compareProgram(reader_.answerBytes(), file->bytes)) {
-        status(texts::differsFrom(program, file->path, describe(*difference)));
+    if (const auto difference = exchange::compareProgram(reader_.answerBytes(), file->bytes)) {
+        status(texts::differsFrom(program, file->path, exchange::describe(*difference)));
         outcome_.differ.push_back(program);
         return;
     }

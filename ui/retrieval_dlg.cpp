@@ -1,12 +1,12 @@
 #include "ui/retrieval_dlg.h"
 
+#include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/cwinapp.h"
 #include "res/destination_texts.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "retrieval/stop_flag.h"
 #include "ui/about_dlg.h"
 #include "ui/destination_memory.h"
 #include "ui/dialog_front_end.h"

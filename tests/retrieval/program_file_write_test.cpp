@@ -74,8 +74,7 @@ TEST_F(ProgramFileWrite, AnEmptyDirectoryMeansTheCurrentOne) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     TestBlock dump(TestBlock::dumpBytes(20));
-    const bool written =
-        writeProgramFile(file, programFileName("", "ABC", 12), dump.bytes(), {});
+    const bool written = writeProgramFile(file, programFileName("", "ABC", 12), dump.bytes(), {});
     std::filesystem::current_path(previous);
 
     ASSERT_TRUE(written);
@@ -152,7 +151,7 @@ TEST_F(ProgramFileWrite, ADiskFullKeepsTheEarlierFileAndLeavesNoPartialOne) {
         const std::string outcome = inChildWithFileSizeLimit(4096, [&]() -> std::string {
             try {
                 return writeProgramFile(file, name, dump.bytes(), packetBytes) ? "written"
-                                                                                : "not opened";
+                                                                               : "not opened";
             } catch (const CFileException& error) {
                 return std::to_string(error.m_cause) + " " + error.reportText();
             }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "retrieval/program_exchange.h"
+#include "exchange/program_exchange.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 
 class ProgramReader {
   public:
@@ -72,4 +72,4 @@ class ProgramReader {
     WinMIDIIn& in_;
 };
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

@@ -1,11 +1,11 @@
-#include "retrieval/program_reader.h"
+#include "exchange/program_reader.h"
 
 #include <utility>
 
+#include "exchange/exchange_texts.h"
 #include "ports/win_midi_in.h"
-#include "retrieval/run_texts.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 namespace {
 
 // A program is asked for at most this often in one reading when its bytes
@@ -107,4 +107,4 @@ ProgramReader::Result ProgramReader::read(std::uint16_t program) {
     return Result::AnswersDiffer;
 }
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

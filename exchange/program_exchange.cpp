@@ -1,16 +1,16 @@
-#include "retrieval/program_exchange.h"
+#include "exchange/program_exchange.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/clock/clock.h"
-#include "ports/win_midi_in.h"
-#include "ports/received_bytes.h"
-#include "ports/win_midi_out.h"
 #include "device/dump_message.h"
-#include "retrieval/run_texts.h"
+#include "exchange/exchange_texts.h"
+#include "platform/clock/clock.h"
+#include "ports/received_bytes.h"
+#include "ports/win_midi_in.h"
+#include "ports/win_midi_out.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 namespace {
 
 constexpr std::uint32_t kReplyTimeoutMs = 5000;
@@ -155,4 +155,4 @@ void ProgramExchange::note(std::span<const std::uint8_t> received) {
     }
 }
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

@@ -1,11 +1,11 @@
-#include "retrieval/program_comparison.h"
+#include "exchange/program_comparison.h"
 
 #include <algorithm>
 
 #include "device/dump_message.h"
 #include "platform/file/ansi_code_page.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 namespace {
 
 // The name field of the dump that begins `bytes` (up to its F7).
@@ -64,4 +64,4 @@ std::string describe(const ProgramDifference& difference) {
     return text + "the data";
 }
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

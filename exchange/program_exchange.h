@@ -21,7 +21,7 @@
 class WinMIDIIn;
 class WinMIDIOut;
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 
 // A block taken from the input port, given back to it however the
 // program's step is left, a file error included.
@@ -96,4 +96,4 @@ class ProgramExchange {
     std::uint64_t bytesAtRequest_ = 0;
 };
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange
