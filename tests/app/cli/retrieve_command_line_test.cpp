@@ -224,17 +224,17 @@ TEST(Retrieve, ProgressOnATerminalIsOneLineRewrittenInPlace) {
 TEST(Retrieve, QuietSaysOnlyWhatWentWrongAndTheSummary) {
     ScratchDirectory folder;
     const std::string dest = folder.path().string() + "/";
-    const RunResult result = runToEnd({"/usr/bin/env", "KELVARA_SIM=instant,no-packet=2",
-                                       KELVARA_RETRIEVE_PROGRAM, "-q", "-e3", "-d", dest});
+    std::filesystem::create_directory(programFile(dest, 1));  // where the file would go
+    const RunResult result = retrieve({"-q", "-e2", "-d", dest});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.out.empty());
-    EXPECT_EQ(result.err,
-              "kelvara-retrieve: User alogrithm data not received.\n"
-              "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n");
-    EXPECT_EQ(folder.entries().size(), 2u);
+    EXPECT_EQ(result.err, "kelvara-retrieve: Unable to open output file " +
+                              programFile(dest, 1).string() +
+                              ": Is a directory\n"
+                              "kelvara-retrieve: saved 1 of 2 programs; not saved: 1\n");
 
     const TerminalResult terminal =
-        runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-e2", "-d", dest});
+        runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-s2", "-e3", "-d", dest});
     EXPECT_EQ(terminal.exitStatus, 0);
     EXPECT_EQ(terminal.text, "kelvara-retrieve: saved 2 of 2 programs\r\n");
 }
