@@ -48,7 +48,8 @@ class RetrievalRun {
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
-    bool saveProgram(std::span<std::uint8_t> dump, std::span<const std::uint8_t> packet);
+    bool saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
+                     std::span<const std::uint8_t> packet);
     // The answer the reader holds, compared with the program's file.
     void compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump);
 
@@ -101,6 +102,18 @@ void RetrievalRun::execute() {
     outcome_.programsAsked = rangeSize(firstProgram);
 
     // Said once, not once for every program. A comparison writes nothing.
+    if (const auto missing =
+            backup_ != nullptr ? std::nullopt : missingDestination(frontEnd_.destDir())) {
+        if (!frontEnd_.createMissingFolder(*missing)) {
+            outcome_.ending = Ending::DestinationRejected;
+            return;
+        }
+        if (const auto problem = createDestination(frontEnd_.destDir())) {
+            frontEnd_.errorBox(*problem);
+            outcome_.ending = Ending::DestinationRejected;
+            return;
+        }
+    }
     if (const auto problem =
             backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.destDir())) {
         frontEnd_.errorBox(*problem);
@@ -214,13 +227,13 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             notSaved(program);
             break;
         case Result::PacketMissing:
-            frontEnd_.errorBox(texts::kPacketMissing);
+            frontEnd_.programErrorBox(texts::kPacketMissing, program);
             notSaved(program);
             break;
         case Result::Complete:
             if (backup_ != nullptr) {
                 compareProgram(program, reader_.dump());
-            } else if (saveProgram(reader_.dump(), reader_.packet())) {
+            } else if (saveProgram(program, reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 notSaved(program);
@@ -235,7 +248,8 @@ void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
-bool RetrievalRun::saveProgram(std::span<std::uint8_t> dump, std::span<const std::uint8_t> packet) {
+bool RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
+                               std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
         device::renumberDump(dump, saveAs);
@@ -252,7 +266,7 @@ bool RetrievalRun::saveProgram(std::span<std::uint8_t> dump, std::span<const std
         const std::string reason = openError.m_lOsError > 0
                                        ? std::generic_category().message(openError.m_lOsError)
                                        : openError.reportText();
-        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, openError.m_strFileName, reason);
+        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, program, openError.m_strFileName, reason);
         return false;
     }
     status(reader_.answersCompared() == 0
