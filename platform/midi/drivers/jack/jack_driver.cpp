@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/midi/drivers/jack/bounded_close.h"
 #include "platform/midi/drivers/jack/jack_chunks.h"
 #include "platform/midi/drivers/jack/jack_client.h"
 #include "platform/midi/drivers/jack/jack_input_side.h"
@@ -56,7 +57,7 @@ bool JackDriver::openClient(Direction<Side>& direction, const char* suffix, unsi
                             jack::WakeUp& wake, std::string& reason) {
     // The side is made before the client, so that a client that fails
     // half-way is closed before the side it was given goes.
-    auto side = std::make_unique<Side>(counters_, wake);
+    auto side = std::make_unique<Side>(*counters_, wake);
     auto client = jack::JackClient::open(clientName_ + "-" + suffix, reason);
     if (!client)
         return false;
@@ -106,6 +107,19 @@ void JackDriver::reportServerGone() {
     }
 }
 
+template <typename Side>
+void JackDriver::closeClient(Direction<Side>& direction,
+                             const std::shared_ptr<jack::WakeUp>& wake) {
+    // Direction holds its client after its side, so that should the thread
+    // not start, the closure's end closes the client before the side goes.
+    jack::closeWithin(jack::kCloseLimit,
+                      [closing = std::move(direction), counters = counters_, wake]() mutable {
+                          closing.client.reset();  // deactivates: the process callback has ended
+                          closing.side.reset();
+                      });
+    direction = {};
+}
+
 // ---- input -------------------------------------------------------------------
 
 MMRESULT JackDriver::openInput(MidiInputSink& sink) {
@@ -114,7 +128,7 @@ MMRESULT JackDriver::openInput(MidiInputSink& sink) {
         return MMSYSERR_ALLOCATED;
     std::string reason;
     Direction<JackInputSide> opened;
-    if (!openClient(opened, "in", JackPortIsInput, inputWake_, reason))
+    if (!openClient(opened, "in", JackPortIsInput, *inputWake_, reason))
         return refuseOpen(true, reason);
     const auto device = connect(opened.client->get(), opened.port, true, reason);
     if (!device)
@@ -147,7 +161,7 @@ void JackDriver::drainLoop(MidiInputSink* sink) {
             reportServerGone();
             sink->dataLost();
         }
-        inputWake_.wait();
+        inputWake_->wait();
     }
 }
 
@@ -156,12 +170,11 @@ void JackDriver::closeInput() {
     if (!input_.client)
         return;
     stopDrain_ = true;
-    inputWake_.post();
+    inputWake_->post();
     drain_.join();
     // Closed without disconnecting first: the server drops a client's
     // connections with it, and one that has gone away is not asked.
-    input_.client.reset();  // deactivates: the process callback has ended
-    input_ = {};
+    closeClient(input_, inputWake_);
 }
 
 // ---- output ------------------------------------------------------------------
@@ -172,7 +185,7 @@ MMRESULT JackDriver::openOutput() {
         return MMSYSERR_ALLOCATED;
     std::string reason;
     Direction<JackOutputSide> opened;
-    if (!openClient(opened, "out", JackPortIsOutput, outputWake_, reason))
+    if (!openClient(opened, "out", JackPortIsOutput, *outputWake_, reason))
         return refuseOpen(false, reason);
     const auto device = connect(opened.client->get(), opened.port, false, reason);
     if (!device)
@@ -195,7 +208,7 @@ void JackDriver::send(std::vector<std::uint8_t> message, std::function<void()> s
         std::lock_guard lock(sendMutex_);
         sendQueue_.push_back({std::move(message), std::move(sent)});
     }
-    outputWake_.post();
+    outputWake_->post();
 }
 
 // Puts as much of the message into the ring as it takes now; true once all is in.
@@ -244,7 +257,7 @@ void JackDriver::sendLoop() {
         }
         if (side.serverGone())
             reportServerGone();
-        outputWake_.wait();
+        outputWake_->wait();
     }
 }
 
@@ -253,14 +266,13 @@ void JackDriver::closeOutput() {
     if (!output_.client)
         return;
     stopSend_ = true;
-    outputWake_.post();
+    outputWake_->post();
     sender_.join();
     {
         std::lock_guard queueLock(sendMutex_);
         sendQueue_.clear();
     }
-    output_.client.reset();  // deactivates: the process callback has ended
-    output_ = {};
+    closeClient(output_, outputWake_);
 }
 
 }  // namespace kelvara::midi
