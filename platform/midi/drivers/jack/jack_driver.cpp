@@ -3,7 +3,6 @@
 #include <jack/jack.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -99,12 +98,22 @@ std::optional<std::string> JackDriver::connect(jack_client_t* client, jack_port_
     return device;
 }
 
-void JackDriver::reportServerGone() {
-    if (!goneReported_.exchange(true)) {
-        // After the program's own name, as every line its front end writes.
-        std::fprintf(stderr, "%s: MIDI: the JACK server has gone away\n",
-                     program_invocation_short_name);
+template <typename Side>
+void JackDriver::reportIfGone(bool input, Side& side, const std::string& device, bool& told) {
+    if (told)
+        return;
+    std::string what;
+    if (side.serverGone()) {
+        what = "JACK: the JACK server has gone away";
+    } else if (const auto gone = side.deviceWatch().gone(); gone == jack::DeviceWatch::Gone::Port) {
+        what = "JACK: " + device + " is gone";
+    } else if (gone == jack::DeviceWatch::Gone::Connection) {
+        what = "JACK: the connection to " + device + " was broken";
+    } else {
+        return;
     }
+    told = true;
+    reportDisconnected(input, what);
 }
 
 template <typename Side>
@@ -133,6 +142,8 @@ MMRESULT JackDriver::openInput(MidiInputSink& sink) {
     const auto device = connect(opened.client->get(), opened.port, true, reason);
     if (!device)
         return refuseOpen(true, reason);
+    opened.side->deviceWatch().watch(jack_port_by_name(opened.client->get(), device->c_str()));
+    opened.device = *device;
     input_ = std::move(opened);
     stopDrain_ = false;
     drain_ = std::thread([this, sink = &sink] { drainLoop(sink); });
@@ -144,6 +155,7 @@ void JackDriver::drainLoop(MidiInputSink* sink) {
     JackInputSide& side = *input_.side;
     bool lossTold = false;  // several marks in a row are one loss
     bool goneTold = false;
+    bool disconnectTold = false;
     for (;;) {
         for (auto item = side.pop(); item.kind != JackInputSide::Kind::None; item = side.pop()) {
             if (item.kind == JackInputSide::Kind::Bytes) {
@@ -156,9 +168,9 @@ void JackDriver::drainLoop(MidiInputSink* sink) {
         }
         if (stopDrain_.load())
             return;
+        reportIfGone(true, side, input_.device, disconnectTold);
         if (side.serverGone() && !goneTold) {
             goneTold = true;
-            reportServerGone();
             sink->dataLost();
         }
         inputWake_->wait();
@@ -192,6 +204,8 @@ MMRESULT JackDriver::openOutput() {
         return refuseOpen(false, reason);
     // The connection carries data from the cycle that begins after this one.
     opened.side->holdUntil(opened.side->cyclesBegun() + 1);
+    opened.side->deviceWatch().watch(jack_port_by_name(opened.client->get(), device->c_str()));
+    opened.device = *device;
     output_ = std::move(opened);
     {
         std::lock_guard queueLock(sendMutex_);
@@ -228,6 +242,7 @@ bool JackDriver::feedRing(InRing& message) {
 
 void JackDriver::sendLoop() {
     JackOutputSide& side = *output_.side;
+    bool disconnectTold = false;
     // Messages wholly in the ring, oldest first, until the process callback
     // has written their last chunk.
     std::deque<InRing> written;
@@ -255,8 +270,7 @@ void JackDriver::sendLoop() {
             written.push_back(std::move(*feeding));
             feeding.reset();
         }
-        if (side.serverGone())
-            reportServerGone();
+        reportIfGone(false, side, output_.device, disconnectTold);
         outputWake_->wait();
     }
 }

@@ -75,6 +75,7 @@ class JackDriver final : public MidiDriver {
         std::unique_ptr<Side> side;
         std::unique_ptr<jack::JackClient> client;
         jack_port_t* port = nullptr;
+        std::string device;  // the device's port it is connected to
     };
 
     MMRESULT refuseOpen(bool input, const std::string& reason);
@@ -94,7 +95,10 @@ class JackDriver final : public MidiDriver {
     void drainLoop(MidiInputSink* sink);
     void sendLoop();
     bool feedRing(InRing& message);
-    void reportServerGone();
+    // Once for each open, from the direction's own thread: the device's
+    // port or the connection to it went (`watch`), or the server did.
+    template <typename Side>
+    void reportIfGone(bool input, Side& side, const std::string& device, bool& told);
 
     const std::string inputName_;
     const std::string outputName_;
@@ -102,7 +106,6 @@ class JackDriver final : public MidiDriver {
     // Shared with a client on its way to closing (bounded_close.h): its
     // callbacks may still count and wake until the server lets it go.
     std::shared_ptr<jack::LossCounters> counters_ = std::make_shared<jack::LossCounters>();
-    std::atomic<bool> goneReported_{false};
 
     // Opens and closes of a direction; never taken by the driver's threads.
     mutable std::mutex inputMutex_;

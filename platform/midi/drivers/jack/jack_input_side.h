@@ -20,6 +20,7 @@
 
 #include "platform/concurrency/spsc_message_ring.h"
 #include "platform/midi/drivers/jack/cycle_watch.h"
+#include "platform/midi/drivers/jack/device_watch.h"
 #include "platform/midi/drivers/jack/loss_counters.h"
 #include "platform/midi/drivers/jack/wake_up.h"
 
@@ -61,6 +62,8 @@ class JackInputSide {
     // while bytes of an unfinished message wait, and when the server went away.
     WakeUp& wake() { return wake_; }
     bool serverGone() const { return serverGone_.load(std::memory_order_acquire); }
+    // The device's port and the connection to it, watched once connected.
+    DeviceWatch& deviceWatch() { return deviceWatch_; }
 
   private:
     static int process(jack_nframes_t frames, void* self);
@@ -77,6 +80,7 @@ class JackInputSide {
     jack_client_t* client_ = nullptr;
     jack_port_t* in_ = nullptr;
     std::atomic<bool> serverGone_{false};
+    DeviceWatch deviceWatch_;
 
     SpscMessageRing ring_{kRingBytes};
     WakeUp& wake_;
