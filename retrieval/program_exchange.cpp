@@ -122,7 +122,7 @@ bool ProgramExchange::waitForPacket() {
     while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
         if (isProgramDump(*block)) {
             nextIsAnothersPacket = needsAlgorithmPacket(*block);
-        } else if (isDeviceMessage(*block)) {
+        } else if (isAlgorithmPacket(*block)) {
             if (!std::exchange(nextIsAnothersPacket, false)) {
                 packet_.take(block);
                 return true;

@@ -40,6 +40,9 @@ class ProgramReader {
 
     midihdr_tag* dump() const { return exchange_.dump(); }
     const midihdr_tag* packet() const { return exchange_.packet(); }
+    // The dump's bytes and the packet's after them, as a program file holds
+    // them (save-as aside); what a file or a sent file is compared with.
+    std::vector<unsigned char> answerBytes() const;
     bool requestCameBack() const { return exchange_.requestCameBack(); }
     const std::string& disconnection() const { return exchange_.disconnection(); }
     // How many answers the program kept agreed on, and of how many: 0 of 0

@@ -14,7 +14,7 @@
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
 #include "app/cli/progress_line.h"
-#include "app/cli/retrieval_summary.h"
+#include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/version_text.h"
 #include "platform/file/standard_streams.h"
@@ -23,6 +23,7 @@
 #include "retrieval/backup_folder.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
+#include "retrieval/run_summary.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ enum Option {
     kEnd,
     kSaveAs,
     kDest,
+    kParents,
     kVerify,
     kCompare,
     kIn,
@@ -56,6 +58,7 @@ constexpr OptionSpec kOptions[] = {
     {kEnd, 'e', "end", true},
     {kSaveAs, 'a', "save-as", true},
     {kDest, 'd', "dest", true},
+    {kParents, 'p', "parents", false},
     // No short option: -v reads as verbose to most users, -V is the version.
     {kVerify, '\0', "verify", false},
     {kCompare, '\0', "compare", true},
@@ -81,16 +84,19 @@ void printUsage() {
         "                    (default %s)\n"
         "  -a, --save-as=N   save every program under number N, %u to %u;\n"
         "                    0 keeps the device's own number (default %s)\n"
-        "  -d, --dest=DIR    the destination folder, put in front of each file name\n"
-        "                    as typed: end it with a separator (default %s)\n"
+        "  -d, --dest=DIR    the destination folder (default: the current folder)\n"
+        "  -p, --parents     create the destination folder, and the folders above\n"
+        "                    it, when it does not exist\n"
         "      --verify      ask for each program twice and save it only when both\n"
         "                    answers agree byte for byte (a third answer decides when\n"
         "                    they differ); the run takes twice as long\n"
         "      --compare=DIR read the programs and compare each with its file in DIR\n"
         "                    (the one whose name and dump hold its number); one line\n"
         "                    a program says whether it is the same; nothing is written\n"
-        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
-        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --in=NAME     the MIDI input named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
+        "      --out=NAME    the MIDI output named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
         "                    would open, and exit\n"
         "  -q, --quiet       say only what went wrong, and the summary at the end\n"
@@ -102,14 +108,15 @@ void printUsage() {
         "Ctrl-C, SIGTERM and SIGHUP stop after the program in hand; a second one\n"
         "ends the program at once.\n"
         "Exit status: 0 every program saved (--compare: every one the same); 1 the\n"
-        "run ended early or a program was not saved (--compare: not the same); 2 an\n"
-        "argument was rejected (the start after the end among them); 130 stopped.\n"
+        "run ended early, a program was not saved (--compare: not the same) or\n"
+        "standard output failed; 2 an argument was rejected before anything was\n"
+        "sent (the start after the end among them); 130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
         defaults.startProgram.c_str(), kProgramRange.min, kProgramRange.max,
         defaults.endProgram.c_str(), kSaveAsRange.min, kSaveAsRange.max,
-        defaults.saveAsProgram.c_str(), defaults.destDir.c_str());
+        defaults.saveAsProgram.c_str());
 }
 
 // The options' texts stand in for the dialog's fields; the run judges them
@@ -147,10 +154,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    openClosedStandardStreams();
+int runProgram(int argc, char** argv) {
     const std::string program = kelvara::framework::applicationTitle();
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
@@ -185,7 +189,8 @@ int main(int argc, char** argv) {
     std::optional<kelvara::retrieval::BackupFolder> backup;
     if (const std::string* folder = arguments.last(kCompare)) {
         for (const auto& [option, name] :
-             {std::pair{kDest, "--dest"}, std::pair{kSaveAs, "--save-as"}}) {
+             {std::pair{kDest, "--dest"}, std::pair{kParents, "--parents"},
+              std::pair{kSaveAs, "--save-as"}}) {
             if (arguments.has(option)) {
                 kelvara::cli::printUsageError(stderr, std::string("--compare writes nothing: ") +
                                                           name + " has no place beside it");
@@ -206,15 +211,23 @@ int main(int argc, char** argv) {
         fieldsFrom(arguments), stdout, stderr,
         kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
+    frontEnd.setCreatesMissingFolder(arguments.has(kParents));
     const kelvara::retrieval::RunOutcome outcome =
         backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
                : kelvara::retrieval::runRetrieval(frontEnd);
     kelvara::cli::endProgress();
     if (const std::string summary =
-            backup ? kelvara::cli::comparisonSummary(outcome, frontEnd.startProgram())
-                   : kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());
+            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.startProgram())
+                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.startProgram());
         !summary.empty()) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }
     return exitStatus(outcome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    openClosedStandardStreams();
+    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,24 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{
             {"-a201"}, 2, rejected("--save-as", "Please enter an integer between 0 and 200."), {}},
         CommandLine{{"--start", "x", "--end", "999"}, 2, rejected("--start", kPositive), {}},
+        // A port name that matches none refuses the run on the simulated
+        // device too, as on every driver.
+        CommandLine{{"--in", "umc"},
+                    1,
+                    "kelvara-retrieve: Unable to initialize MIDI input driver.  Can't proceed: "
+                    "simulated device: no port named like 'umc' (there are: GSP-2101 "
+                    "(simulated))\n",
+                    {}},
+        CommandLine{{"--out", "umc"},
+                    1,
+                    "kelvara-retrieve: Unable to initialize MIDI output driver.  Can't proceed: "
+                    "simulated device: no port named like 'umc' (there are: GSP-2101 "
+                    "(simulated))\n",
+                    {}},
+        CommandLine{{"--in", "gsp-2101 (SIMULATED)", "--out", "simul", "-dDIR"},
+                    0,
+                    ran("saved 1 of 1 program"),
+                    {1}},
         // The start after the end is an argument the run cannot take too.
         CommandLine{{"-s", "6", "-e", "5"},
                     2,
@@ -146,6 +165,29 @@ TEST(Retrieve, HelpAndVersion) {
     EXPECT_EQ(version.out[0], "kelvara-retrieve 1.0.0.1");
     EXPECT_TRUE(version.out[1].starts_with("Copyright (C) ")) << version.out[1];
     EXPECT_TRUE(version.out[2].starts_with("License ")) << version.out[2];
+}
+
+// Standard output on a full device: every output said to have failed, and
+// status 1, whatever the program had to say; the run saved its programs.
+TEST(Retrieve, AFailedStandardOutputIsAWriteError) {
+    ScratchDirectory folder;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"-V"},
+                                                 {"--list-ports"},
+                                                 {"-e2", "-d", folder.path().string() + "/"}}) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                         KELVARA_RETRIEVE_PROGRAM};
+        command.insert(command.end(), args.begin(), args.end());
+        const RunResult result = runToEnd(command);
+        EXPECT_EQ(result.exitStatus, 1);
+        // With the reason when the last write is the one that failed.
+        const std::string said = "kelvara-retrieve: write error";
+        EXPECT_TRUE(result.err.ends_with(said + ": No space left on device\n") ||
+                    result.err.ends_with(said + "\n"))
+            << result.err;
+    }
+    EXPECT_EQ(folder.entries().size(), 2u);
 }
 
 TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
@@ -183,17 +225,17 @@ TEST(Retrieve, ProgressOnATerminalIsOneLineRewrittenInPlace) {
 TEST(Retrieve, QuietSaysOnlyWhatWentWrongAndTheSummary) {
     ScratchDirectory folder;
     const std::string dest = folder.path().string() + "/";
-    const RunResult result = runToEnd({"/usr/bin/env", "KELVARA_SIM=instant,no-packet=2",
-                                       KELVARA_RETRIEVE_PROGRAM, "-q", "-e3", "-d", dest});
+    std::filesystem::create_directory(programFile(dest, 1));  // where the file would go
+    const RunResult result = retrieve({"-q", "-e2", "-d", dest});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.out.empty());
-    EXPECT_EQ(result.err,
-              "kelvara-retrieve: User alogrithm data not received.\n"
-              "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n");
-    EXPECT_EQ(folder.entries().size(), 2u);
+    EXPECT_EQ(result.err, "kelvara-retrieve: Unable to open output file " +
+                              programFile(dest, 1).string() +
+                              ": Is a directory\n"
+                              "kelvara-retrieve: saved 1 of 2 programs; not saved: 1\n");
 
     const TerminalResult terminal =
-        runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-e2", "-d", dest});
+        runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-s2", "-e3", "-d", dest});
     EXPECT_EQ(terminal.exitStatus, 0);
     EXPECT_EQ(terminal.text, "kelvara-retrieve: saved 2 of 2 programs\r\n");
 }
@@ -304,8 +346,44 @@ TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
         retrieve({"--end", "3", "--dest", folder.path().string() + "/not-there/"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "kelvara-retrieve: The destination folder " + folder.path().string() +
-                              "/not-there does not exist.\n");
+                              "/not-there does not exist.\n"
+                              "kelvara-retrieve: saved 0 of 3 programs; not reached: 1-3\n");
     EXPECT_EQ(result.out, std::vector<std::string>{});
+}
+
+// -d names a folder, with or without its separator; a file's name is no
+// folder (and no prefix of file names); --parents makes a missing one.
+TEST(Retrieve, TheDestinationIsAlwaysAFolder) {
+    ScratchDirectory folder;
+    const std::string file = folder.file("a-file");
+    ScratchDirectory::write(file, "x");
+    const RunResult intoFile = retrieve({"-e2", "-d", file});
+    EXPECT_EQ(intoFile.exitStatus, 1);
+    EXPECT_EQ(intoFile.err, "kelvara-retrieve: The destination folder " + file +
+                                " is not a folder.\n"
+                                "kelvara-retrieve: saved 0 of 2 programs; not reached: 1, 2\n");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"a-file"});
+
+    const std::string missing = folder.path().string() + "/new/backups";
+    for (const char* parents : {"--parents", "-p"}) {
+        SCOPED_TRACE(parents);
+        const RunResult created = retrieve({"-e2", "-d", missing, parents});
+        EXPECT_EQ(created.exitStatus, 0);
+        EXPECT_EQ(created.err, ran("saved 2 of 2 programs"));
+        EXPECT_EQ(readFile(programFile(missing + "/", 1)), sentFor(1));
+        std::filesystem::remove_all(folder.path() / "new");
+    }
+}
+
+// Without -d the files go into the current folder, as with GNU's tools.
+TEST(Retrieve, WithoutADestinationTheCurrentFolderTakesTheFiles) {
+    ScratchDirectory folder;
+    const RunResult result =
+        runToEnd({"/usr/bin/env", "-C", folder.path().string(), KELVARA_RETRIEVE_PROGRAM, "-e1"});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string name = programFile("", 1).string();
+    EXPECT_EQ(result.out.back(), texts::saved(name));
+    EXPECT_EQ(folder.entries(), std::set<std::string>{name});
 }
 
 // The simulated device at a cable's speed, so that a signal comes while a
