@@ -23,6 +23,7 @@
 #include "platform/midi/drivers/jack/device_watch.h"
 #include "platform/midi/drivers/jack/loss_counters.h"
 #include "platform/midi/drivers/jack/wake_up.h"
+#include "platform/midi/mmsystem.h"
 
 namespace kelvara::midi::jack {
 
@@ -39,6 +40,11 @@ class JackInputSide {
     // see a gap that is only ours), or once the ring is fuller than
     // 1/kWakeFill.
     static constexpr jack_nframes_t kWakeAfterFrames = 4096;
+    // The promise the reading side's quiet waits rest on (mmsystem.h), at
+    // 44.1 kHz and above.
+    static_assert(std::uint64_t{kWakeAfterFrames} * 1000 <=
+                      std::uint64_t{MIDI_LONGEST_HOLD_MS} * 44100,
+                  "bytes of an unfinished message would wait longer than the MIDI layer promises");
     static constexpr std::size_t kWakeFill = 8;
 
     // `wake` is posted from JACK's threads; it outlives the side.
