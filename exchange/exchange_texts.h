@@ -17,6 +17,12 @@ inline constexpr char kRetryingSuffix[] = ": MIDI data lost";
 inline std::string retrying(unsigned program) {
     return kRetryingPrefix + std::to_string(program) + kRetryingSuffix;
 }
+// The device's port, the connection to it or the MIDI server went away:
+// the run ends at the program in hand, which is not saved.
+inline constexpr char kDisconnectedPrefix[] = "MIDI device disconnected: ";  // + what went
+inline std::string disconnected(const std::string& what) {
+    return kDisconnectedPrefix + what;
+}
 
 // A verified reading (each program asked for twice): the second reading,
 // and the third when the first two differ.

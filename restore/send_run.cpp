@@ -238,6 +238,10 @@ void SendRun::verifyFile(exchange::ProgramReader& reader, const PlannedFile& fil
         case Result::NoResponse:
             result.mismatch = texts::notReadBack(file.path, file.program, texts::kNoResponse);
             break;
+        case Result::Disconnected:
+            result.mismatch = texts::notReadBack(
+                file.path, file.program, exchange::texts::disconnected(reader.disconnection()));
+            break;
         case Result::InvalidData:
             result.mismatch = texts::notReadBack(file.path, file.program, texts::kDumpNotReadBack);
             break;

@@ -13,7 +13,9 @@ namespace kelvara::retrieval::texts {
 // What the reading of a program says, and the boxes of a port that cannot
 // be opened: the texts the run shares with the send.
 using exchange::texts::askingAThirdTime;
+using exchange::texts::disconnected;
 using exchange::texts::kDataReturned;
+using exchange::texts::kDisconnectedPrefix;
 using exchange::texts::kInputOpenFailed;
 using exchange::texts::kOutputOpenFailed;
 using exchange::texts::kRetryingPrefix;

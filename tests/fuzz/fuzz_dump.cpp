@@ -84,7 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     check(isProgramDump(bytes, dumpProgramNumber(bytes)) == isProgramDump(bytes));
     check(isAlgorithmPacket(bytes) == (devices && whole && !isProgramDump(bytes)));
     const MessageFault fault = programDumpFault(bytes);
-    check(fault.offset < std::max<std::size_t>(length, 1));
+    // A dump cut short is named at its length, every other fault at a byte
+    // of the message.
+    check(fault.kind == MessageFault::Kind::TooShort
+              ? fault.offset == length
+              : fault.offset < std::max<std::size_t>(length, 1));
     check(needsAlgorithmPacket(bytes) == (length > 10 && at(10) < 0x40));
     const std::uint16_t number = dumpProgramNumber(bytes);
     check(number >= 1 && number <= 384);
