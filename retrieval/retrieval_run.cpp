@@ -39,7 +39,7 @@ class RetrievalRun {
     void execute();
 
   private:
-    enum class ProgramEnd { Next, NoResponse };
+    enum class ProgramEnd { Next, NoResponse, Disconnected };
 
     void status(const std::string& text) {
         frontEnd_.setStatus(text);
@@ -153,8 +153,9 @@ void RetrievalRun::execute() {
     // every test: Exit may store new fields while the run pumps messages.
     for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
         outcome_.programsAsked = rangeSize(program);
-        if (retrieveProgram(program) == ProgramEnd::NoResponse) {
-            outcome_.ending = Ending::NoResponse;
+        if (const ProgramEnd end = retrieveProgram(program); end != ProgramEnd::Next) {
+            outcome_.ending =
+                end == ProgramEnd::NoResponse ? Ending::NoResponse : Ending::Disconnected;
             return;
         }
         outcome_.programsAsked = rangeSize(program);
@@ -213,6 +214,10 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
                 frontEnd_.requestCameBack();
             }
             return ProgramEnd::NoResponse;
+        case Result::Disconnected:
+            status(texts::disconnected(reader_.disconnection()));
+            notSaved(program);
+            return ProgramEnd::Disconnected;
         case Result::Lost:
             status(texts::lostNotSaved(program));
             notSaved(program);
