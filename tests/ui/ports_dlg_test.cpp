@@ -141,8 +141,7 @@ class PortsDialogTest : public QObject {
                                        "Built-in simulated device"}));
         QCOMPARE(driverAtFirst, 0);
         QVERIFY2(noticeAtFirst.contains("JACK: "), qPrintable(noticeAtFirst));
-        QCOMPARE(simInputs,
-                 QStringList({"Default: GSP-2101 (simulated)", "GSP-2101 (simulated) (default)"}));
+        QCOMPARE(simInputs, QStringList({"Default: GSP-2101 (simulated)", "GSP-2101 (simulated)"}));
 
         const PortSelection chosen{"sim", kSimPort, kSimPort};
         QVERIFY(kelvara::midi::effectiveSelection() == chosen);

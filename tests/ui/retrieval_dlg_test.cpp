@@ -405,7 +405,13 @@ class RetrievalDialogTest : public QObject {
         });
         QCOMPARE(closer.titles, std::vector<std::string>{"About Kelvara"});
         aboutTexts.sort();
-        QCOMPARE(aboutTexts, QStringList({"Backs up GSP-2101 programs", "Kelvara Version 1.0"}));
+        QCOMPARE(aboutTexts,
+                 QStringList({"Backs up the programs of a GSP-2101 effects device over MIDI, and "
+                              "sends them back.",
+                              "Copyright (C) 2026 The Kelvara developers",
+                              "Free software under the GNU General Public License, version 3 or "
+                              "later; it comes with no warranty.",
+                              "Kelvara Version 1.0"}));
         QVERIFY(okHasFocus);
         QVERIFY(iconShown);
         QVERIFY(mainBlocked);
