@@ -5,12 +5,12 @@
 
 #include <vector>
 
+#include "exchange/run_front_end.h"
 #include "restore/send_plan.h"
-#include "run/run_front_end.h"
 
 namespace kelvara::restore {
 
-class SendFrontEnd : public run::RunFrontEnd {
+class SendFrontEnd : public exchange::RunFrontEnd {
   public:
     // Called once every file has been read and checked, before the MIDI
     // output opens, with the files that will be sent in their order (see

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/run_front_end.h"
 #include "retrieval/run_texts.h"
-#include "run/run_front_end.h"
 
 class CFileException;
 
 namespace kelvara::retrieval {
 
-class RetrievalFrontEnd : public run::RunFrontEnd {
+class RetrievalFrontEnd : public exchange::RunFrontEnd {
   public:
     // Data exchange. store() moves the fields into the members and judges
     // them; after the first rejected field it has shown that field's prompt
@@ -29,7 +29,7 @@ class RetrievalFrontEnd : public run::RunFrontEnd {
     virtual std::string destDir() const = 0;
 
     // True when every program is to be read twice and saved only when both
-    // answers agree (program_reader.h). Read once, as the run begins.
+    // answers agree (exchange/program_reader.h). Read once, as the run begins.
     virtual bool verifyEachProgram() const { return false; }
 
     // A box about one program of the range, which is not saved (its

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "run/run_front_end.h"
+#include "exchange/run_front_end.h"
 #include "ui/retrieval_dlg.h"
 #include "ui/run_feedback.h"
 
-// `FrontEnd`: the run's own front end, a kelvara::run::RunFrontEnd. What
+// `FrontEnd`: the run's own front end, a kelvara::exchange::RunFrontEnd. What
 // show() writes back is each run's own.
 template <class FrontEnd>
 class DialogRunFrontEnd : public FrontEnd {
@@ -34,7 +34,7 @@ class DialogRunFrontEnd : public FrontEnd {
     }
 
     // The box's text as it is, what to check under it.
-    void portRefused(kelvara::run::PortDirection direction, const std::string& text) override {
+    void portRefused(kelvara::exchange::PortDirection direction, const std::string& text) override {
         kelvara::ui::portRefusedBox(m_dialog, direction, text);
     }
 

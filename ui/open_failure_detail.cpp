@@ -5,8 +5,8 @@
 
 namespace kelvara::ui {
 
-OpenFailureDetail openFailureDetail(run::PortDirection direction) {
-    const bool input = direction == run::PortDirection::Input;
+OpenFailureDetail openFailureDetail(exchange::PortDirection direction) {
+    const bool input = direction == exchange::PortDirection::Input;
     const midi::PortSelection chosen = midi::effectiveSelection();
     return OpenFailureDetail{res::portOpenAdvice(input, input ? chosen.input : chosen.output),
                              midi::lastOpenFailure(input)};

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "run/run_front_end.h"
+#include "exchange/run_front_end.h"
 
 namespace kelvara::ui {
 
@@ -18,6 +18,6 @@ struct OpenFailureDetail {
 
 // The detail for the box of a run that could not open its port of
 // `direction`.
-OpenFailureDetail openFailureDetail(run::PortDirection direction);
+OpenFailureDetail openFailureDetail(exchange::PortDirection direction);
 
 }  // namespace kelvara::ui

@@ -29,7 +29,8 @@ void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::stri
     dialog.MessageBox(std::move(box));
 }
 
-void portRefusedBox(CRetrievalDlg& dialog, run::PortDirection direction, const std::string& text) {
+void portRefusedBox(CRetrievalDlg& dialog, exchange::PortDirection direction,
+                    const std::string& text) {
     framework::MessageBoxRequest box =
         framework::requestFromType(framework::MB_ICONSTOP | framework::MB_OK);
     box.caption = "Error";

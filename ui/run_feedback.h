@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/run_front_end.h"
+#include "exchange/run_front_end.h"
 
 class CRetrievalDlg;
 
@@ -21,7 +21,8 @@ void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::stri
 // The box `text` of a run that could not open its MIDI port of `direction`:
 // what to check, in plain words, under it, the MIDI layer's reason behind
 // its details.
-void portRefusedBox(CRetrievalDlg& dialog, run::PortDirection direction, const std::string& text);
+void portRefusedBox(CRetrievalDlg& dialog, exchange::PortDirection direction,
+                    const std::string& text);
 
 // Dispatches whatever is waiting, without waiting for more: Stop, painting,
 // About (whose modal loop holds the run until it closes), Exit, Escape and

@@ -16,12 +16,12 @@
 #include "app/cli/progress_line.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
-#include "retrieval/stop_flag.h"
-#include "run/run_front_end.h"
+#include "exchange/run_front_end.h"
+#include "exchange/stop_flag.h"
 
 namespace kelvara::cli {
 
-// `FrontEnd`: the run's own front end, a run::RunFrontEnd.
+// `FrontEnd`: the run's own front end, a exchange::RunFrontEnd.
 template <class FrontEnd>
 class ConsoleRunFrontEnd : public FrontEnd {
   public:
@@ -68,7 +68,7 @@ class ConsoleRunFrontEnd : public FrontEnd {
     }
 
     // The box's text and, in the same line, why the MIDI layer refused.
-    void portRefused(run::PortDirection direction, const std::string& text) override {
+    void portRefused(exchange::PortDirection direction, const std::string& text) override {
         printDiagnostic(err_, withOpenFailureReason(direction, text));
     }
 

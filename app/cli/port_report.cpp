@@ -35,8 +35,8 @@ std::string openedPortsText() {
     return openedPortsText(midi::openedInput(), midi::openedOutput());
 }
 
-std::string withOpenFailureReason(run::PortDirection direction, const std::string& boxText) {
-    const std::string reason = midi::lastOpenFailure(direction == run::PortDirection::Input);
+std::string withOpenFailureReason(exchange::PortDirection direction, const std::string& boxText) {
+    const std::string reason = midi::lastOpenFailure(direction == exchange::PortDirection::Input);
     return reason.empty() ? boxText : boxText + ": " + reason;
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "exchange/run_front_end.h"
 #include "platform/midi/port_types.h"
-#include "run/run_front_end.h"
 
 namespace kelvara::cli {
 
@@ -25,7 +25,7 @@ std::string openedPortsText();
 
 // The box's text for a MIDI port of `direction` that could not be opened,
 // and the MIDI layer's reason after it, in one line.
-std::string withOpenFailureReason(run::PortDirection direction, const std::string& boxText);
+std::string withOpenFailureReason(exchange::PortDirection direction, const std::string& boxText);
 
 // Said when the run's request came back on its input instead of an answer.
 std::string loopbackHint();

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/midi/mmsystem.h"
@@ -20,7 +21,7 @@
 class WinMIDIIn;
 class WinMIDIOut;
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 
 // A block taken from the input port, given back to it however the
 // program's step is left, a file error included.
@@ -33,6 +34,8 @@ class HeldBlock {
 
     void take(midihdr_tag* block);
     midihdr_tag* get() const { return block_; }
+    // The bytes the port received in it; none when no block is held.
+    std::span<std::uint8_t> bytes() const;
     explicit operator bool() const { return block_ != nullptr; }
     void release();
 
@@ -47,6 +50,7 @@ class ProgramExchange {
         NoResponse,     // nothing at all came within the reply wait
         InvalidData,    // something came, never this program's dump
         PacketMissing,  // the dump came, its packet did not
+        Disconnected,   // the device went away during the exchange (disconnection())
         Complete,       // the dump and, when it calls for one, the packet
     };
 
@@ -59,12 +63,16 @@ class ProgramExchange {
     // stay held until release() or the next run().
     Result run(std::uint16_t program);
 
-    midihdr_tag* dump() const { return dump_.get(); }
-    const midihdr_tag* packet() const { return packet_.get(); }
+    // The dump's bytes, and the packet's (none when no packet came).
+    std::span<std::uint8_t> dump() const { return dump_.bytes(); }
+    std::span<const std::uint8_t> packet() const { return packet_.bytes(); }
 
     // True when the request itself came back: the output is connected to
     // the input, not to the device.
     bool requestCameBack() const { return requestCameBack_; }
+
+    // What went, as the port said it, after Result::Disconnected.
+    const std::string& disconnection() const { return disconnection_; }
 
     // The packet first, then the dump.
     void release();
@@ -75,12 +83,14 @@ class ProgramExchange {
     // The oldest block queued before `timeoutMs` from `start` have passed;
     // null sooner once the answer ended damaged.
     midihdr_tag* takeBlock(std::uint32_t start, std::uint32_t timeoutMs);
-    void note(const midihdr_tag& block);
+    void note(std::span<const std::uint8_t> received);
+    // True once either port said the device went (kept in disconnection_).
+    bool disconnected();
 
     WinMIDIIn& in_;
     WinMIDIOut& out_;
     std::function<void(const std::string&)> status_;
-    std::array<unsigned char, 10> request_;
+    std::array<std::uint8_t, 10> request_;
     HeldBlock dump_;
     HeldBlock packet_;
     bool requestCameBack_ = false;
@@ -88,8 +98,11 @@ class ProgramExchange {
     // Bytes were lost since the request, and the device, which had begun to
     // answer, went quiet: nothing more of this exchange will come.
     bool answerEndedDamaged_ = false;
+    // The device's port, the connection to it or the server went: every
+    // wait of the exchange ends at once, and nothing of it is kept.
+    std::string disconnection_;
     std::uint32_t lossesAtRequest_ = 0;
     std::uint64_t bytesAtRequest_ = 0;
 };
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

@@ -1,37 +1,44 @@
-#include "retrieval/program_exchange.h"
+#include "exchange/program_exchange.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "device/dump_message.h"
+#include "exchange/exchange_texts.h"
 #include "platform/clock/clock.h"
+#include "ports/received_bytes.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
-#include "retrieval/dump_message.h"
-#include "retrieval/run_texts.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 namespace {
 
 constexpr std::uint32_t kReplyTimeoutMs = 5000;
 // Once bytes were lost, a wait also ends when the device, having begun to
 // answer, has sent nothing for this long: the message it waits for will not
 // come whole (the damaged one is not handed out), and the device is done.
-// Longer than a JACK period of 4096 frames at 48 kHz, so that a message
-// still coming in chunks is never taken for silence; far shorter than the
-// reply wait, which the program would otherwise sit out before its retry.
+// Longer than a driver holds the bytes of a message still coming in chunks
+// (twice that, at least), so that such a message is never taken for
+// silence; far shorter than the reply wait, which the program would
+// otherwise sit out before its retry.
 constexpr std::uint32_t kQuietAfterLossMs = 250;
+static_assert(kQuietAfterLossMs >= 2 * MIDI_LONGEST_HOLD_MS,
+              "the quiet wait must outlast what a driver holds back");
 
-bool holds(const midihdr_tag& block, const std::array<unsigned char, 10>& bytes) {
-    return readableBytes(block) == bytes.size() &&
-           std::equal(bytes.begin(), bytes.end(),
-                      reinterpret_cast<const unsigned char*>(block.lpData));
-}
+using device::isAlgorithmPacket;
+using device::isProgramDump;
+using device::needsAlgorithmPacket;
+using midi::receivedBytes;
 
 }  // namespace
 
 void HeldBlock::take(midihdr_tag* block) {
     release();
     block_ = block;
+}
+
+std::span<std::uint8_t> HeldBlock::bytes() const {
+    return block_ != nullptr ? receivedBytes(*block_) : std::span<std::uint8_t>{};
 }
 
 void HeldBlock::release() {
@@ -46,7 +53,7 @@ ProgramExchange::ProgramExchange(WinMIDIIn& in, WinMIDIOut& out,
     : in_(in),
       out_(out),
       status_(std::move(status)),
-      request_(makeDumpRequest(1)),
+      request_(device::makeDumpRequest(1)),
       dump_(in),
       packet_(in) {}
 
@@ -60,10 +67,11 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     requestCameBack_ = false;
     replyWaitReceived_ = false;
     answerEndedDamaged_ = false;
+    disconnection_.clear();
     lossesAtRequest_ = in_.lossCount();
     bytesAtRequest_ = in_.bytesReceived();
 
-    const auto addressed = makeDumpRequest(program);
+    const auto addressed = device::makeDumpRequest(program);
     request_[7] = addressed[7];
     request_[8] = addressed[8];
     out_.sendRaw(request_.data(), static_cast<std::uint16_t>(request_.size()));
@@ -72,22 +80,27 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     // unexamined, but for the one thing it may show, that the request came
     // back (nothing to give back when nothing came).
     if (midihdr_tag* first = takeBlock(GetTickCount(), kReplyTimeoutMs)) {
-        note(*first);
+        note(receivedBytes(*first));
         in_.freeHeaderPacket(first);
     }
 
     if (!waitForDump(program)) {
+        if (!disconnection_.empty())
+            return Result::Disconnected;
         // The device answered, though nothing of it came whole: not a
         // silent device.
         return replyWaitReceived_ || answerEndedDamaged_ ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);
-    if (needsAlgorithmPacket(*dump_.get())) {
+    if (needsAlgorithmPacket(dump_.bytes())) {
         status_(texts::kWaitingForPacket);
         if (!waitForPacket()) {
-            return Result::PacketMissing;
+            return disconnection_.empty() ? Result::PacketMissing : Result::Disconnected;
         }
     }
+    // Gone as the last message came: what came may be cut short.
+    if (disconnected())
+        return Result::Disconnected;
     return Result::Complete;
 }
 
@@ -96,8 +109,9 @@ bool ProgramExchange::waitForDump(std::uint16_t program) {
     const std::uint32_t start = GetTickCount();
     while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
         replyWaitReceived_ = true;
-        note(*block);
-        if (isProgramDump(*block, program)) {
+        const auto received = receivedBytes(*block);
+        note(received);
+        if (isProgramDump(received, program)) {
             dump_.take(block);
             return true;
         }
@@ -111,9 +125,10 @@ bool ProgramExchange::waitForPacket() {
     // A dump that is not the one held may be followed by its own packet.
     bool nextIsAnothersPacket = false;
     while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
-        if (isProgramDump(*block)) {
-            nextIsAnothersPacket = needsAlgorithmPacket(*block);
-        } else if (isAlgorithmPacket(*block)) {
+        const auto received = receivedBytes(*block);
+        if (isProgramDump(received)) {
+            nextIsAnothersPacket = needsAlgorithmPacket(received);
+        } else if (isAlgorithmPacket(received)) {
             if (!std::exchange(nextIsAnothersPacket, false)) {
                 packet_.take(block);
                 return true;
@@ -126,8 +141,9 @@ bool ProgramExchange::waitForPacket() {
 
 midihdr_tag* ProgramExchange::takeBlock(std::uint32_t start, std::uint32_t timeoutMs) {
     // In steps of the quiet time, so that an answer that went quiet after a
-    // loss ends the wait (and every later one of this exchange) early.
-    while (!answerEndedDamaged_) {
+    // loss ends the wait (and every later one of this exchange) early; a
+    // device that went away ends it at once.
+    while (!answerEndedDamaged_ && !disconnected()) {
         const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
         if (elapsed >= timeoutMs) {
             return nullptr;
@@ -143,10 +159,21 @@ midihdr_tag* ProgramExchange::takeBlock(std::uint32_t start, std::uint32_t timeo
     return nullptr;
 }
 
-void ProgramExchange::note(const midihdr_tag& block) {
-    if (holds(block, request_)) {
+bool ProgramExchange::disconnected() {
+    if (disconnection_.empty()) {
+        if (auto what = in_.disconnection()) {
+            disconnection_ = *what;
+        } else if (auto sent = out_.disconnection()) {
+            disconnection_ = *sent;
+        }
+    }
+    return !disconnection_.empty();
+}
+
+void ProgramExchange::note(std::span<const std::uint8_t> received) {
+    if (std::ranges::equal(received, request_)) {
         requestCameBack_ = true;
     }
 }
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

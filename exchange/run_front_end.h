@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kelvara::run {
+namespace kelvara::exchange {
 
 enum class PortDirection { Input, Output };
 
@@ -53,4 +53,4 @@ class RunFrontEnd {
     virtual void runActive(bool active) { (void)active; }
 };
 
-}  // namespace kelvara::run
+}  // namespace kelvara::exchange

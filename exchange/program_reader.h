@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "retrieval/program_exchange.h"
+#include "exchange/program_exchange.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 
 class ProgramReader {
   public:
@@ -26,6 +27,7 @@ class ProgramReader {
         PacketMissing,  // the dump came, its packet did not
         Lost,           // bytes were lost on every attempt
         AnswersDiffer,  // verified: no two of three answers agree
+        Disconnected,   // the device went away (disconnection()); the run ends
         Complete,       // the answer held (verified: the one two answers agree on)
     };
 
@@ -37,12 +39,14 @@ class ProgramReader {
     // until release() or the next read().
     Result read(std::uint16_t program);
 
-    midihdr_tag* dump() const { return exchange_.dump(); }
-    const midihdr_tag* packet() const { return exchange_.packet(); }
+    // The dump's bytes, and the packet's (none when no packet came).
+    std::span<std::uint8_t> dump() const { return exchange_.dump(); }
+    std::span<const std::uint8_t> packet() const { return exchange_.packet(); }
     // The dump's bytes and the packet's after them, as a program file holds
     // them (save-as aside); what a file or a sent file is compared with.
     std::vector<unsigned char> answerBytes() const;
     bool requestCameBack() const { return exchange_.requestCameBack(); }
+    const std::string& disconnection() const { return exchange_.disconnection(); }
     // How many answers the program kept agreed on, and of how many: 0 of 0
     // when not verified, 2 of 2, or 2 of 3.
     unsigned answersAgreeing() const { return agreeing_; }
@@ -70,4 +74,4 @@ class ProgramReader {
     WinMIDIIn& in_;
 };
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange
