@@ -185,7 +185,7 @@ bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::Fi
     const auto deviceGone = [&] {
         const auto what = out.disconnection();
         if (what) {
-            result.reason = texts::unableToSend(file.path, retrieval::texts::disconnected(*what));
+            result.reason = texts::unableToSend(file.path, exchange::texts::disconnected(*what));
             frontEnd_.errorBox(result.reason);
         }
         return what.has_value();
