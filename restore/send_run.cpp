@@ -181,7 +181,19 @@ void SendRun::leaveOut(std::size_t first, const std::string& reason) {
 
 bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::File& result) {
     status(texts::sending(file.path, file.program));
+    // A device that went away takes nothing more; what went out since it
+    // did reached no one, so the file is not sent.
+    const auto deviceGone = [&] {
+        const auto what = out.disconnection();
+        if (what) {
+            result.reason = texts::unableToSend(file.path, exchange::texts::disconnected(*what));
+            frontEnd_.errorBox(result.reason);
+        }
+        return what.has_value();
+    };
     for (std::size_t m = 0; m < file.messages.size(); ++m) {
+        if (deviceGone())
+            return false;
         const Bytes& message = file.messages[m];
         // One message in one piece; the lengths were checked when the file
         // was read.
@@ -204,6 +216,10 @@ bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::Fi
             platform::clock().sleep(request_.pauseMs);
         }
     }
+    // The driver tells a broken connection from its own thread: the last
+    // message's done notification may come first.
+    if (deviceGone())
+        return false;
     result.sent = true;
     status(texts::sent(file.path, file.program));
     return true;
