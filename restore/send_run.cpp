@@ -9,6 +9,7 @@
 #include "exchange/program_reader.h"
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
+#include "platform/midi/midi_bytes.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
 #include "restore/send_texts.h"
@@ -21,7 +22,7 @@ namespace {
 // message done once it has handed it on takes far less; one that never
 // reports it must not hang the send.
 constexpr std::uint32_t kSentWaitBaseMs = 5000;
-constexpr std::uint64_t kCableMicrosPerByte = 320;
+using midi::kCableMicrosPerByte;
 
 // A pause that Stop ends is cut in slices this long, with the front end's
 // input handled after each.
