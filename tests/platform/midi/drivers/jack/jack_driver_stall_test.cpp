@@ -71,6 +71,13 @@ class DriverChild {
     ChildProcess child_;
 };
 
+// A loss line (jack_driver_child) whose counts show that the server
+// reported an xrun or that cycles were missed.
+bool signOfAMissedCycle(const std::string& loss) {
+    return loss.find(" xruns=0 ") == std::string::npos ||
+           loss.find(" missed=0 ") == std::string::npos;
+}
+
 class JackDriverStall : public testing::Test {
   protected:
     void SetUp() override {
@@ -94,7 +101,18 @@ TEST_F(JackDriverStall, AnUnstoppedRunMarksALossOnlyWhereBytesWereLost) {
     const auto losses = child->lossesUntilCount(received);
     EXPECT_GT(received, 0u);
     if (received == device.streamed()) {
-        EXPECT_TRUE(losses.empty()) << "a loss marked where no byte was lost: " << losses.front();
+        // A loaded machine can make the server finish a cycle without the
+        // driver's client (jackd logs "client = kelvara-in was not
+        // finished") and report an xrun, though the late client then still
+        // got every byte. A mark is allowed only with such a sign; the
+        // ring's own counts stay at nothing lost.
+        for (const std::string& loss : losses) {
+            EXPECT_TRUE(signOfAMissedCycle(loss)) << "a loss marked where no byte was lost: " << loss;
+            EXPECT_NE(loss.find(" dropped=0 lost-events=0 "), std::string::npos) << loss;
+        }
+        if (!losses.empty())
+            std::printf("no byte lost, the server's xrun marked all the same: %s\n",
+                        losses.front().c_str());
         return;
     }
     // A loaded machine (the other tests run beside this one) can make the
