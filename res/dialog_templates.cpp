@@ -17,62 +17,76 @@ using framework::IDCANCEL;
 using framework::IDOK;
 using framework::kNoControlId;
 
-// Template order is the tab order: Exit, Start Program, End Program, Go,
-// Save as Program Number, Stop, Destination dir, "...", About. The labels are
-// as wide as their texts are in dialog units in common desktop fonts, with a
-// little to spare, and centred on their fields' rows, whose text Qt centres;
-// the destination field takes the rest of its row, so a folder in a home
-// directory shows whole.
-constexpr std::array<ControlTemplate, 16> kRetrievalControls{{
-    {IDOK, ControlKind::DefaultPushButton, "E&xit", {224, 7, 50, 14}},
+// Template order is the tab order, which follows the eye: the fields and
+// "..." first, then the buttons, Go and Stop, then Exit, About and Menu down
+// the right, then Open Folder under the status group. Each label comes just
+// before its field, so that its access key moves the focus there. The
+// labels are as wide as their texts are in dialog units in common desktop
+// fonts, with a little to spare, and centred on their fields' rows, whose
+// text Qt centres; the destination field takes the rest of its row, so a
+// folder in a home directory shows whole. Go is the default button: Enter
+// in a field starts the run.
+constexpr std::array<ControlTemplate, 19> kRetrievalControls{{
+    {kNoControlId, ControlKind::Static, "S&tart Program:", {7, 17, 51, 8}},
     {IDC_START_PROGRAM, ControlKind::Edit, "", {60, 14, 40, 14}},
-    {kNoControlId, ControlKind::Static, "Start Program:", {7, 17, 51, 8}},
+    {kNoControlId, ControlKind::Static, "&End Program:", {7, 35, 51, 8}},
     {IDC_END_PROGRAM, ControlKind::Edit, "", {60, 32, 40, 14}},
-    {kNoControlId, ControlKind::Static, "End Program:", {7, 35, 51, 8}},
-    {IDC_STATUS, ControlKind::Static, "", {19, 97, 241, 25}, true},
-    {IDC_GO, ControlKind::PushButton, "&Go", {107, 14, 50, 14}},
+    {kNoControlId, ControlKind::Static, "Save as Program &Number:", {7, 56, 89, 8}},
     {IDC_SAVE_AS_PROGRAM, ControlKind::Edit, "", {98, 53, 40, 14}},
-    {kNoControlId, ControlKind::Static, "Save as Program Number:", {7, 56, 89, 8}},
-    {IDC_STOP, ControlKind::PushButton, "&Stop", {107, 31, 50, 14}},
-    {IDC_DEST_DIR, ControlKind::Edit, "", {137, 71, 115, 14}},
-    {kNoControlId, ControlKind::Static, kDestDirLabel, {7, 74, 128, 8}},
+    {kNoControlId, ControlKind::Static, kDestDirLabel, {7, 74, 58, 8}},
+    {IDC_DEST_DIR, ControlKind::Edit, "", {67, 71, 185, 14}},
     {IDC_BROWSE_DEST, ControlKind::PushButton, "...", {254, 71, 20, 14}},
-    {kNoControlId, ControlKind::GroupBox, "Status", {7, 88, 267, 40}},
+    {IDC_GO, ControlKind::DefaultPushButton, "&Go", {107, 14, 50, 14}},
+    {IDC_STOP, ControlKind::PushButton, "&Stop", {107, 31, 50, 14}},
+    {IDOK, ControlKind::PushButton, "E&xit", {224, 7, 50, 14}},
     {IDC_ABOUT, ControlKind::PushButton, "&About", {224, 26, 50, 14}},
+    {IDC_MENU, ControlKind::MenuButton, "&Menu", {224, 45, 50, 14}},
+    {IDC_STATUS, ControlKind::Static, "", {19, 97, 241, 25}, true},
+    {kNoControlId, ControlKind::GroupBox, "Status", {7, 88, 267, 40}},
     // Inside the "Status" group, under the status text; takes no focus, so
-    // it has no place in the tab order.
+    // its place in the order does not matter.
     {IDC_PROGRESS, ControlKind::ProgressBar, "", {19, 122, 241, 3}},
+    // What the last run saved and did not, in up to two lines.
+    {IDC_SUMMARY, ControlKind::Static, "", {7, 133, 205, 17}, true},
+    {IDC_OPEN_FOLDER, ControlKind::PushButton, "&Open Folder", {216, 133, 58, 14}},
 }};
 
-constexpr std::array<ControlTemplate, 4> kAboutControls{{
+// The icon beside the text, the version line as it has always read, what
+// the program does, its copyright and licence; OK at the bottom right,
+// where the eye ends.
+constexpr std::array<ControlTemplate, 6> kAboutControls{{
     {kNoControlId, ControlKind::StaticIcon, "", {16, 14, 21, 20}, false, IDI_APP_ICON},
-    {kNoControlId, ControlKind::Static, KELVARA_ABOUT_VERSION_LINE, {49, 17, 119, 8}},
-    {IDOK, ControlKind::DefaultPushButton, "OK", {178, 7, 32, 14}},
-    {kNoControlId, ControlKind::Static, kAboutDescription, {49, 29, 120, 8}},
+    {kNoControlId, ControlKind::Static, KELVARA_ABOUT_VERSION_LINE, {49, 17, 161, 8}},
+    {kNoControlId, ControlKind::Static, kAboutDescription, {49, 32, 161, 17}, true},
+    {kNoControlId, ControlKind::Static, KELVARA_COPYRIGHT, {49, 57, 161, 17}, true},
+    {kNoControlId, ControlKind::Static, kAboutLicence, {49, 76, 161, 26}, true},
+    {IDOK, ControlKind::DefaultPushButton, "OK", {160, 113, 50, 14}},
 }};
 
 // Template order is the tab order: the driver, the input list, the output
-// list, OK, Cancel, Refresh; each label's access key focuses the control
-// after it. The lists are wide enough for JACK's and PipeWire's long names
-// to show their device; the text under them has room for five lines (why a
-// backend has no ports can take two, the last run's ports two).
-constexpr std::array<ControlTemplate, 10> kPortsControls{{
+// list, then the buttons, which a button box puts in the desktop's order
+// (OK, Cancel, Refresh); each label's access key focuses the control after
+// it. The lists are wide enough for JACK's and PipeWire's long names to show
+// their device; the text under them has room for five lines (why a backend
+// has no ports can take two, the last run's ports two).
+constexpr std::array<ControlTemplate, 11> kPortsControls{{
     {kNoControlId, ControlKind::Static, "&Driver:", {7, 10, 30, 8}},
     {IDC_PORTS_DRIVER, ControlKind::ComboBox, "", {40, 7, 150, 14}},
-    {kNoControlId, ControlKind::Static, "&Input (what the device sends):", {7, 28, 183, 8}},
-    {IDC_PORTS_INPUT, ControlKind::ListBox, "", {7, 38, 183, 56}},
-    {kNoControlId, ControlKind::Static, "&Output (what the device receives):", {7, 99, 183, 8}},
-    {IDC_PORTS_OUTPUT, ControlKind::ListBox, "", {7, 109, 183, 56}},
-    {IDOK, ControlKind::DefaultPushButton, "OK", {197, 7, 50, 14}},
-    {IDCANCEL, ControlKind::PushButton, "Cancel", {197, 24, 50, 14}},
-    {IDC_PORTS_REFRESH, ControlKind::PushButton, "&Refresh", {197, 41, 50, 14}},
+    {kNoControlId, ControlKind::Static, "&Input (what the device sends):", {7, 28, 240, 8}},
+    {IDC_PORTS_INPUT, ControlKind::ListBox, "", {7, 38, 240, 56}},
+    {kNoControlId, ControlKind::Static, "&Output (what the device receives):", {7, 99, 240, 8}},
+    {IDC_PORTS_OUTPUT, ControlKind::ListBox, "", {7, 109, 240, 56}},
     {IDC_PORTS_NOTICE, ControlKind::Static, "", {7, 170, 240, 41}, true},
+    {kNoControlId, ControlKind::ButtonBox, "", {7, 216, 240, 14}},
+    {IDOK, ControlKind::DefaultPushButton, "OK", {}, false, 0, true},
+    {IDCANCEL, ControlKind::PushButton, "Cancel", {}, false, 0, true},
+    {IDC_PORTS_REFRESH, ControlKind::PushButton, "&Refresh", {}, false, 0, true},
 }};
 
 }  // namespace
 
 const DialogTemplate& retrievalDialogTemplate() {
-    static const DialogTemplate dialog{IDD_RETRIEVAL_DIALOG, 281, 135, "Kelvara", true,
+    static const DialogTemplate dialog{IDD_RETRIEVAL_DIALOG, 281, 154, "Kelvara", true,
                                        kRetrievalControls};
     return dialog;
 }
@@ -84,7 +98,7 @@ const DialogTemplate& aboutDialogTemplate() {
 }
 
 const DialogTemplate& portsDialogTemplate() {
-    static const DialogTemplate dialog{IDD_PORTS_DIALOG, 254,   217,
+    static const DialogTemplate dialog{IDD_PORTS_DIALOG, 254,   237,
                                        "MIDI Ports",     false, kPortsControls};
     return dialog;
 }

@@ -1,5 +1,6 @@
 // The Qt window behind a CDialog: turns Escape, the close box, Enter, F1 and
-// the right-click menu into the dialog's commands. Internal to the framework.
+// the right-click menu into the dialog's commands, and can let Enter do
+// nothing for a while. Internal to the framework.
 #pragma once
 
 #include <QDialog>
@@ -16,16 +17,24 @@ class DialogWindow final : public QDialog {
     DialogWindow(CDialog& owner, QWidget* parent);
     ~DialogWindow() override;
 
-    // The controls, deleted before the window itself.
+    // The controls, deleted before the window itself, the last first: a
+    // button box's buttons (which Qt counts as its children) go before it.
     std::vector<std::unique_ptr<QWidget>> controls;
 
     // Escape and the close box (QDialog routes both here).
     void reject() override;
     void accept() override;
 
+    // While set, Enter and Return do nothing anywhere in the window: not the
+    // default button, nor the push button that has the focus. Each control
+    // is watched for it (watchKeys) as it is created.
+    bool enterIgnored = false;
+    void watchKeys(QWidget& control);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     CDialog& m_owner;
