@@ -107,7 +107,8 @@ TEST_F(JackDriverStall, AnUnstoppedRunMarksALossOnlyWhereBytesWereLost) {
         // got every byte. A mark is allowed only with such a sign; the
         // ring's own counts stay at nothing lost.
         for (const std::string& loss : losses) {
-            EXPECT_TRUE(signOfAMissedCycle(loss)) << "a loss marked where no byte was lost: " << loss;
+            EXPECT_TRUE(signOfAMissedCycle(loss))
+                << "a loss marked where no byte was lost: " << loss;
             EXPECT_NE(loss.find(" dropped=0 lost-events=0 "), std::string::npos) << loss;
         }
         if (!losses.empty())
