@@ -4,12 +4,12 @@
 // next Go uses it, the environment wins and the dialog says so, and a
 // refused open says why under the run's box.
 #include "ui/ports_dlg.h"
+#include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/midi/midi_service.h"
 #include "res/resource.h"
 #include "res/run_dialog_texts.h"
-#include "retrieval/stop_flag.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/ui/dialog_test_support.h"

@@ -1,11 +1,11 @@
 // The main dialog on real widgets: its start, its fields and their
 // validation, the ways it ends, its window menu and the About box.
 #include "ui/retrieval_dlg.h"
+#include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/application_title.h"
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "retrieval/stop_flag.h"
 #include "tests/ui/dialog_test_support.h"
 #include "ui/folder_chooser.h"
 
