@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "tools/gsp2101-sim/hex_text.h"
+
 namespace kelvara::sim {
 namespace {
 
@@ -28,18 +30,6 @@ constexpr std::uint64_t kLookAheadUs = 5000;
 // At cable speed a chunk holds about one period's bytes at most, so that
 // holding one back delays little besides its last byte.
 constexpr std::size_t kCableChunkBytes = 16;
-
-std::string hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        if (!out.empty())
-            out += ' ';
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0x0F];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -161,7 +151,7 @@ void JackDevice::run(const std::atomic<bool>& stop, pid_t parent) {
             const std::span<const std::uint8_t> bytes(event.data() + kStampBytes,
                                                       event.size() - kStampBytes);
             if (log_.is_open())
-                log_ << hex(bytes) << '\n' << std::flush;
+                log_ << hexText(bytes) << '\n' << std::flush;
             // The device hears a message once its last byte has crossed;
             // what it answers waits for that.
             std::uint64_t heardUs = cameUs;
