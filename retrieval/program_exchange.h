@@ -20,6 +20,10 @@
 class WinMIDIIn;
 class WinMIDIOut;
 
+namespace kelvara::platform {
+class WaitTime;
+}
+
 namespace kelvara::retrieval {
 
 // A block taken from the input port, given back to it however the
@@ -72,9 +76,9 @@ class ProgramExchange {
   private:
     bool waitForDump(std::uint16_t program);
     bool waitForPacket();
-    // The oldest block queued before `timeoutMs` from `start` have passed;
-    // null sooner once the answer ended damaged.
-    midihdr_tag* takeBlock(std::uint32_t start, std::uint32_t timeoutMs);
+    // The oldest block queued before `wait` is up; null sooner once the
+    // answer ended damaged.
+    midihdr_tag* takeBlock(platform::WaitTime& wait);
     void note(const midihdr_tag& block);
 
     WinMIDIIn& in_;
