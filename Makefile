@@ -1,6 +1,7 @@
 # Kelvara: the two commands of the README, and the builds CI runs.
 #   make run    build, then open the dialog on the built-in simulated device
 #   make test   install what is missing, build, run every test
+#   make test-alsa  the ALSA cases, in a virtual machine that has ALSA
 #   make format the C++ files formatted with .clang-format (format-check: CI)
 SHELL := /bin/bash
 comma := ,
@@ -10,7 +11,7 @@ ifneq ($(shell command -v ccache),)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: all deps build test test-asan test-tsan run bench fuzz format format-check clean
+.PHONY: all deps build test test-alsa test-asan test-tsan run bench fuzz format format-check clean
 
 all: build
 
@@ -26,8 +27,13 @@ build: deps
 	$(call configure,build,)
 	cmake --build build -j $(JOBS)
 
+# The ALSA cases (label alsa) boot a virtual machine, a few minutes on two
+# cores: `make test-alsa` runs them, CI after `make test`.
 test: build
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build --output-on-failure -j $(JOBS) -LE alsa
+
+test-alsa: build
+	ctest --test-dir build --output-on-failure -j $(JOBS) -L alsa
 
 # print_suppressions=0: the tests read our programs' standard error, and
 # LeakSanitizer would add its list of suppressions used to it.
@@ -36,7 +42,7 @@ test-asan: deps
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE alsa
 
 # Programs built with ThreadSanitizer lose their MIDI output as JACK clients:
 # the race detector's interceptors, run inside JACK's real-time thread by the
@@ -45,12 +51,13 @@ test-asan: deps
 # interceptors brings the messages back, but then the runtime aborts when a
 # JACK thread ends. So the tests that start our programs as JACK clients
 # (label jack-programs) run in the plain and ASan passes; everything else,
-# the ports over JACK in this process included, runs here.
+# the ports over JACK in this process included, runs here. The ALSA cases
+# (label alsa) run the plain build in their virtual machine only.
 test-tsan: deps
 	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread)
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE jack-programs
+	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
 
 run: build
 	@scripts/run-demo

@@ -25,6 +25,7 @@ usage() {
 
 skip() {
     echo "alsa_guest.sh: skipped: $*" >&2
+    [ -n "${results:-}" ] && [ -d "$results" ] && echo "skipped: $*" >"$results/guest-skipped"
     exit 77
 }
 
@@ -42,6 +43,7 @@ done
 [ -n "$cache" ] && [ -n "$results" ] && [ $# -ge 1 ] || usage
 mkdir -p "$cache" "$results" || exit 1
 cache=$(cd "$cache" && pwd) results=$(cd "$results" && pwd)
+rm -f "$results/guest-skipped" "$results"/*.status
 script=$(realpath "$1"); shift
 # The results folder goes to the guest on the kernel's command line.
 case "$results" in *[!A-Za-z0-9._/+-]*) echo "alsa_guest.sh: results folder '$results': only letters, digits and ._/+- in its path" >&2; exit 2 ;; esac

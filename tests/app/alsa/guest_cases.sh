@@ -15,9 +15,9 @@ export QT_QPA_PLATFORM=offscreen
 
 run_case() {
     local name=$1
-    mkdir -p "/tmp/cases/$name"
+    mkdir -p "$results/cases/$name"
     (
-        cd "/tmp/cases/$name" && source "$here/guest_lib.sh" &&
+        cd "$results/cases/$name" && source "$here/guest_lib.sh" &&
             timeout --kill-after=5 600 bash -c "source '$here/guest_lib.sh'; source '$here/cases/$name.sh'"
     ) >"$results/$name.log" 2>&1
     echo $? >"$results/$name.status"

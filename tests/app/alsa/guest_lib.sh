@@ -34,5 +34,14 @@ reference() {
 
 # same_files DIR1 DIR2: the same file names, byte for byte the same content.
 same_files() {
-    diff -r "$1" "$2" >/dev/null || { diff -rq "$1" "$2" | head -n 10; fail "$1 and $2 differ"; }
+    diff -r "$1" "$2" >/dev/null && return
+    diff -rq "$1" "$2" | head -n 10
+    local f
+    for f in "$1"/*; do
+        local g="$2/${f##*/}"
+        [ -f "$g" ] && ! cmp -s "$f" "$g" &&
+            echo "${f##*/}: $(stat -c %s "$f") bytes expected, $(stat -c %s "$g") saved; first differences (offset, expected, saved, octal):" &&
+            cmp -l "$f" "$g" 2>&1 | head -n 8
+    done
+    fail "$1 and $2 differ"
 }
