@@ -28,6 +28,10 @@ class RetrievalFrontEnd {
     virtual std::uint32_t saveAsProgram() const = 0;
     virtual std::string destDir() const = 0;
 
+    // True when every program is to be read twice and saved only when both
+    // answers agree (program_reader.h). Read once, as the run begins.
+    virtual bool verifyEachProgram() const { return false; }
+
     // Sets the status member; the run always follows it with show().
     virtual void setStatus(const std::string& text) = 0;
 

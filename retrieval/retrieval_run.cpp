@@ -13,8 +13,8 @@
 #include "ports/win_midi_out.h"
 #include "retrieval/destination.h"
 #include "retrieval/dump_message.h"
-#include "retrieval/program_exchange.h"
 #include "retrieval/program_file.h"
+#include "retrieval/program_reader.h"
 #include "retrieval/run_texts.h"
 #include "retrieval/stop_flag.h"
 
@@ -23,11 +23,9 @@ namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
 constexpr std::uint32_t kFlushLimitMs = 10000;
-// A program is asked for at most this often when its bytes were lost.
-constexpr int kAttempts = 3;
-
 // The run's own objects, created in this order and released in reverse:
-// the input port, the output port, the exchange (which holds the request),
+// the input port, the output port, the reader (whose exchange holds the
+// request),
 // the file object, the program name and the file name. Constructing the
 // ports already tries to open both devices, the input device first.
 class RetrievalRun {
@@ -54,7 +52,8 @@ class RetrievalRun {
 
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
-    ProgramExchange exchange_{in_, out_, [this](const std::string& text) { status(text); }};
+    ProgramReader reader_{in_, out_, [this](const std::string& text) { status(text); },
+                          frontEnd_.verifyEachProgram()};
     CFile file_;
     std::string programName_;
     std::string fileName_;
@@ -169,46 +168,35 @@ bool RetrievalRun::flushInput() {
     }
 }
 
-// A loss of bytes that the driver reports while a program's exchange is
-// going (from the request to the end of its last wait) may have cut a hole
-// in any message of it, however whole it looks: the program is asked for
-// again instead of saved, up to two more times.
+// Lost bytes and, in a verified run, answers that differ are dealt with by
+// the reader: what it ends with is this program's ending.
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
-    using Result = ProgramExchange::Result;
+    using Result = ProgramReader::Result;
     status(texts::retrieving(program));
-    Result result = Result::NoResponse;
-    bool lost = false;
-    for (int attempt = 1;; ++attempt) {
-        const std::uint32_t lossesBefore = in_.lossCount();
-        result = exchange_.run(program);
-        lost = in_.lossCount() != lossesBefore;
-        if (!lost || attempt == kAttempts) {
-            break;
-        }
-        exchange_.release();
-        status(texts::retrying(program));
-    }
+    const Result result = reader_.read(program);
 
     // The packet goes back first, then the reply, however this is left.
     struct BlocksReleased {
-        ProgramExchange& exchange;
-        ~BlocksReleased() { exchange.release(); }
-    } blocksReleased{exchange_};
+        ProgramReader& reader;
+        ~BlocksReleased() { reader.release(); }
+    } blocksReleased{reader_};
 
-    if (result == Result::NoResponse) {
-        status(texts::kNoResponse);
-        notSaved(program);
-        if (exchange_.requestCameBack()) {
-            frontEnd_.requestCameBack();
-        }
-        return ProgramEnd::NoResponse;
-    }
-    if (lost) {
-        status(texts::lostNotSaved(program));
-        notSaved(program);
-        return ProgramEnd::Next;
-    }
     switch (result) {
+        case Result::NoResponse:
+            status(texts::kNoResponse);
+            notSaved(program);
+            if (reader_.requestCameBack()) {
+                frontEnd_.requestCameBack();
+            }
+            return ProgramEnd::NoResponse;
+        case Result::Lost:
+            status(texts::lostNotSaved(program));
+            notSaved(program);
+            break;
+        case Result::AnswersDiffer:
+            status(texts::answersDiffer(program));
+            notSaved(program);
+            break;
         case Result::InvalidData:
             status(texts::kInvalidData);
             notSaved(program);
@@ -217,8 +205,8 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             frontEnd_.errorBox(texts::kPacketMissing);
             notSaved(program);
             break;
-        default:
-            if (saveProgram(*exchange_.dump(), exchange_.packet())) {
+        case Result::Complete:
+            if (saveProgram(*reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 notSaved(program);
@@ -253,7 +241,10 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
         frontEnd_.fileOpenFailed(texts::kFileOpenFailed, openError.m_strFileName, reason);
         return false;
     }
-    status(texts::saved(fileName_));
+    status(reader_.answersCompared() == 0
+               ? texts::saved(fileName_)
+               : texts::savedVerified(fileName_, reader_.answersAgreeing(),
+                                      reader_.answersCompared()));
     return true;
 }
 

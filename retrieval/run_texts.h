@@ -45,6 +45,28 @@ inline std::string lostNotSaved(unsigned program) {
     return kLostNotSavedPrefix + std::to_string(program) + kLostNotSavedSuffix;
 }
 
+// A verified run (each program asked for twice): the second reading, the
+// third when the first two differ, a program no two answers agreed on, and
+// the saved text, which says the file was verified.
+inline std::string verifying(unsigned program) {
+    return "Verifying program #" + std::to_string(program);
+}
+inline std::string askingAThirdTime(unsigned program) {
+    return "Verifying program #" + std::to_string(program) +
+           ": answers differ, asking a third time";
+}
+inline std::string answersDiffer(unsigned program) {
+    return "Program #" + std::to_string(program) + " not saved: answers differ";
+}
+inline std::string savedVerified(const std::string& fileName, unsigned agreeing,
+                                 unsigned compared) {
+    return kSavedPrefix + fileName + " (verified: " +
+           (agreeing == compared
+                ? std::string("both answers agree")
+                : std::to_string(agreeing) + " of " + std::to_string(compared) + " answers agree") +
+           ")";
+}
+
 // Message boxes.
 inline constexpr char kRangeReversed[] =
     "Start program number must be less than end program number";

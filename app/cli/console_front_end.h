@@ -34,6 +34,9 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::uint32_t endProgram() const override { return endProgram_; }
     std::uint32_t saveAsProgram() const override { return saveAsProgram_; }
     std::string destDir() const override { return destDir_; }
+    bool verifyEachProgram() const override { return verify_; }
+    // --verify: every program read twice.
+    void setVerifyEachProgram(bool verify) { verify_ = verify; }
     void setStatus(const std::string& text) override { status_ = text; }
     void errorBox(const std::string& text) override;
     void enableGo(bool) override {}
@@ -65,6 +68,7 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::string status_ = retrieval::texts::kReady;
     std::string shownStatus_ = retrieval::texts::kReady;
     bool portsNamed_ = false;
+    bool verify_ = false;
 };
 
 }  // namespace kelvara::cli

@@ -31,13 +31,15 @@ constexpr int kExitSaved = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 
-enum Option { kStart, kEnd, kSaveAs, kDest, kIn, kOut, kListPorts, kHelp, kVersion };
+enum Option { kStart, kEnd, kSaveAs, kDest, kVerify, kIn, kOut, kListPorts, kHelp, kVersion };
 
 constexpr OptionSpec kOptions[] = {
     {kStart, 's', "start", true},
     {kEnd, 'e', "end", true},
     {kSaveAs, 'a', "save-as", true},
     {kDest, 'd', "dest", true},
+    // No short option: -v reads as verbose to most users, -V is the version.
+    {kVerify, '\0', "verify", false},
     {kIn, '\0', "in", true},
     {kOut, '\0', "out", true},
     {kListPorts, '\0', "list-ports", false},
@@ -61,6 +63,9 @@ void printUsage() {
         "                    0 keeps the device's own number (default %s)\n"
         "  -d, --dest=DIR    the destination folder, put in front of each file name\n"
         "                    as typed: end it with a separator (default %s)\n"
+        "      --verify      ask for each program twice and save it only when both\n"
+        "                    answers agree byte for byte (a third answer decides when\n"
+        "                    they differ); the run takes twice as long\n"
         "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
         "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
@@ -149,6 +154,7 @@ int main(int argc, char** argv) {
 
     kelvara::cli::installStopSignals();
     ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, isatty(STDERR_FILENO) == 1);
+    frontEnd.setVerifyEachProgram(arguments.has(kVerify));
     const kelvara::retrieval::RunOutcome outcome = kelvara::retrieval::runRetrieval(frontEnd);
     if (const std::string summary =
             kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());

@@ -40,8 +40,12 @@ if [ -z "${KELVARA_IN_XVFB:-}" ]; then
   # Room for the dialog at twice the scale in a 14-point font. The search
   # for a free display (-a, which must follow -n) starts at a number of this
   # run's own: two runs that start together (other build trees' tests)
-  # would both take :99.
-  KELVARA_IN_XVFB=1 exec xvfb-run -n $((100 + $$ % 800)) -a -s "-screen 0 1920x1200x24" "$0" "$@"
+  # would both take :99. -noreset: by default the server resets each time
+  # its last client leaves (every xdotool call below, while no program is
+  # up), and a program that connects during the reset is refused ("cannot
+  # open the display"), 41 times in 300 on two busy cores.
+  KELVARA_IN_XVFB=1 exec xvfb-run -n $((100 + $$ % 800)) -a -s "-noreset -screen 0 1920x1200x24" \
+    "$0" "$@"
 fi
 
 # Inside the virtual screen.
@@ -60,8 +64,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# How long a step may take on a loaded machine before the script gives up;
+# every wait below ends as soon as what it waits for is there.
+patience=600  # tenths of a second
+
+# xvfb-run starts the script once the server says it is ready; the first
+# client is let in only once the display answers one.
+for _ in $(seq "$patience"); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null || { echo "the display $DISPLAY does not answer"; exit 1; }
+
 find_window() {  # title [window to pass over]; prints the window id
-  for _ in $(seq 100); do
+  for _ in $(seq "$patience"); do
     local id
     # Titles match in any case: "kelvara" finds "Kelvara" too.
     for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
@@ -72,7 +88,7 @@ find_window() {  # title [window to pass over]; prints the window id
 }
 
 gone() {  # window; waits until it is no longer shown
-  for _ in $(seq 50); do
+  for _ in $(seq "$patience"); do
     xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
     sleep 0.1
   done
@@ -103,18 +119,29 @@ type_range() {  # window last dest
 # Go (the main window has the focus), then until the files are there.
 go_and_wait() {  # last dest
   xdotool key alt+g
-  for _ in $(seq 100); do
+  for _ in $(seq "$patience"); do
     [ "$(ls "$2" | wc -l)" -ge "$1" ] && break
     sleep 0.1
   done
   [ "$(ls "$2" | wc -l)" -eq "$1" ] || { echo "the run did not save programs 1 to $1 into $2"; exit 1; }
 }
 
-# The window's right-click menu, then the entry of that access key.
+# The program's windows on the screen, one id a line (a menu has no title).
+program_windows() {
+  xdotool search --onlyvisible --class . 2>/dev/null | sort
+}
+
+# The window's right-click menu, then the entry of that access key, once the
+# menu is on the screen.
 menu_entry() {  # window key
+  local before
+  before=$(program_windows)
   xdotool windowfocus --sync "$1"
   xdotool mousemove --window "$1" 30 30 click 3
-  sleep 0.3
+  for _ in $(seq "$patience"); do
+    [ -n "$(comm -13 <(echo "$before") <(program_windows))" ] && break
+    sleep 0.1
+  done
   xdotool key "$2"
 }
 
@@ -218,7 +245,7 @@ session() {
   xdotool windowfocus --sync "$main"
   xdotool key Escape
   # The program ends with its dialog.
-  for _ in $(seq 50); do
+  for _ in $(seq "$patience"); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -234,9 +261,9 @@ start_jack_client() {  # name program args...
   shift
   "$@" >"$home/$name.out" 2>"$home/$name.err" &
   jack_clients+=($!)
-  for _ in $(seq 100); do
+  for _ in $(seq "$patience"); do
     grep -q ready "$home/$name.out" 2>/dev/null && return 0
-    sleep 0.05
+    sleep 0.1
   done
   echo "$name did not come up:"; cat "$home/$name.err"; exit 1
 }

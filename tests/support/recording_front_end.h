@@ -24,6 +24,7 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::string endText = std::to_string(retrieval::kInitialEndProgram);
     std::string saveAsText = std::to_string(retrieval::kInitialSaveAsProgram);
     std::string destText = retrieval::kInitialDestDir;
+    bool verify = false;  // every program read twice
 
     // Called at every pump with the number of pumps so far (1 for the first).
     std::function<void(unsigned)> onPump;
@@ -48,6 +49,7 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
         return true;
     }
     void show() override {}
+    bool verifyEachProgram() const override { return verify; }
     std::uint32_t startProgram() const override { return start_; }
     std::uint32_t endProgram() const override { return end_; }
     std::uint32_t saveAsProgram() const override { return saveAs_; }

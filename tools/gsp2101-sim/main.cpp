@@ -52,6 +52,8 @@ constexpr const char* kUsage =
     "  oversize[=PROGRAMS]   a 70,000-byte packet after the dump, always\n"
     "  late=MS[@PROGRAMS]    start answering MS milliseconds late\n"
     "  lose[=PROGRAMS]       (KELVARA_SIM only) the first answer loses bytes of its dump\n"
+    "  flip[=PROGRAMS]       the first answer has one byte of its dump changed\n"
+    "  bad-store[=PROGRAMS]  a dump received is stored with one byte changed\n"
     "  seed=N,faults=P       with chance P per request, one random misbehaviour\n";
 
 // Writes the traffic counts when asked to; false when the file cannot be written.

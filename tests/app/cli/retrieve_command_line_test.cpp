@@ -193,6 +193,21 @@ INSTANTIATE_TEST_SUITE_P(
               {"-e6", "-dDIR"},
               "kelvara-retrieve: saved 2 of 6 programs; not saved: 3; not reached: 4-6\n"}));
 
+// --verify: a byte changed in the device's first answer is outvoted by the
+// next two, and the file holds what the device holds.
+TEST(Retrieve, VerifySavesWhatTwoAnswersAgreeOn) {
+    ScratchDirectory folder;
+    const RunResult result =
+        retrieveFrom("instant,flip=2", withFolder({"-e3", "--verify", "-dDIR"}, folder));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, ran("saved 3 of 3 programs"));
+    const std::string dest = folder.path().string() + "/";
+    EXPECT_EQ(readFile(programFile(dest, 2)), sentFor(2));
+    EXPECT_NE(std::find(result.out.begin(), result.out.end(), texts::askingAThirdTime(2)),
+              result.out.end());
+    EXPECT_EQ(result.out.back(), texts::savedVerified(programFile(dest, 3), 2, 2));
+}
+
 TEST(Retrieve, AFileThatCannotBeOpenedIsNamedWithTheReason) {
     ScratchDirectory folder;
     const std::string dest = folder.path().string() + "/";

@@ -66,7 +66,7 @@ void DeviceModel::messageEnded() {
         }
         return;
     }
-    reception_.take(message_, memory_, notes_);
+    reception_.take(message_, memory_, notes_, options_.badStore);
 }
 
 DeviceModel::Plan DeviceModel::planFor(int programNumber) {
@@ -84,6 +84,10 @@ DeviceModel::Plan DeviceModel::planFor(int programNumber) {
     if (options_.lose.contains(programNumber) && !lost_.test(bit)) {
         plan.lose = true;
         lost_.set(bit);
+    }
+    if (options_.flip.contains(programNumber) && !flipped_.test(bit)) {
+        plan.flip = true;
+        flipped_.set(bit);
     }
 
     // Random faults: the n-th request of the run draws from the seed, so a
@@ -135,6 +139,9 @@ std::vector<Reply> DeviceModel::answer(int index) {
         return replies;
     auto dump = [&](std::uint32_t delayMs) {
         Reply reply{delayMs, memory_.dump(index), std::nullopt};
+        if (plan.flip) {
+            reply.bytes = withOneByteChanged(std::move(reply.bytes));
+        }
         return plan.lose ? withHole(std::move(reply)) : reply;
     };
     if (plan.singleBlock) {

@@ -59,6 +59,7 @@ class DeviceModel {
         bool unrelated = false;
         bool oversize = false;
         bool lose = false;
+        bool flip = false;
         std::uint32_t lateMs = 0;
     };
 
@@ -74,8 +75,9 @@ class DeviceModel {
     ProgramMemory memory_;
     DumpReception reception_;
     std::vector<std::string> notes_;
-    std::vector<Reply> replies_;       // answers to the requests of one receive()
-    std::bitset<kProgramCount> lost_;  // programs whose first answer lost bytes already
+    std::vector<Reply> replies_;          // answers to the requests of one receive()
+    std::bitset<kProgramCount> lost_;     // programs whose first answer lost bytes already
+    std::bitset<kProgramCount> flipped_;  // programs whose first answer had a byte changed
 };
 
 }  // namespace kelvara::sim

@@ -24,6 +24,16 @@ std::string programOf(int index) {
     return "program " + std::to_string(index + 1);
 }
 
+// What goes into the slot: the dump as received, or for a slot in
+// `badStore` the dump with a byte changed.
+Bytes stored(Bytes dump, int index, const ProgramSet& badStore, std::vector<std::string>& notes) {
+    if (!badStore.contains(index + 1)) {
+        return dump;
+    }
+    notes.push_back("changing a byte of " + programOf(index) + " as it is stored (bad-store)");
+    return withOneByteChanged(std::move(dump));
+}
+
 }  // namespace
 
 std::string hexByte(std::uint8_t byte) {
@@ -43,7 +53,7 @@ std::string describeMessage(const Bytes& message) {
 }
 
 void DumpReception::take(const Bytes& message, ProgramMemory& memory,
-                         std::vector<std::string>& notes) {
+                         std::vector<std::string>& notes, const ProgramSet& badStore) {
     if (waiting_) {
         if (isDump(message)) {
             dropWaiting("another program dump came in place of its user-algorithm packet", notes);
@@ -55,7 +65,8 @@ void DumpReception::take(const Bytes& message, ProgramMemory& memory,
                             std::to_string(waiting.dump.size()) +
                             " bytes and user-algorithm packet of " +
                             std::to_string(message.size()) + " bytes");
-            memory.store(waiting.index, std::move(waiting.dump), message);
+            memory.store(waiting.index,
+                         stored(std::move(waiting.dump), waiting.index, badStore, notes), message);
             return;
         }
     }
@@ -64,11 +75,11 @@ void DumpReception::take(const Bytes& message, ProgramMemory& memory,
                         ", neither a dump request nor a program dump");
         return;
     }
-    takeDump(message, memory, notes);
+    takeDump(message, memory, notes, badStore);
 }
 
 void DumpReception::takeDump(const Bytes& dump, ProgramMemory& memory,
-                             std::vector<std::string>& notes) {
+                             std::vector<std::string>& notes, const ProgramSet& badStore) {
     if (dump.size() < kShortestDump) {
         notes.push_back("ignored: program dump " + describeMessage(dump) + ", too short");
         return;
@@ -87,7 +98,7 @@ void DumpReception::takeDump(const Bytes& dump, ProgramMemory& memory,
     }
     notes.push_back("stored " + programOf(index) + ": dump of " + std::to_string(dump.size()) +
                     " bytes");
-    memory.store(index, dump, std::nullopt);
+    memory.store(index, stored(dump, index, badStore, notes), std::nullopt);
 }
 
 void DumpReception::requestCame(std::vector<std::string>& notes) {

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "platform/midi/drivers/sim/model/program_memory.h"
+#include "platform/midi/drivers/sim/model/sim_options.h"
 
 namespace kelvara::sim {
 
 class DumpReception {
   public:
-    // One whole System Exclusive message that is not a dump request.
-    void take(const Bytes& message, ProgramMemory& memory, std::vector<std::string>& notes);
+    // One whole System Exclusive message that is not a dump request. A dump
+    // for a program in `badStore` is stored with one byte changed.
+    void take(const Bytes& message, ProgramMemory& memory, std::vector<std::string>& notes,
+              const ProgramSet& badStore);
     // A dump request came: a dump still waiting for its packet gets none.
     void requestCame(std::vector<std::string>& notes);
 
@@ -26,7 +29,8 @@ class DumpReception {
         int index = 0;
         Bytes dump;
     };
-    void takeDump(const Bytes& dump, ProgramMemory& memory, std::vector<std::string>& notes);
+    void takeDump(const Bytes& dump, ProgramMemory& memory, std::vector<std::string>& notes,
+                  const ProgramSet& badStore);
     void dropWaiting(const std::string& why, std::vector<std::string>& notes);
 
     std::optional<Waiting> waiting_;  // a dump whose packet is still to come

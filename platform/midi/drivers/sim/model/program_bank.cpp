@@ -1,5 +1,6 @@
 #include "platform/midi/drivers/sim/model/program_bank.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -144,6 +145,15 @@ Bytes unrelatedMessage(int index) {
     appendData(bytes, index, 3000, 16);
     bytes.push_back(0xF7);
     return bytes;
+}
+
+Bytes withOneByteChanged(Bytes message) {
+    constexpr std::size_t kFirstChanged = 11;
+    const std::size_t at = std::max(message.size() / 2, kFirstChanged);
+    if (at + 1 < message.size()) {
+        message[at] ^= 0x01;  // a data byte stays a data byte
+    }
+    return message;
 }
 
 }  // namespace kelvara::sim

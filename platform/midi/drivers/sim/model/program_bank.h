@@ -36,4 +36,11 @@ Bytes notADump(int index);
 // A System Exclusive message of someone else's.
 Bytes unrelatedMessage(int index);
 
+// The message with one byte of its data changed (the lowest bit of the byte
+// in its middle, never one of the first 11, so a dump stays a dump of the
+// same program with the same name): what a cable or a memory that spoils a
+// byte leaves, still a whole message that nothing shows to be wrong.
+// Messages too short for that come back unchanged.
+Bytes withOneByteChanged(Bytes message);
+
 }  // namespace kelvara::sim

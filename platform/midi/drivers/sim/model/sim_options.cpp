@@ -100,6 +100,10 @@ std::optional<SimOptions> parseSimOptions(std::string_view text, std::string* er
             selection = &options.oversize;
         } else if (name == "lose") {
             selection = &options.lose;
+        } else if (name == "flip") {
+            selection = &options.flip;
+        } else if (name == "bad-store") {
+            selection = &options.badStore;
         } else if (name == "silent-from") {
             int first = 0;
             if (!parseNumber(value, first) || first < 1 || first > kProgramCount) {

@@ -35,6 +35,8 @@ struct SimOptions {
     ProgramSet oversize;     // a packet of kOversizeLength bytes, always sent
     ProgramSet late;         // answer only after lateMs
     ProgramSet lose;         // the first answer's dump loses bytes in its middle
+    ProgramSet flip;         // the first answer's dump has one byte changed, unnoticed
+    ProgramSet badStore;     // a dump received is stored with one byte changed
     std::uint32_t lateMs = 0;
     std::uint64_t seed = 0;  // random faults: which and when
     double faults = 0.0;     // chance per request of one random misbehaviour

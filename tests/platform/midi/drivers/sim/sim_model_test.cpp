@@ -191,6 +191,38 @@ std::vector<Bytes> answers(DeviceModel& model, int programNumber) {
     return out;
 }
 
+// flip: the first answer for the program has one byte of its dump changed,
+// with nothing to show it (no loss, same length, same program and name); a
+// later request for it is answered right. bad-store: a dump received for
+// the slot is kept with one byte changed.
+TEST(SimDeviceModel, FlipChangesOneByteOfTheFirstAnswerAndBadStoreOfWhatIsStored) {
+    DeviceModel model(*parseSimOptions("flip=2,bad-store=101", nullptr));
+    const Bytes right = programDump(1);
+    const auto first = model.receive(dumpRequest(2));
+    ASSERT_EQ(first.size(), 3u);
+    const Bytes& changed = first[1].bytes;
+    EXPECT_FALSE(first[1].lossAt);
+    ASSERT_EQ(changed.size(), right.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < right.size(); ++i) differing += changed[i] != right[i];
+    EXPECT_EQ(differing, 1u);
+    EXPECT_EQ(nameIn(changed), nameIn(right));
+    EXPECT_EQ(Bytes(changed.begin(), changed.begin() + 11),
+              Bytes(right.begin(), right.begin() + 11));
+    EXPECT_EQ(first[2].bytes, algorithmPacket(1));
+    EXPECT_EQ(answers(model, 2)[1], right);
+    EXPECT_EQ(answers(model, 3)[1], programDump(2));
+
+    const Bytes sent = renumbered(programDump(0), 100);
+    model.receive(sent);
+    const Bytes kept = answers(model, 101)[1];
+    ASSERT_EQ(kept.size(), sent.size());
+    EXPECT_NE(kept, sent);
+    EXPECT_EQ(withOneByteChanged(sent), kept);
+    model.receive(renumbered(programDump(0), 101));
+    EXPECT_EQ(answers(model, 102)[1], renumbered(programDump(0), 101));
+}
+
 TEST(SimDeviceModel, StoresTheDumpsItReceivesAndAnswersWithThemFromThenOn) {
     DeviceModel model({});
     // Program 1's dump (no user algorithm) into slot 101, in two pieces.

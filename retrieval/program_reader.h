@@ -1,0 +1,70 @@
+// One program read from the device as the run takes it: its exchange, asked
+// for again when the driver reports lost bytes (twice at most, the damaged
+// exchange never used), and, when the reading is verified, asked for a
+// second time and kept only when both answers agree byte for byte (the dump
+// and the packet); when they differ a third answer decides, and the program
+// is kept when two of the three agree. A dump has no checksum: a byte
+// changed on the cable or in an interface leaves a message that looks
+// whole, and only a second answer can show it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "retrieval/program_exchange.h"
+
+namespace kelvara::retrieval {
+
+class ProgramReader {
+  public:
+    enum class Result {
+        NoResponse,     // nothing came within the reply wait
+        InvalidData,    // something came, never this program's dump
+        PacketMissing,  // the dump came, its packet did not
+        Lost,           // bytes were lost on every attempt
+        AnswersDiffer,  // verified: no two of three answers agree
+        Complete,       // the answer held (verified: the one two answers agree on)
+    };
+
+    // `status` shows a status text; `verify` asks for every program twice.
+    ProgramReader(WinMIDIIn& in, WinMIDIOut& out, std::function<void(const std::string&)> status,
+                  bool verify);
+
+    // Reads the program. The blocks of the answer it ends with stay held
+    // until release() or the next read().
+    Result read(std::uint16_t program);
+
+    midihdr_tag* dump() const { return exchange_.dump(); }
+    const midihdr_tag* packet() const { return exchange_.packet(); }
+    bool requestCameBack() const { return exchange_.requestCameBack(); }
+    // How many answers the program kept agreed on, and of how many: 0 of 0
+    // when not verified, 2 of 2, or 2 of 3.
+    unsigned answersAgreeing() const { return agreeing_; }
+    unsigned answersCompared() const { return compared_; }
+
+    void release() { exchange_.release(); }
+
+  private:
+    // An answer's bytes, kept while the next answer comes.
+    struct Answer {
+        std::vector<unsigned char> dump;
+        std::optional<std::vector<unsigned char>> packet;
+        bool operator==(const Answer&) const = default;
+    };
+    // One reading: the exchange, again after a loss.
+    ProgramExchange::Result readOnce(std::uint16_t program, bool& lost);
+    Result readingResult(std::uint16_t program);
+    Answer held() const;
+
+    std::function<void(const std::string&)> status_;
+    bool verify_;
+    ProgramExchange exchange_;
+    unsigned agreeing_ = 0;
+    unsigned compared_ = 0;
+    WinMIDIIn& in_;
+};
+
+}  // namespace kelvara::retrieval
