@@ -59,7 +59,8 @@ constexpr const char* kUsage =
 // Writes the traffic counts when asked to; false when the file cannot be written.
 template <typename Device>
 bool writeStats(const std::string& path, const Device& device) {
-    if (path.empty() || kelvara::sim::writeStatsFile(path, device.bytesReceived(), device.bytesSent()))
+    if (path.empty() ||
+        kelvara::sim::writeStatsFile(path, device.bytesReceived(), device.bytesSent()))
         return true;
     std::fprintf(stderr, "gsp2101-sim: cannot write %s\n", path.c_str());
     return false;
