@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# guest_cases.sh BIN CASE...: inside the ALSA guest, runs each case script
+# guest_cases.sh BIN TESTBIN CASE...: inside the ALSA guest, runs each case script
 # (cases/CASE.sh beside this file) in a scratch folder of its own and leaves
 # its output in CASE.log and its exit status in CASE.status in the working
 # directory (the guest's results folder), which alsa_case_result.sh reports
@@ -7,15 +7,15 @@
 # its own VirMIDI port), so that the long one does not add its time to
 # theirs; a case named `!CASE` runs after every other has ended.
 set -u
-export BIN=$1
-shift
+export BIN=$1 TESTBIN=$2
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 results=$PWD
 export QT_QPA_PLATFORM=offscreen
 
 run_case() {
     local name=$1
-    mkdir -p "$results/cases/$name"
+    rm -rf "$results/cases/$name" && mkdir -p "$results/cases/$name"
     (
         cd "$results/cases/$name" && source "$here/guest_lib.sh" &&
             timeout --kill-after=5 600 bash -c "source '$here/guest_lib.sh'; source '$here/cases/$name.sh'"
