@@ -158,7 +158,8 @@ int retrieve(int start, int end, const std::string& dest) {
     RtMidiOut out(api, "kelvara-floor");
     const auto outPort = portNamed(out, environmentOr("KELVARA_MIDI_OUT", "gsp2101"));
     if (!inPort || !outPort) {
-        std::fprintf(stderr, "kelvara-bench-floor: no such MIDI port on %s\n", alsa ? "ALSA" : "JACK");
+        std::fprintf(stderr, "kelvara-bench-floor: no such MIDI port on %s\n",
+                     alsa ? "ALSA" : "JACK");
         return 1;
     }
     in.ignoreTypes(false, true, true);  // System Exclusive in

@@ -11,6 +11,7 @@
 #include "retrieval/stop_flag.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/ui/dialog_test_support.h"
+#include "tests/ui/ports_dlg_test_support.h"
 #include "ui/ports_dlg.h"
 #include "ui/retrieval_dlg.h"
 
@@ -26,6 +27,10 @@ using kelvara::framework::CDialog;
 using kelvara::framework::IDCANCEL;
 using kelvara::framework::IDOK;
 using kelvara::test::ScratchDirectory;
+using kelvara::testing::chooseDriver;
+using kelvara::testing::list;
+using kelvara::testing::PortsDialogScript;
+using kelvara::testing::rows;
 using kelvara::testing::runModal;
 
 namespace {
@@ -35,42 +40,6 @@ constexpr char kFirst[] = "Virtual Raw MIDI 0-0:VirMIDI 0-0 16:0";
 constexpr char kDevice[] = "Virtual Raw MIDI 0-2:VirMIDI 0-2 18:0";
 constexpr int kAlsa = 1;  // the driver box's row
 
-// Runs `act` once, on the ports dialog once it is up; `act` closes it.
-class PortsDialogScript {
-  public:
-    explicit PortsDialogScript(std::function<void(CPortsDlg&)> act) : m_act(std::move(act)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start(5);
-    }
-    int shown = 0;
-
-  private:
-    void poll() {
-        auto* ports = dynamic_cast<CPortsDlg*>(CDialog::activeModalDialog());
-        if (!ports || !ports->GetSafeHwnd() || !ports->GetSafeHwnd()->isVisible())
-            return;
-        ++shown;
-        m_timer.stop();
-        m_act(*ports);
-    }
-    std::function<void(CPortsDlg&)> m_act;
-    QTimer m_timer;
-};
-
-QListWidget* list(CPortsDlg& dlg, int id) {
-    return qobject_cast<QListWidget*>(dlg.GetDlgItem(id));
-}
-QStringList rows(QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-    return texts;
-}
-void chooseDriver(CPortsDlg& dlg, int index) {
-    auto* box = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PORTS_DRIVER));
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
-}
 void chooseRow(QListWidget* list, const QString& text) {
     const auto found = list->findItems(text, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(text));
@@ -122,13 +91,12 @@ class PortsDialogAlsaTest : public QObject {
         QCOMPARE(choose.shown, 1);
         if (inputs.filter("VirMIDI").isEmpty())
             QSKIP("no ALSA ports here: run in the ALSA cases' virtual machine");
-        const QStringList expected{
-            QString::fromStdString(kelvara::res::defaultRow(kFirst)),
-            QString(kThrough) + kelvara::res::kLoopbackMark,
-            QString(kFirst) + kelvara::res::kDefaultMark,
-            "Virtual Raw MIDI 0-1:VirMIDI 0-1 17:0",
-            kDevice,
-            "Virtual Raw MIDI 0-3:VirMIDI 0-3 19:0"};
+        const QStringList expected{QString::fromStdString(kelvara::res::defaultRow(kFirst)),
+                                   QString(kThrough) + kelvara::res::kLoopbackMark,
+                                   QString(kFirst) + kelvara::res::kDefaultMark,
+                                   "Virtual Raw MIDI 0-1:VirMIDI 0-1 17:0",
+                                   kDevice,
+                                   "Virtual Raw MIDI 0-3:VirMIDI 0-3 19:0"};
         QCOMPARE(inputs, expected);
         QCOMPARE(outputs, expected);
 

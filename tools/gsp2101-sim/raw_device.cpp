@@ -11,8 +11,6 @@
 #include <span>
 #include <utility>
 
-#include "tools/gsp2101-sim/hex_text.h"
-
 namespace kelvara::sim {
 namespace {
 
@@ -27,7 +25,10 @@ constexpr std::size_t kInstantChunkBytes = 65536;
 }  // namespace
 
 RawDevice::RawDevice(SimOptions options, std::string logPath)
-    : model_(options), cable_(options.instant), instant_(options.instant) {
+    : model_(options),
+      cable_(options.instant),
+      instant_(options.instant),
+      input_(model_, cable_, instant_, log_) {
     if (!logPath.empty())
         log_.open(logPath, std::ios::trunc);
 }
@@ -68,20 +69,7 @@ bool RawDevice::readArrived() {
             return false;
         }
         const std::span<const std::uint8_t> bytes(buffer, static_cast<std::size_t>(n));
-        if (log_.is_open())
-            log_ << hexText(bytes) << '\n' << std::flush;
-        // The device hears the bytes once they have crossed its cable.
-        const std::uint64_t cameUs = nowUs();
-        std::uint64_t heardUs = cameUs;
-        if (!instant_) {
-            heardUs = std::max(cameUs, inboundFreeUs_) + bytes.size() * Cable::kMicrosPerByte;
-            inboundFreeUs_ = heardUs;
-        }
-        cable_.enqueue(heardUs, model_.receive(bytes));
-        for (const std::string& note : model_.takeNotes()) {
-            if (log_.is_open())
-                log_ << note << '\n' << std::flush;
-        }
+        input_.receive(bytes, nowUs());
     }
 }
 

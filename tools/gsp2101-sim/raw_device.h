@@ -15,6 +15,7 @@
 
 #include "platform/midi/drivers/sim/model/cable.h"
 #include "platform/midi/drivers/sim/model/device_model.h"
+#include "tools/gsp2101-sim/device_input.h"
 
 namespace kelvara::sim {
 
@@ -45,11 +46,11 @@ class RawDevice {
     Cable cable_;
     bool instant_;
     std::ofstream log_;
+    DeviceInput input_;
     std::string node_;
     int fd_ = -1;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::uint64_t inboundFreeUs_ = 0;  // when the last byte heard had crossed
-    Bytes unwritten_;                  // crossed, but the node took it only in part
+    Bytes unwritten_;  // crossed, but the node took it only in part
     std::uint64_t sent_ = 0;
 };
 
