@@ -1,6 +1,7 @@
 # Kelvara: the two commands of the README, and the builds CI runs.
-#   make run    build, then open the dialog on the built-in simulated device
-#   make test   install what is missing, build, run every test
+#   make run    install what building and running need, build the programs,
+#               then open the dialog on the built-in simulated device
+#   make test   install what is missing (the test tools too), build, run every test
 #   make test-alsa  the ALSA cases, in a virtual machine that has ALSA
 #   make format the C++ files formatted with .clang-format (format-check: CI)
 SHELL := /bin/bash
@@ -10,22 +11,41 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifneq ($(shell command -v ccache),)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
+# WERROR=ON makes every warning an error, as CI builds (.ci/run); it is
+# read when a tree is configured.
+ifneq ($(WERROR),)
+CMAKE_FLAGS += -DKELVARA_WERROR=$(WERROR)
+endif
 
-.PHONY: all deps build test test-alsa test-asan test-tsan run bench fuzz format format-check clean
+# The programs `make run` builds: the dialog, the command lines beside it.
+PROGRAMS := kelvara kelvara-retrieve kelvara-send
+
+.PHONY: all deps run-deps build programs test test-alsa test-asan test-tsan run bench fuzz format format-check clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-# $(1): build directory, $(2): extra CMake flags
+run-deps:
+	@scripts/install-deps --run
+
+# $(1): build directory, $(2): extra CMake flags. A tree configured without
+# its tests (by `make run`) is configured again with them.
 define configure
-	@if [ ! -f $(1)/build.ninja ]; then cmake -S . -B $(1) $(CMAKE_FLAGS) $(2); fi
+	@if [ ! -f $(1)/build.ninja ] || grep -qx 'KELVARA_TESTS:BOOL=OFF' $(1)/CMakeCache.txt; then \
+	  cmake -S . -B $(1) $(CMAKE_FLAGS) -DKELVARA_TESTS=ON $(2); fi
 endef
 
 build: deps
 	$(call configure,build,)
 	cmake --build build -j $(JOBS)
+
+# Only the programs, in a tree that may have no tests configured (a tree
+# that has them keeps them).
+programs: run-deps
+	@if [ ! -f build/build.ninja ]; then cmake -S . -B build $(CMAKE_FLAGS) -DKELVARA_TESTS=OFF; fi
+	cmake --build build -j $(JOBS) --target $(PROGRAMS)
 
 # The ALSA cases (label alsa) boot a virtual machine, a few minutes on two
 # cores: `make test-alsa` runs them, CI after `make test`.
@@ -59,7 +79,7 @@ test-tsan: deps
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
 
-run: build
+run: programs
 	@scripts/run-demo
 
 bench: build

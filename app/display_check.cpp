@@ -87,6 +87,10 @@ std::string unreachableDisplayMessage(const EnvironmentLookup& environment) {
             break;
         }
     }
+    // Named on the command line (-platform) rather than in the environment.
+    if (named.empty()) {
+        return std::string("cannot open the display") + kWithoutDisplay;
+    }
     return "cannot open the display (" + named + ")" + kWithoutDisplay;
 }
 

@@ -8,6 +8,7 @@ inline constexpr unsigned IDD_RETRIEVAL_DIALOG = 102;
 inline constexpr unsigned IDD_PORTS_DIALOG = 103;
 inline constexpr unsigned IDS_MIDIPORTS = 104;  // the window menu's entry for the ports dialog
 inline constexpr unsigned IDS_SENDFILES = 105;  // ... and for sending program files
+inline constexpr unsigned IDS_VERIFY = 106;     // ... and for reading every program twice
 inline constexpr unsigned IDI_APP_ICON = 129;
 
 inline constexpr int IDC_START_PROGRAM = 1000;
@@ -36,6 +37,8 @@ inline constexpr int IDC_PORTS_REFRESH = 1014;
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 inline constexpr unsigned IDM_MIDIPORTS = 0x0030;
 inline constexpr unsigned IDM_SENDFILES = 0x0040;
+inline constexpr unsigned IDM_VERIFY = 0x0050;
 static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX && IDM_ABOUTBOX < 0xF000);
 static_assert((IDM_MIDIPORTS & 0xFFF0) == IDM_MIDIPORTS && IDM_MIDIPORTS < 0xF000);
 static_assert((IDM_SENDFILES & 0xFFF0) == IDM_SENDFILES && IDM_SENDFILES < 0xF000);
+static_assert((IDM_VERIFY & 0xFFF0) == IDM_VERIFY && IDM_VERIFY < 0xF000);

@@ -9,6 +9,7 @@ std::map<unsigned, std::string>& stringTable() {
         {IDS_ABOUTBOX, "&About Kelvara..."},
         {IDS_MIDIPORTS, "MIDI &Ports..."},
         {IDS_SENDFILES, "&Send Program Files to Device..."},
+        {IDS_VERIFY, "&Verify Each Program"},
     };
     return table;
 }

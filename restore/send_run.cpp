@@ -5,8 +5,12 @@
 #include <new>
 
 #include "platform/clock/clock.h"
+#include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
 #include "restore/send_texts.h"
+#include "retrieval/dump_message.h"
+#include "retrieval/program_comparison.h"
+#include "retrieval/program_reader.h"
 #include "retrieval/run_texts.h"
 #include "retrieval/stop_flag.h"
 
@@ -41,6 +45,9 @@ class SendRun {
     void leaveOut(std::size_t first, const std::string& reason);
     // False when the output failed: the run ends.
     bool sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::File& result);
+    // The file's slot read back and compared with what was sent.
+    void verifyFile(retrieval::ProgramReader& reader, const PlannedFile& file,
+                    SendOutcome::File& result);
 
     SendFrontEnd& frontEnd_;
     const SendRequest& request_;
@@ -84,6 +91,18 @@ void SendRun::execute() {
         return;
     }
 
+    // Read back through the input, when verifying: opened before anything
+    // goes out, so that a send that cannot be checked sends nothing.
+    WinMIDIIn in(0);
+    if (request_.verify && in.initMIDIIn() == MIDI_ERROR) {
+        frontEnd_.errorBox(retrieval::texts::kInputOpenFailed);
+        leaveOut(0, texts::kNotSentNoInput);
+        outcome_.ending = Ending::InputOpenFailed;
+        return;
+    }
+    retrieval::ProgramReader reader(
+        in, out, [this](const std::string& text) { status(text); }, false);
+
     g_stopRequested = 0;
     frontEnd_.sending(true);
     struct SendingEnded {
@@ -98,6 +117,9 @@ void SendRun::execute() {
             leaveOut(index_[k] + 1, texts::kNotSentAfterFailure);
             outcome_.ending = Ending::OutputFailed;
             return;
+        }
+        if (request_.verify) {
+            verifyFile(reader, files_[k], outcome_.files[index_[k]]);
         }
         frontEnd_.progress(static_cast<unsigned>(k + 1), total);
         frontEnd_.pump();
@@ -145,7 +167,64 @@ bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::Fi
     return true;
 }
 
+void SendRun::verifyFile(retrieval::ProgramReader& reader, const PlannedFile& file,
+                         SendOutcome::File& result) {
+    using Result = retrieval::ProgramReader::Result;
+    status(texts::readingBack(file.path, file.program));
+    const Result read = reader.read(file.program);
+    struct BlocksReleased {
+        retrieval::ProgramReader& reader;
+        ~BlocksReleased() { reader.release(); }
+    } blocksReleased{reader};
+
+    switch (read) {
+        case Result::Complete: {
+            // What was sent, renumbered as it went, against what came back.
+            Bytes sent;
+            for (const Bytes& message : file.messages) {
+                sent.insert(sent.end(), message.begin(), message.end());
+            }
+            const auto* dump = reinterpret_cast<const unsigned char*>(reader.dump()->lpData);
+            Bytes answer(dump, dump + retrieval::readableBytes(*reader.dump()));
+            if (const midihdr_tag* packet = reader.packet()) {
+                const auto* bytes = reinterpret_cast<const unsigned char*>(packet->lpData);
+                answer.insert(answer.end(), bytes, bytes + retrieval::readableBytes(*packet));
+            }
+            if (const auto difference = retrieval::compareProgram(answer, sent)) {
+                result.mismatch =
+                    texts::notAsSent(file.path, file.program, retrieval::describe(*difference));
+            } else {
+                result.verified = true;
+                status(texts::verified(file.path, file.program));
+                return;
+            }
+            break;
+        }
+        case Result::NoResponse:
+            result.mismatch = texts::notReadBack(file.path, file.program, texts::kNoResponse);
+            break;
+        case Result::InvalidData:
+            result.mismatch = texts::notReadBack(file.path, file.program, texts::kDumpNotReadBack);
+            break;
+        case Result::PacketMissing:
+            result.mismatch =
+                texts::notReadBack(file.path, file.program, texts::kPacketNotReadBack);
+            break;
+        case Result::Lost:
+        case Result::AnswersDiffer:  // never: the read-back is one reading
+            result.mismatch = texts::notReadBack(file.path, file.program, texts::kDataLost);
+            break;
+    }
+    frontEnd_.errorBox(result.mismatch);
+}
+
 }  // namespace
+
+unsigned SendOutcome::mismatchCount() const {
+    return static_cast<unsigned>(std::count_if(files.begin(), files.end(), [](const File& file) {
+        return file.sent && !file.mismatch.empty();
+    }));
+}
 
 unsigned SendOutcome::sentCount() const {
     return static_cast<unsigned>(

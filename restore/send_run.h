@@ -21,6 +21,10 @@ struct SendRequest {
     std::vector<std::string> files;  // in the order of sending
     std::uint32_t asProgram = 0;     // 0: each file's own number; else 1 to 200
     std::uint32_t pauseMs = kDefaultPauseMs;
+    // Each file's slot read back once its pause is over, and compared with
+    // what was sent: the only sign that the device stored it. Opens the
+    // MIDI input too.
+    bool verify = false;
 };
 
 struct SendOutcome {
@@ -29,6 +33,7 @@ struct SendOutcome {
         NothingToSend,     // every file was refused
         Declined,          // the front end did not confirm
         OutputOpenFailed,  // retrieval::texts::kOutputOpenFailed
+        InputOpenFailed,   // retrieval::texts::kInputOpenFailed, when verifying
         OutputFailed,      // the output refused a message or did not finish one
         Stopped,           // Stop after a file
         OutOfMemory,
@@ -38,12 +43,19 @@ struct SendOutcome {
         bool sent = false;
         std::uint16_t program = 0;  // the slot it went to (or would have)
         std::string reason;         // why it was not sent
+        // Verified: the slot read back holds what was sent. Else, for a
+        // file sent under verify, `mismatch` says what the slot holds
+        // (where it differs, or why it could not be read back).
+        bool verified = false;
+        std::string mismatch;
     };
     Ending ending = Ending::Completed;
     std::vector<File> files;  // in the order of the request
 
     unsigned sentCount() const;
     bool allSent() const { return sentCount() == files.size(); }
+    // Files sent whose slot, read back, did not hold what was sent.
+    unsigned mismatchCount() const;
 };
 
 // Runs on the caller's thread from start to end; clears g_stopRequested

@@ -22,6 +22,28 @@ inline std::string sending(const std::string& file, unsigned program) {
 inline std::string sent(const std::string& file, unsigned program) {
     return "Sent " + file + " to program #" + std::to_string(program);
 }
+// Sending with verify: the slot read back, and what it held.
+inline std::string readingBack(const std::string& file, unsigned program) {
+    return "Reading back program #" + std::to_string(program) + " to check " + file;
+}
+inline std::string verified(const std::string& file, unsigned program) {
+    return "Verified program #" + std::to_string(program) + ": the device holds " + file +
+           " as sent";
+}
+// `where`: "at byte 212: the data" and the like.
+inline std::string notAsSent(const std::string& file, unsigned program, const std::string& where) {
+    return "Program #" + std::to_string(program) + " on the device differs from " + file +
+           " as sent, " + where;
+}
+inline std::string notReadBack(const std::string& file, unsigned program, const std::string& why) {
+    return "Program #" + std::to_string(program) + " could not be read back to check " + file +
+           ": " + why;
+}
+inline constexpr char kNoResponse[] = "no response from MIDI device";
+inline constexpr char kDumpNotReadBack[] = "the device did not answer with the program's dump";
+inline constexpr char kPacketNotReadBack[] = "its user-algorithm packet did not come";
+inline constexpr char kDataLost[] = "MIDI data lost on every attempt";
+
 inline std::string stopped(const std::string& file) {
     return "Sending stopped by user after " + file;
 }
@@ -52,6 +74,7 @@ inline std::string fileTooLarge(std::size_t limit) {
 inline constexpr char kNotSentStopped[] = "not sent: stopped by user";
 inline constexpr char kNotSentDeclined[] = "not sent: not confirmed";
 inline constexpr char kNotSentNoOutput[] = "not sent: no MIDI output";
+inline constexpr char kNotSentNoInput[] = "not sent: no MIDI input to read it back";
 inline constexpr char kNotSentAfterFailure[] = "not sent: sending had ended";
 inline constexpr char kOutOfMemory[] = "Out of memory.";
 

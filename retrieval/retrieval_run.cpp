@@ -11,8 +11,10 @@
 #include "platform/file/file_exception.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
+#include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
 #include "retrieval/dump_message.h"
+#include "retrieval/program_comparison.h"
 #include "retrieval/program_file.h"
 #include "retrieval/program_reader.h"
 #include "retrieval/run_texts.h"
@@ -30,8 +32,9 @@ constexpr std::uint32_t kFlushLimitMs = 10000;
 // ports already tries to open both devices, the input device first.
 class RetrievalRun {
   public:
-    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome)
-        : frontEnd_(frontEnd), outcome_(outcome) {}
+    // `backup`: compare with it instead of saving.
+    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome, const BackupFolder* backup)
+        : frontEnd_(frontEnd), outcome_(outcome), backup_(backup) {}
 
     void execute();
 
@@ -46,9 +49,11 @@ class RetrievalRun {
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
     bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
+    void compareProgram(std::uint16_t program, const midihdr_tag& dump, const midihdr_tag* packet);
 
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
+    const BackupFolder* backup_;
 
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
@@ -86,8 +91,9 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
-    // Said once, not once for every program.
-    if (const auto problem = destinationProblem(frontEnd_.destDir())) {
+    // Said once, not once for every program. A comparison writes nothing.
+    if (const auto problem =
+            backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.destDir())) {
         frontEnd_.errorBox(*problem);
         outcome_.ending = Ending::DestinationRejected;
         return;
@@ -206,7 +212,9 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             notSaved(program);
             break;
         case Result::Complete:
-            if (saveProgram(*reader_.dump(), reader_.packet())) {
+            if (backup_ != nullptr) {
+                compareProgram(program, *reader_.dump(), reader_.packet());
+            } else if (saveProgram(*reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 notSaved(program);
@@ -248,12 +256,36 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
     return true;
 }
 
-}  // namespace
+void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump,
+                                  const midihdr_tag* packet) {
+    // The file the run would save the program to now, and the one it is
+    // compared with, named by the number alone when its name has changed.
+    const std::string name = programFileName("", dumpProgramName(dump), dumpProgramNumber(dump));
+    const BackupFile* file = backup_->fileFor(program, name);
+    if (file == nullptr) {
+        status(texts::noFileFor(program, backup_->folder()));
+        outcome_.withoutFile.push_back(program);
+        return;
+    }
+    const auto* dumpBytes = reinterpret_cast<const unsigned char*>(dump.lpData);
+    std::vector<unsigned char> answer(dumpBytes, dumpBytes + readableBytes(dump));
+    if (packet != nullptr) {
+        const auto* packetBytes = reinterpret_cast<const unsigned char*>(packet->lpData);
+        answer.insert(answer.end(), packetBytes, packetBytes + readableBytes(*packet));
+    }
+    if (const auto difference = retrieval::compareProgram(answer, file->bytes)) {
+        status(texts::differsFrom(program, file->path, describe(*difference)));
+        outcome_.differ.push_back(program);
+        return;
+    }
+    status(texts::sameAs(program, file->path));
+    ++outcome_.programsSame;
+}
 
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
+RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup) {
     RunOutcome outcome;
     try {
-        RetrievalRun run(frontEnd, outcome);
+        RetrievalRun run(frontEnd, outcome, backup);
         run.execute();
     } catch (const CFileException& error) {
         // The run's objects are gone by now: the file is closed, both ports
@@ -265,6 +297,16 @@ RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
         frontEnd.reportOutOfMemory();
     }
     return outcome;
+}
+
+}  // namespace
+
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
+    return run(frontEnd, nullptr);
+}
+
+RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup) {
+    return run(frontEnd, &backup);
 }
 
 }  // namespace kelvara::retrieval

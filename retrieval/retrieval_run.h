@@ -35,11 +35,33 @@ struct RunOutcome {
     // The size of the range asked for (its end as it stood when the run
     // ended); 0 when the run ended before its first program.
     unsigned programsAsked = 0;
+
+    // A comparison with a backup folder (runComparison): the programs read
+    // that are the same as their file, those that differ from it, and those
+    // the folder has no file for. Programs the device gave no whole answer
+    // for are in notSaved.
+    unsigned programsSame = 0;
+    std::vector<std::uint16_t> differ;
+    std::vector<std::uint16_t> withoutFile;
+    // Every program read, compared or not (counted as programsSaved is).
+    unsigned programsHandled() const {
+        return programsSaved + programsNotSaved + programsSame +
+               static_cast<unsigned>(differ.size() + withoutFile.size());
+    }
 };
 
 // Runs on the caller's thread from start to end. A file error or an
 // allocation failure ends the run after everything it created has been
 // released; the front end then reports it, and the run returns normally.
 RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd);
+
+class BackupFolder;
+
+// The same run, reading the programs from the device as a backup would,
+// comparing each with its file in `backup` and writing nothing: each
+// program's last status says whether it is the same as its file, where it
+// differs, or that the folder has no file for it. The destination is not
+// used.
+RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup);
 
 }  // namespace kelvara::retrieval

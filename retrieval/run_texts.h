@@ -67,6 +67,19 @@ inline std::string savedVerified(const std::string& fileName, unsigned agreeing,
            ")";
 }
 
+// A comparison with a backup folder: each program's last status.
+inline std::string sameAs(unsigned program, const std::string& file) {
+    return "Program #" + std::to_string(program) + " is the same as " + file;
+}
+// `where`: "at byte 212: the data" and the like (program_comparison.h).
+inline std::string differsFrom(unsigned program, const std::string& file,
+                               const std::string& where) {
+    return "Program #" + std::to_string(program) + " differs from " + file + " " + where;
+}
+inline std::string noFileFor(unsigned program, const std::string& folder) {
+    return "Program #" + std::to_string(program) + ": no file for it in " + folder;
+}
+
 // Message boxes.
 inline constexpr char kRangeReversed[] =
     "Start program number must be less than end program number";

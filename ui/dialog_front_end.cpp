@@ -48,6 +48,10 @@ std::string DialogFrontEnd::destDir() const {
     return m_dialog.m_destDir;
 }
 
+bool DialogFrontEnd::verifyEachProgram() const {
+    return m_dialog.m_verifyEachProgram;
+}
+
 void DialogFrontEnd::setStatus(const std::string& text) {
     m_dialog.m_status = text;
 }

@@ -18,6 +18,8 @@ class DialogFrontEnd final : public kelvara::retrieval::RetrievalFrontEnd {
     std::uint32_t endProgram() const override;
     std::uint32_t saveAsProgram() const override;
     std::string destDir() const override;
+    // The window menu's "&Verify Each Program".
+    bool verifyEachProgram() const override;
     void setStatus(const std::string& text) override;
     void errorBox(const std::string& text) override;
     void enableGo(bool enable) override;

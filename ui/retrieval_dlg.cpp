@@ -15,6 +15,7 @@
 #include "ui/go_command.h"
 #include "ui/ports_dlg.h"
 #include "ui/program_file_chooser.h"
+#include "ui/verify_memory.h"
 
 #include "restore/send_run.h"
 
@@ -38,7 +39,7 @@ class CRetrievalDlg::RunScope {
     void enter(bool running) {
         m_dialog.m_runInProgress = running;
         CMenu* menu = m_dialog.GetSystemMenu(false);
-        for (const unsigned id : {IDM_MIDIPORTS, IDM_SENDFILES})
+        for (const unsigned id : {IDM_MIDIPORTS, IDM_SENDFILES, IDM_VERIFY})
             menu->EnableMenuItem(id, running ? MF_GRAYED : MF_ENABLED);
     }
     CRetrievalDlg& m_dialog;
@@ -48,7 +49,8 @@ CRetrievalDlg::CRetrievalDlg(CWnd* parent)
     : CDialog(kelvara::res::retrievalDialogTemplate(), parent),
       m_destDir(kelvara::ui::rememberedDestination().value_or(
           std::string(kelvara::res::kInitialDestDir))),
-      m_hIcon(loadIcon(IDI_APP_ICON)) {}
+      m_hIcon(loadIcon(IDI_APP_ICON)),
+      m_verifyEachProgram(kelvara::ui::rememberedVerify()) {}
 
 CRetrievalDlg::~CRetrievalDlg() = default;
 
@@ -75,12 +77,16 @@ bool CRetrievalDlg::OnInitDialog() {
     CMenu* systemMenu = GetSystemMenu(false);
     const std::string portsMenu = kelvara::res::loadString(IDS_MIDIPORTS);
     const std::string sendMenu = kelvara::res::loadString(IDS_SENDFILES);
-    if (!portsMenu.empty() || !sendMenu.empty())
+    const std::string verifyMenu = kelvara::res::loadString(IDS_VERIFY);
+    if (!portsMenu.empty() || !sendMenu.empty() || !verifyMenu.empty())
         systemMenu->AppendMenu(MF_SEPARATOR);
     if (!portsMenu.empty())
         systemMenu->AppendMenu(MF_STRING, IDM_MIDIPORTS, portsMenu);
     if (!sendMenu.empty())
         systemMenu->AppendMenu(MF_STRING, IDM_SENDFILES, sendMenu);
+    if (!verifyMenu.empty())
+        systemMenu->AppendMenu(MF_STRING | (m_verifyEachProgram ? MF_CHECKED : MF_UNCHECKED),
+                               IDM_VERIFY, verifyMenu);
     const std::string aboutMenu = kelvara::res::loadString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {
         systemMenu->AppendMenu(MF_SEPARATOR);
@@ -104,6 +110,9 @@ void CRetrievalDlg::OnSysCommand(unsigned id, long lParam) {
             break;
         case IDM_SENDFILES:
             OnSendFiles();
+            break;
+        case IDM_VERIFY:
+            OnVerify();
             break;
         default:
             CDialog::OnSysCommand(id, lParam);
@@ -198,11 +207,21 @@ void CRetrievalDlg::OnSendFiles() {
         DialogSendFrontEnd frontEnd(*this, files.size());
         kelvara::restore::SendRequest request;
         request.files = files;
+        request.verify = m_verifyEachProgram;  // each slot read back, as each program is read twice
         kelvara::restore::runSend(frontEnd, request);
         frontEnd.reportRefusals();
     }
     if (m_endAfterRun)
         EndDialog(*m_endAfterRun);
+}
+
+void CRetrievalDlg::OnVerify() {
+    if (m_runInProgress)
+        return;
+    m_verifyEachProgram = !m_verifyEachProgram;
+    GetSystemMenu(false)->CheckMenuItem(IDM_VERIFY,
+                                        m_verifyEachProgram ? MF_CHECKED : MF_UNCHECKED);
+    kelvara::ui::rememberVerify(m_verifyEachProgram);
 }
 
 void CRetrievalDlg::OnAbout() {

@@ -29,6 +29,9 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // (res/destination_texts.h).
     std::string m_destDir;
     QIcon m_hIcon;
+    // The window menu's "&Verify Each Program": every program read twice,
+    // and the send's files read back. Kept between starts.
+    bool m_verifyEachProgram = false;
 
     bool OnInitDialog() override;
     // The About entry (any value whose high twelve bits are IDM_ABOUTBOX),
@@ -46,6 +49,9 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // then the send of the files chosen, shown as a run is (status line,
     // progress bar, Stop; Go greyed). Nothing while a run is going.
     void OnSendFiles();
+    // The window menu's "&Verify Each Program": switched, its check mark
+    // shown and the setting kept. Nothing while a run is going.
+    void OnVerify();
 
     // Outside a run as in any dialog. During a run they act as Stop: the
     // window stays up while the program in hand is finished, and the dialog

@@ -5,6 +5,7 @@
 
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_report.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/stop_signals.h"
 #include "platform/file/file_exception.h"
 #include "platform/framework/framework_strings.h"
@@ -14,8 +15,8 @@
 namespace kelvara::cli {
 
 ConsoleFrontEnd::ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err,
-                                 bool showProgress)
-    : fields_(std::move(fields)), out_(out), err_(err), showProgress_(showProgress) {}
+                                 ConsoleReports reports)
+    : fields_(std::move(fields)), out_(out), err_(err), reports_(reports) {}
 
 // The dialog's data exchange in its order: start, end, save-as, directory.
 // Only the first rejected field is reported; later members stay untouched.
@@ -51,7 +52,7 @@ bool ConsoleFrontEnd::storeNumber(const char* option, const std::string& text,
 // The flush is the run's first step once both ports are open: the ports it
 // opened are named just before it.
 void ConsoleFrontEnd::show() {
-    if (status_ == shownStatus_) {
+    if (status_ == shownStatus_ || !reports_.statusTexts) {
         return;
     }
     if (status_ == retrieval::texts::kFlushing && !portsNamed_) {
@@ -61,8 +62,7 @@ void ConsoleFrontEnd::show() {
         }
     }
     shownStatus_ = status_;
-    std::fprintf(out_, "%s\n", status_.c_str());
-    std::fflush(out_);
+    writeLine(out_, status_);
 }
 
 void ConsoleFrontEnd::errorBox(const std::string& text) {
@@ -87,11 +87,9 @@ void ConsoleFrontEnd::pump() {
 }
 
 void ConsoleFrontEnd::progress(unsigned done, unsigned total) {
-    if (!showProgress_) {
-        return;
+    if (reports_.progress) {
+        showProgress(err_, done, total);
     }
-    std::fprintf(err_, "[%u/%u]\n", done, total);
-    std::fflush(err_);
 }
 
 void ConsoleFrontEnd::reportFileException(const CFileException& error) {

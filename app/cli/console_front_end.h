@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cli/console_reports.h"
 #include "res/destination_texts.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
@@ -26,7 +27,7 @@ struct FieldTexts {
 
 class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
   public:
-    ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err, bool showProgress);
+    ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err, ConsoleReports reports);
 
     bool store() override;
     void show() override;
@@ -58,7 +59,7 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     FieldTexts fields_;
     std::FILE* out_;
     std::FILE* err_;
-    bool showProgress_;
+    ConsoleReports reports_;
 
     // The members, with the dialog's initial values.
     std::uint32_t startProgram_ = retrieval::kInitialStartProgram;

@@ -2,21 +2,18 @@
 
 #include <string>
 
+#include "app/cli/progress_line.h"
 #include "platform/framework/application_title.h"
 
 namespace kelvara::cli {
 
 void printDiagnostic(std::FILE* err, std::string_view text) {
-    const std::string line = framework::applicationTitle() + ": " + std::string(text) + "\n";
-    std::fputs(line.c_str(), err);
-    std::fflush(err);
+    writeLine(err, framework::applicationTitle() + ": " + std::string(text));
 }
 
 void printUsageError(std::FILE* err, std::string_view text) {
     printDiagnostic(err, text);
-    const std::string line = "Try '" + framework::applicationTitle() + " --help'.\n";
-    std::fputs(line.c_str(), err);
-    std::fflush(err);
+    writeLine(err, "Try '" + framework::applicationTitle() + " --help'.");
 }
 
 }  // namespace kelvara::cli

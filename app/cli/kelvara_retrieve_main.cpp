@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli/command_line_options.h"
@@ -11,11 +13,14 @@
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/retrieval_summary.h"
 #include "app/cli/stop_signals.h"
+#include "app/cli/version_text.h"
+#include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
 #include "platform/midi/midi_ports.h"
-#include "res/version.h"
+#include "retrieval/backup_folder.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
 
@@ -31,7 +36,20 @@ constexpr int kExitSaved = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 
-enum Option { kStart, kEnd, kSaveAs, kDest, kVerify, kIn, kOut, kListPorts, kHelp, kVersion };
+enum Option {
+    kStart,
+    kEnd,
+    kSaveAs,
+    kDest,
+    kVerify,
+    kCompare,
+    kIn,
+    kOut,
+    kListPorts,
+    kQuiet,
+    kHelp,
+    kVersion,
+};
 
 constexpr OptionSpec kOptions[] = {
     {kStart, 's', "start", true},
@@ -40,9 +58,11 @@ constexpr OptionSpec kOptions[] = {
     {kDest, 'd', "dest", true},
     // No short option: -v reads as verbose to most users, -V is the version.
     {kVerify, '\0', "verify", false},
+    {kCompare, '\0', "compare", true},
     {kIn, '\0', "in", true},
     {kOut, '\0', "out", true},
     {kListPorts, '\0', "list-ports", false},
+    {kQuiet, 'q', "quiet", false},
     {kHelp, 'h', "help", false},
     {kVersion, 'V', "version", false},
 };
@@ -66,10 +86,14 @@ void printUsage() {
         "      --verify      ask for each program twice and save it only when both\n"
         "                    answers agree byte for byte (a third answer decides when\n"
         "                    they differ); the run takes twice as long\n"
+        "      --compare=DIR read the programs and compare each with its file in DIR\n"
+        "                    (the one whose name and dump hold its number); one line\n"
+        "                    a program says whether it is the same; nothing is written\n"
         "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
         "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
         "                    would open, and exit\n"
+        "  -q, --quiet       say only what went wrong, and the summary at the end\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
@@ -77,9 +101,9 @@ void printUsage() {
         "a loopback such as Midi Through. No response? See --list-ports.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop after the program in hand; a second one\n"
         "ends the program at once.\n"
-        "Exit status: 0 every program saved; 1 the run ended early or a program was\n"
-        "not saved; 2 an argument was rejected (the start after the end among them);\n"
-        "130 stopped.\n"
+        "Exit status: 0 every program saved (--compare: every one the same); 1 the\n"
+        "run ended early or a program was not saved (--compare: not the same); 2 an\n"
+        "argument was rejected (the start after the end among them); 130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
@@ -114,7 +138,10 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
         case Ending::Stopped:
             return kelvara::cli::kExitStopped;
         case Ending::Completed:
-            return outcome.programsNotSaved == 0 ? kExitSaved : kExitIncomplete;
+            return outcome.programsNotSaved == 0 && outcome.differ.empty() &&
+                           outcome.withoutFile.empty()
+                       ? kExitSaved
+                       : kExitIncomplete;
         default:
             return kExitIncomplete;
     }
@@ -123,6 +150,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     const std::string program = kelvara::framework::applicationTitle();
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
@@ -139,7 +167,7 @@ int main(int argc, char** argv) {
         return kExitSaved;
     }
     if (arguments.has(kVersion)) {
-        std::printf("%s %s\n", program.c_str(), KELVARA_VERSION);
+        std::fputs(kelvara::cli::versionText(program).c_str(), stdout);
         return kExitSaved;
     }
 
@@ -152,12 +180,39 @@ int main(int argc, char** argv) {
         return kExitSaved;
     }
 
+    // A comparison's folder is read whole before anything is opened; it
+    // writes nothing, so a destination or a save-as number has no place.
+    std::optional<kelvara::retrieval::BackupFolder> backup;
+    if (const std::string* folder = arguments.last(kCompare)) {
+        for (const auto& [option, name] :
+             {std::pair{kDest, "--dest"}, std::pair{kSaveAs, "--save-as"}}) {
+            if (arguments.has(option)) {
+                kelvara::cli::printUsageError(stderr, std::string("--compare writes nothing: ") +
+                                                          name + " has no place beside it");
+                return kExitUsage;
+            }
+        }
+        std::string problem;
+        backup = kelvara::retrieval::BackupFolder::read(*folder, problem);
+        if (!problem.empty()) {
+            kelvara::cli::printDiagnostic(stderr,
+                                          "--compare: the folder " + *folder + " " + problem);
+            return kExitUsage;
+        }
+    }
+
     kelvara::cli::installStopSignals();
-    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, isatty(STDERR_FILENO) == 1);
+    ConsoleFrontEnd frontEnd(
+        fieldsFrom(arguments), stdout, stderr,
+        kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
-    const kelvara::retrieval::RunOutcome outcome = kelvara::retrieval::runRetrieval(frontEnd);
+    const kelvara::retrieval::RunOutcome outcome =
+        backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
+               : kelvara::retrieval::runRetrieval(frontEnd);
+    kelvara::cli::endProgress();
     if (const std::string summary =
-            kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());
+            backup ? kelvara::cli::comparisonSummary(outcome, frontEnd.startProgram())
+                   : kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());
         !summary.empty()) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }

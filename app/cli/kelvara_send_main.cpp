@@ -11,12 +11,14 @@
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/send_console_front_end.h"
 #include "app/cli/stop_signals.h"
+#include "app/cli/version_text.h"
+#include "platform/file/standard_streams.h"
 #include "platform/framework/application_title.h"
 #include "platform/framework/number_exchange.h"
 #include "platform/midi/midi_ports.h"
-#include "res/version.h"
 #include "restore/send_run.h"
 #include "retrieval/field_limits.h"
 
@@ -32,14 +34,27 @@ constexpr int kExitSent = 0;
 constexpr int kExitNotAllSent = 1;
 constexpr int kExitUsage = 2;
 
-enum Option { kAs, kPause, kIn, kOut, kListPorts, kHelp, kVersion };
+enum Option {
+    kAs,
+    kPause,
+    kVerify,
+    kIn,
+    kOut,
+    kListPorts,
+    kQuiet,
+    kHelp,
+    kVersion,
+};
 
 constexpr OptionSpec kOptions[] = {
     {kAs, 'a', "as", true},
     {kPause, 'p', "pause", true},
+    // No short option, as for kelvara-retrieve's --verify.
+    {kVerify, '\0', "verify", false},
     {kIn, '\0', "in", true},
     {kOut, '\0', "out", true},
     {kListPorts, '\0', "list-ports", false},
+    {kQuiet, 'q', "quiet", false},
     {kHelp, 'h', "help", false},
     {kVersion, 'V', "version", false},
 };
@@ -61,10 +76,14 @@ void printUsage() {
         "                    own number)\n"
         "  -p, --pause=MS    milliseconds to wait after each message while the device\n"
         "                    stores it, 0 to %u (default %u)\n"
+        "      --verify      once a file has gone out and its pause is over, read its\n"
+        "                    slot back and compare it with what was sent; a slot that\n"
+        "                    differs is reported and makes the exit status 1\n"
         "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
         "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a send\n"
         "                    would open, and exit\n"
+        "  -q, --quiet       say only what went wrong, and the summary at the end\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
@@ -73,8 +92,9 @@ void printUsage() {
         "exactly as they are, renumbered only by --as.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop after the file in hand; a second one ends\n"
         "the program at once.\n"
-        "Exit status: 0 every file sent; 1 some file not sent; 2 an argument was\n"
-        "rejected; 130 stopped.\n"
+        "Exit status: 0 every file sent (and, with --verify, read back as sent); 1\n"
+        "some file not sent (or not read back as sent); 2 an argument was rejected;\n"
+        "130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-send(1)).\n",
         title().c_str(), kProgramRange.min, kProgramRange.max, kelvara::restore::kLongestPauseMs,
@@ -114,6 +134,15 @@ void printSummary(const SendOutcome& outcome) {
     if (!notSent.empty()) {
         line += "; not sent: " + notSent;
     }
+    std::string notAsSent;
+    for (const SendOutcome::File& file : outcome.files) {
+        if (file.sent && !file.mismatch.empty()) {
+            notAsSent += (notAsSent.empty() ? "" : ", ") + file.path;
+        }
+    }
+    if (!notAsSent.empty()) {
+        line += "; not as sent on the device: " + notAsSent;
+    }
     kelvara::cli::printDiagnostic(stderr, line);
 }
 
@@ -121,12 +150,13 @@ int exitStatus(const SendOutcome& outcome) {
     if (outcome.ending == Ending::Stopped) {
         return kelvara::cli::kExitStopped;
     }
-    return outcome.allSent() ? kExitSent : kExitNotAllSent;
+    return outcome.allSent() && outcome.mismatchCount() == 0 ? kExitSent : kExitNotAllSent;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
     if (!arguments.accepted()) {
@@ -138,7 +168,7 @@ int main(int argc, char** argv) {
         return kExitSent;
     }
     if (arguments.has(kVersion)) {
-        std::printf("%s %s\n", title().c_str(), KELVARA_VERSION);
+        std::fputs(kelvara::cli::versionText(title()).c_str(), stdout);
         return kExitSent;
     }
 
@@ -168,14 +198,18 @@ int main(int argc, char** argv) {
         }
         request.pauseMs = *pause;
     }
+    request.verify = arguments.has(kVerify);
     if (request.files.empty()) {
         kelvara::cli::printUsageError(stderr, "missing file operand");
         return kExitUsage;
     }
 
     kelvara::cli::installStopSignals();
-    SendConsoleFrontEnd frontEnd(stdout, stderr, isatty(STDERR_FILENO) == 1);
+    SendConsoleFrontEnd frontEnd(
+        stdout, stderr,
+        kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
     const SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
+    kelvara::cli::endProgress();
     printSummary(outcome);
     return exitStatus(outcome);
 }

@@ -38,4 +38,28 @@ std::string retrievalSummary(const retrieval::RunOutcome& outcome, std::uint32_t
     return line;
 }
 
+std::string comparisonSummary(const retrieval::RunOutcome& outcome, std::uint32_t startProgram) {
+    if (outcome.programsAsked == 0) {
+        return {};
+    }
+    std::vector<std::uint16_t> notReached;
+    for (std::uint32_t program = startProgram + outcome.programsHandled();
+         program < startProgram + outcome.programsAsked; ++program) {
+        notReached.push_back(static_cast<std::uint16_t>(program));
+    }
+    std::string line = "compared " + std::to_string(outcome.programsAsked) +
+                       (outcome.programsAsked == 1 ? " program: " : " programs: ") +
+                       std::to_string(outcome.programsSame) + " the same";
+    const auto add = [&](const char* what, const std::vector<std::uint16_t>& programs) {
+        if (!programs.empty()) {
+            line += std::string("; ") + what + ": " + numberList(programs);
+        }
+    };
+    add("differ", outcome.differ);
+    add("no file", outcome.withoutFile);
+    add("not read", outcome.notSaved);
+    add("not reached", notReached);
+    return line;
+}
+
 }  // namespace kelvara::cli

@@ -14,4 +14,8 @@ namespace kelvara::cli {
 // program (a rejected argument, a port or a destination refused).
 std::string retrievalSummary(const retrieval::RunOutcome& outcome, std::uint32_t startProgram);
 
+// The same for a comparison with a backup folder: "compared 20 programs: 17
+// the same; differ: 4, 9; no file: 12; not read: 15". Empty as above.
+std::string comparisonSummary(const retrieval::RunOutcome& outcome, std::uint32_t startProgram);
+
 }  // namespace kelvara::cli

@@ -2,23 +2,23 @@
 
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_report.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/stop_signals.h"
 #include "platform/midi/midi_ports.h"
 #include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
 
-SendConsoleFrontEnd::SendConsoleFrontEnd(std::FILE* out, std::FILE* err, bool showProgress)
-    : out_(out), err_(err), showProgress_(showProgress) {}
+SendConsoleFrontEnd::SendConsoleFrontEnd(std::FILE* out, std::FILE* err, ConsoleReports reports)
+    : out_(out), err_(err), reports_(reports) {}
 
 // A status is written once, when it changed, as on kelvara-retrieve.
 void SendConsoleFrontEnd::show() {
-    if (status_ == shownStatus_) {
+    if (status_ == shownStatus_ || !reports_.statusTexts) {
         return;
     }
     shownStatus_ = status_;
-    std::fprintf(out_, "%s\n", status_.c_str());
-    std::fflush(out_);
+    writeLine(out_, status_);
 }
 
 void SendConsoleFrontEnd::errorBox(const std::string& text) {
@@ -26,10 +26,10 @@ void SendConsoleFrontEnd::errorBox(const std::string& text) {
 }
 
 void SendConsoleFrontEnd::sending(bool active) {
-    if (!active) {
+    if (!active || !reports_.statusTexts) {
         return;
     }
-    if (const std::string port = openedPortsText(std::nullopt, midi::openedOutput());
+    if (const std::string port = openedPortsText(midi::openedInput(), midi::openedOutput());
         !port.empty()) {
         printDiagnostic(err_, port);
     }
@@ -42,11 +42,9 @@ void SendConsoleFrontEnd::pump() {
 }
 
 void SendConsoleFrontEnd::progress(unsigned done, unsigned total) {
-    if (!showProgress_) {
-        return;
+    if (reports_.progress) {
+        showProgress(err_, done, total);
     }
-    std::fprintf(err_, "[%u/%u]\n", done, total);
-    std::fflush(err_);
 }
 
 }  // namespace kelvara::cli

@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cli/console_reports.h"
 #include "restore/send_front_end.h"
 
 namespace kelvara::cli {
 
 class SendConsoleFrontEnd final : public restore::SendFrontEnd {
   public:
-    SendConsoleFrontEnd(std::FILE* out, std::FILE* err, bool showProgress);
+    SendConsoleFrontEnd(std::FILE* out, std::FILE* err, ConsoleReports reports);
 
     void setStatus(const std::string& text) override { status_ = text; }
     void show() override;
@@ -26,7 +27,7 @@ class SendConsoleFrontEnd final : public restore::SendFrontEnd {
   private:
     std::FILE* out_;
     std::FILE* err_;
-    bool showProgress_;
+    ConsoleReports reports_;
     std::string status_;
     std::string shownStatus_;
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "app/cli/progress_line.h"
 #include "platform/file/safe_replace.h"
 
 namespace kelvara::cli {
@@ -22,6 +23,7 @@ void onStopSignal(int) {
     // Two signals handled at once on two threads: exactly one sees 0.
     if (stopSignals.exchange(1) != 0) {
         abandonReplacement();
+        endProgressAtOnce();
         _exit(kExitStopped);
     }
 }

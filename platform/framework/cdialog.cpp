@@ -321,6 +321,10 @@ void CDialog::showSystemMenu(const QPoint& globalPos) {
             QAction* action = menu.addAction(QString::fromStdString(item.text));
             action->setData(item.id);
             action->setEnabled(!item.grayed);
+            if (item.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
         }
     }
     if (QAction* chosen = menu.exec(globalPos))

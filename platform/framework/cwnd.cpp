@@ -89,9 +89,16 @@ int CWnd::MessageBox(const std::string& text, const std::string& caption, unsign
 
 void CMenu::AppendMenu(unsigned flags, unsigned id, std::string_view text) {
     if (flags & MF_SEPARATOR)
-        m_items.push_back({0, {}, true, false});
+        m_items.push_back({0, {}, true, false, false});
     else
-        m_items.push_back({id, std::string(text), false, (flags & MF_GRAYED) != 0});
+        m_items.push_back(
+            {id, std::string(text), false, (flags & MF_GRAYED) != 0, (flags & MF_CHECKED) != 0});
+}
+
+void CMenu::CheckMenuItem(unsigned id, unsigned flags) {
+    for (Item& item : m_items)
+        if (!item.separator && item.id == id)
+            item.checked = (flags & MF_CHECKED) != 0;
 }
 
 void CMenu::EnableMenuItem(unsigned id, unsigned flags) {

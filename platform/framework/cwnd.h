@@ -61,12 +61,15 @@ class CMenu {
         unsigned id = 0;
         std::string text;
         bool separator = false;
-        bool grayed = false;  // shown, but cannot be chosen
+        bool grayed = false;   // shown, but cannot be chosen
+        bool checked = false;  // shown with a check mark
     };
 
     void AppendMenu(unsigned flags, unsigned id = 0, std::string_view text = {});
     // MF_GRAYED or MF_ENABLED for the entry of that command.
     void EnableMenuItem(unsigned id, unsigned flags);
+    // MF_CHECKED or MF_UNCHECKED for the entry of that command.
+    void CheckMenuItem(unsigned id, unsigned flags);
     const std::vector<Item>& items() const { return m_items; }
     void clear() { m_items.clear(); }
 

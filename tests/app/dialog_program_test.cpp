@@ -1,5 +1,6 @@
 // The dialog program started where it cannot open a window: one line that
-// says so and names the command line, exit status 1, never Qt's abort.
+// says so and names the command line, exit status 1, never Qt's abort. Its
+// own options need no window at all; Qt's go on to Qt; others are refused.
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,14 @@ std::string unusedDisplay() {
 }
 
 // The program with nothing about displays in its environment but `set`.
-kelvara::test::RunResult startWith(const std::vector<std::string>& set) {
+kelvara::test::RunResult startWith(const std::vector<std::string>& set,
+                                   const std::vector<std::string>& programArgs = {}) {
     std::vector<std::string> args{
         "env", "-u",           "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
         "-u",  "KELVARA_DEBUG"};
     args.insert(args.end(), set.begin(), set.end());
     args.push_back(KELVARA_DIALOG_PROGRAM);
+    args.insert(args.end(), programArgs.begin(), programArgs.end());
     return runToEnd(args, {}, std::chrono::seconds(30));
 }
 
@@ -74,6 +77,55 @@ TEST(DialogProgram, KelvaraDebugShowsQtsOwnWords) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.err.find("platform plugin"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("kelvara: cannot open the display"), std::string::npos);
+}
+
+// --help and --version print and end before any display is looked for.
+TEST(DialogProgram, HelpAndVersionNeedNoDisplay) {
+    for (const auto& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"-Vh"},
+                             std::vector<std::string>{"--he", "-style", "Fusion"}}) {
+        const auto help = startWith({}, args);
+        EXPECT_EQ(help.exitStatus, 0) << args.front();
+        ASSERT_FALSE(help.out.empty());
+        EXPECT_EQ(help.out.front(), "Usage: kelvara [OPTION]... [QT-OPTION]...");
+        EXPECT_EQ(help.err, "");
+    }
+    const auto version = startWith({}, {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    ASSERT_EQ(version.out.size(), 5u);
+    EXPECT_EQ(version.out[0], "kelvara 1.0.0.1");
+    EXPECT_TRUE(version.out[1].starts_with("Copyright (C) ")) << version.out[1];
+    EXPECT_EQ(version.err, "");
+}
+
+// Anything but its own options and Qt's is refused as a GNU program
+// refuses it, before any display is looked for.
+TEST(DialogProgram, RefusesWhatItDoesNotKnow) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "invalid option -- 'x'"},
+        {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+        {{"backup"}, "extra operand 'backup'"},
+        {{"--", "-style"}, "extra operand '-style'"},
+        {{"-reverse", "-platform"}, "option '-platform' requires an argument"},
+    };
+    for (const auto& [args, why] : cases) {
+        const auto result = startWith({}, args);
+        EXPECT_EQ(result.exitStatus, 2) << args.front();
+        EXPECT_EQ(linesOf(result.err),
+                  (std::vector<std::string>{"kelvara: " + why, "Try 'kelvara --help'."}));
+        EXPECT_TRUE(result.out.empty());
+    }
+}
+
+// Qt's own options reach Qt: a platform named on the command line is the
+// one Qt tries to open.
+TEST(DialogProgram, PassesQtsOptionsOnToQt) {
+    const auto result = startWith({}, {"-style", "Fusion", "-platform", "no-such-platform"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(linesOf(result.err),
+              std::vector<std::string>{
+                  "kelvara: cannot open the display; kelvara-retrieve does the same backup "
+                  "without one"});
 }
 
 }  // namespace

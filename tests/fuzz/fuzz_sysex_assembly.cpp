@@ -27,6 +27,14 @@
 
 #include "platform/midi/service/sysex_assembler.h"
 
+// The checkers' own loops are left out of the coverage the fuzzer steers by
+// (clang's coverage; other compilers build a replay of the seeds only).
+#if defined(__clang__)
+#define KELVARA_NOT_STEERING __attribute__((no_sanitize("coverage")))
+#else
+#define KELVARA_NOT_STEERING
+#endif
+
 namespace {
 
 using kelvara::midi::SysExAssembler;
@@ -74,9 +82,8 @@ struct FullRange {
     int most = -1;
 };
 
-// The checkers' own loops are left out of the coverage the fuzzer steers by.
-__attribute__((no_sanitize("coverage"))) FullRange wholeMessages(
-    const std::vector<Delivered>& delivered, const std::vector<Sent>& sent) {
+KELVARA_NOT_STEERING FullRange wholeMessages(const std::vector<Delivered>& delivered,
+                                             const std::vector<Sent>& sent) {
     const std::size_t k = delivered.size();
     const std::size_t n = sent.size();
     if (k > n)
@@ -114,7 +121,7 @@ __attribute__((no_sanitize("coverage"))) FullRange wholeMessages(
     return {least[k], most[k]};
 }
 
-__attribute__((no_sanitize("coverage"))) bool untouched(const char* from, const char* to) {
+KELVARA_NOT_STEERING bool untouched(const char* from, const char* to) {
     for (; from != to; ++from) {
         if (*from != kUnwritten)
             return false;

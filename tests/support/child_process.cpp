@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,6 +265,97 @@ RunResult runToEnd(const std::vector<std::string>& args,
     if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     return result;
+}
+
+TerminalResult runOnTerminal(const std::vector<std::string>& args, std::chrono::seconds limit) {
+    TerminalResult result;
+    std::vector<std::string> argStrings = args;
+    argStrings[0] = onPath(argStrings[0]);
+    std::vector<char*> argv;
+    for (auto& arg : argStrings) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        if (master >= 0)
+            ::close(master);
+        return result;
+    }
+    const char* slaveName = ::ptsname(master);
+    // Opened here, before the fork, so that the terminal has a reader and a
+    // writer from the start: the master reads the end only once the child's
+    // copies are gone.
+    const int slave = slaveName ? ::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (slave < 0 || devNull < 0) {
+        for (const int fd : {master, slave, devNull})
+            if (fd >= 0)
+                ::close(fd);
+        return result;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(devNull, STDIN_FILENO);
+        ::dup2(slave, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    ::close(devNull);
+    if (pid < 0) {
+        ::close(master);
+        return result;
+    }
+    // A terminal's master reads EIO once no one holds the other end.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    pollfd fd{master, POLLIN, 0};
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        if (::poll(&fd, 1, 200) > 0)
+            ended = !readSome(master, result.text);
+    }
+    ::close(master);
+    int status = 0;
+    if (!ended)
+        ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    if (ended && WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+std::vector<std::string> terminalScreen(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t column = 0;
+    const auto endLine = [&] {
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+        line.clear();
+        column = 0;
+    };
+    for (const char c : text) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            endLine();
+        } else {
+            if (column < line.size())
+                line[column] = c;
+            else
+                line.push_back(c);
+            ++column;
+        }
+    }
+    if (line.find_first_not_of(' ') != std::string::npos)
+        endLine();
+    return lines;
 }
 
 ForkedResult runForked(const std::function<std::string()>& body) {

@@ -98,6 +98,22 @@ RunResult runToEnd(const std::vector<std::string>& args,
                    const std::function<void(const std::string&, pid_t)>& onLine = {},
                    std::chrono::seconds limit = std::chrono::seconds(120));
 
+// Runs `args` with standard output and standard error on one terminal (a
+// pseudo-terminal of the test's own), as a user's shell runs it: `text` is
+// everything written there, the terminal's own line ends ("\r\n") included.
+// Gives up (SIGKILL) after `limit`.
+struct TerminalResult {
+    int exitStatus = -1;  // -1: did not end by itself within the limit
+    std::string text;
+};
+TerminalResult runOnTerminal(const std::vector<std::string>& args,
+                             std::chrono::seconds limit = std::chrono::seconds(60));
+
+// The lines a terminal shows once `text` is written to it: a "\r" takes the
+// cursor back to the start of its line, where what follows overwrites what
+// was there; a "\n" ends the line. Spaces at a line's end are left out.
+std::vector<std::string> terminalScreen(const std::string& text);
+
 // A function of the test run in a forked copy of the test process (no
 // exec), so that it may change what it must not change in the test itself:
 // its user, its limits, its signal dispositions, or die by a signal.

@@ -115,6 +115,43 @@ class DialogRunTest : public QObject {
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
     }
 
+    // The window menu's "&Verify Each Program": a check mark, kept for the
+    // next start, greyed while a run goes, and a run made with it says so
+    // in the status line.
+    void verifyEachProgramIsCheckedRememberedAndSaidInTheStatusLine() {
+        MessageBoxRecorder boxes;
+        const auto verifyEntry = [](CRetrievalDlg& dlg) {
+            for (const kelvara::framework::CMenu::Item& item : dlg.GetSystemMenu(false)->items())
+                if (item.id == IDM_VERIFY)
+                    return item;
+            return kelvara::framework::CMenu::Item{};
+        };
+        CRetrievalDlg dlg;
+        bool greyedInRun = false;
+        runModal(dlg, [&] {
+            QCOMPARE(verifyEntry(dlg).text, std::string("&Verify Each Program"));
+            QVERIFY(!verifyEntry(dlg).checked);
+            dlg.SendSysCommand(IDM_VERIFY);
+            QVERIFY(verifyEntry(dlg).checked);
+            prepare(dlg, "1", "1");
+            m_clock->schedule(10, [&] { greyedInRun = verifyEntry(dlg).grayed; });
+            button(dlg, IDC_GO)->click();
+            QVERIFY(!verifyEntry(dlg).grayed);
+            dlg.EndDialog(IDCANCEL);
+        });
+        QVERIFY(greyedInRun);
+        QVERIFY(dlg.m_status.ends_with(" (verified: both answers agree)"));
+        QCOMPARE(m_device->driver().traffic().received, std::uint64_t{2 * 10});  // asked twice
+
+        CRetrievalDlg next;
+        runModal(next, [&] {
+            QVERIFY(verifyEntry(next).checked);
+            next.SendSysCommand(IDM_VERIFY);
+            next.EndDialog(IDCANCEL);
+        });
+        QVERIFY(!CRetrievalDlg().m_verifyEachProgram);
+    }
+
     // A run's folder is the next start's; before the first run the field
     // starts at the platform's initial folder. A store that is rejected
     // starts no run and keeps nothing.

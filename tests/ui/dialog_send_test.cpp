@@ -238,7 +238,7 @@ class DialogSendTest : public QObject {
             goGreyedStopEnabled = goGreyedStopEnabled && !button(dlg, IDC_GO)->isEnabled() &&
                                   button(dlg, IDC_STOP)->isEnabled();
             for (const CMenu::Item& item : dlg.GetSystemMenu(false)->items())
-                if (item.id == IDM_SENDFILES || item.id == IDM_MIDIPORTS)
+                if (item.id == IDM_SENDFILES || item.id == IDM_MIDIPORTS || item.id == IDM_VERIFY)
                     menuGreyed = menuGreyed && item.grayed;
         });
         const auto ended = runModal(dlg, [&] {

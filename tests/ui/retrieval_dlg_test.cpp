@@ -373,7 +373,7 @@ class RetrievalDialogTest : public QObject {
         QCOMPARE(statusAfter, QString("Ready."));
     }
 
-    // Close, then the ports and the send entries, then the About entry,
+    // Close, then the ports, the send and the verify entries, then the About entry,
     // each group after a separator.
     void windowMenuHasThePortsSendAndAboutEntries() {
         CRetrievalDlg dlg;
@@ -394,6 +394,7 @@ class RetrievalDialogTest : public QObject {
             {0, "-"},
             {IDM_MIDIPORTS, "MIDI &Ports..."},
             {IDM_SENDFILES, "&Send Program Files to Device..."},
+            {IDM_VERIFY, "&Verify Each Program"},
             {0, "-"},
             {IDM_ABOUTBOX, "&About Kelvara..."}};
         QCOMPARE(shown(items), expected);

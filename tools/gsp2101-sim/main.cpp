@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file/standard_streams.h"
 #include "tools/gsp2101-sim/jack_device.h"
 #include "tools/gsp2101-sim/raw_device.h"
 #include "tools/gsp2101-sim/stats_file.h"
@@ -69,6 +70,7 @@ bool writeStats(const std::string& path, const Device& device) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
     std::string clientName = "gsp2101-sim";
     std::string statsPath;
     std::string logPath;

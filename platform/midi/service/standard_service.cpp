@@ -304,8 +304,10 @@ void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>
     const DWORD_PTR instance = input_->instance;
     for (const auto& [header, damaged] : buffers) {
         const UINT code = damaged ? MIM_LONGERROR : MIM_LONGDATA;
+        // Captured by an initialiser: clang 14 (the fuzz build's compiler)
+        // cannot capture a structured binding.
         notifications_.post(
-            [proc, id, instance, header, code] {
+            [proc, id, instance, header = header, code] {
                 proc(handleFor<HMIDIIN>(id), code, instance, reinterpret_cast<DWORD_PTR>(header),
                      0);
             },

@@ -141,7 +141,11 @@ TEST(Retrieve, HelpAndVersion) {
     }
     const RunResult version = retrieve({"-V"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, std::vector<std::string>{"kelvara-retrieve 1.0.0.1"});
+    // As GNU's programs say it: the version, the copyright, the licence.
+    ASSERT_EQ(version.out.size(), 5u);
+    EXPECT_EQ(version.out[0], "kelvara-retrieve 1.0.0.1");
+    EXPECT_TRUE(version.out[1].starts_with("Copyright (C) ")) << version.out[1];
+    EXPECT_TRUE(version.out[2].starts_with("License ")) << version.out[2];
 }
 
 TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
@@ -153,6 +157,45 @@ TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
     EXPECT_EQ(result.out.front(), texts::kFlushing);
     EXPECT_EQ(result.out[1], texts::retrieving(2));
     EXPECT_EQ(result.out.back(), texts::saved(programFile(folder.path().string() + "/", 3)));
+}
+
+// On a terminal the progress is one line, rewritten in place: what stays
+// on the screen is what the run writes without a terminal, line for line,
+// with no count left inside a line nor after the summary.
+TEST(Retrieve, ProgressOnATerminalIsOneLineRewrittenInPlace) {
+    ScratchDirectory folder;
+    const std::vector<std::string> args{KELVARA_RETRIEVE_PROGRAM, "-e3", "-d",
+                                        folder.path().string() + "/"};
+    const TerminalResult terminal = runOnTerminal(args);
+    EXPECT_EQ(terminal.exitStatus, 0) << terminal.text;
+    for (const char* count : {"\r[1/3]", "\r[2/3]", "\r[3/3]"}) {
+        EXPECT_NE(terminal.text.find(count), std::string::npos) << count;
+    }
+
+    const RunResult plain = retrieve({args.begin() + 1, args.end()});
+    std::vector<std::string> lines{kPortsLine.substr(0, kPortsLine.size() - 1)};
+    lines.insert(lines.end(), plain.out.begin(), plain.out.end());
+    lines.push_back("kelvara-retrieve: saved 3 of 3 programs");
+    EXPECT_EQ(terminalScreen(terminal.text), lines);
+}
+
+// --quiet: what went wrong and the summary, nothing else, on a terminal too.
+TEST(Retrieve, QuietSaysOnlyWhatWentWrongAndTheSummary) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    const RunResult result = runToEnd({"/usr/bin/env", "KELVARA_SIM=instant,no-packet=2",
+                                       KELVARA_RETRIEVE_PROGRAM, "-q", "-e3", "-d", dest});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err,
+              "kelvara-retrieve: User alogrithm data not received.\n"
+              "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n");
+    EXPECT_EQ(folder.entries().size(), 2u);
+
+    const TerminalResult terminal =
+        runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-e2", "-d", dest});
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_EQ(terminal.text, "kelvara-retrieve: saved 2 of 2 programs\r\n");
 }
 
 // The device as KELVARA_SIM sets it up, for one run.
@@ -206,6 +249,41 @@ TEST(Retrieve, VerifySavesWhatTwoAnswersAgreeOn) {
     EXPECT_NE(std::find(result.out.begin(), result.out.end(), texts::askingAThirdTime(2)),
               result.out.end());
     EXPECT_EQ(result.out.back(), texts::savedVerified(programFile(dest, 3), 2, 2));
+}
+
+// --compare: a line a program, a summary, nothing written; 0 when every
+// program is the same, 1 when one is not, 2 for an argument refused.
+TEST(Retrieve, CompareSaysWhichProgramsAreTheSameAndWritesNothing) {
+    ScratchDirectory folder;
+    const std::string dir = folder.path().string();
+    ASSERT_EQ(retrieve(withFolder({"-e3", "-dDIR"}, folder)).exitStatus, 0);
+    const auto before = folder.entries();
+
+    const RunResult same = retrieve({"-e3", "--compare=" + dir});
+    EXPECT_EQ(same.exitStatus, 0) << same.err;
+    EXPECT_EQ(same.err, ran("compared 3 programs: 3 the same"));
+    EXPECT_EQ(same.out.back(), texts::sameAs(3, programFile(dir + "/", 3)));
+
+    const RunResult changed = retrieveFrom("instant,flip=2", {"-e3", "--compare", dir});
+    EXPECT_EQ(changed.exitStatus, 1);
+    EXPECT_EQ(changed.err, ran("compared 3 programs: 2 the same; differ: 2"));
+    EXPECT_NE(std::find_if(changed.out.begin(), changed.out.end(),
+                           [&](const std::string& line) {
+                               return line.starts_with(texts::differsFrom(
+                                          2, programFile(dir + "/", 2), "at byte ")) &&
+                                      line.ends_with(": the data");
+                           }),
+              changed.out.end());
+    EXPECT_EQ(folder.entries(), before);
+
+    const RunResult missing = retrieve({"--compare=" + dir + "/none"});
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_EQ(missing.err,
+              "kelvara-retrieve: --compare: the folder " + dir + "/none does not exist\n");
+    const RunResult withDest = retrieve({"--compare=" + dir, "-d", dir});
+    EXPECT_EQ(withDest.exitStatus, 2);
+    EXPECT_EQ(withDest.err, refused("--compare writes nothing: --dest has no place beside it"));
+    EXPECT_EQ(folder.entries(), before);
 }
 
 TEST(Retrieve, AFileThatCannotBeOpenedIsNamedWithTheReason) {

@@ -3,6 +3,7 @@
 // sent for that program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "retrieval/run_texts.h"
@@ -138,6 +140,41 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
                                 return l.find("F0 00 00 10 00 41 01") != std::string::npos;
                             }),
               3 + askedAgain);
+}
+
+// Started with its standard streams closed (`<&- >&- 2>&-`), the program
+// must not let a JACK library's files take their numbers: its texts would
+// go into the server's socket or the shared metadata database that every
+// JACK client on the machine reads. While its clients are open (the device
+// has had the first request) the three numbers lead to /dev/null, and
+// afterwards the server still takes a run.
+TEST_F(RetrieveOverJack, ClosedStandardStreamsLeadNowhereWhileTheClientsAreOpen) {
+    startDevice("");  // at cable speed: programs 1 to 20 take about 10 s
+    ChildProcess run({"/bin/sh", "-c", "exec \"$0\" \"$@\" <&- >&- 2>&-", KELVARA_RETRIEVE_PROGRAM,
+                      "--start", "1", "--end", "20", "--dest", dest()},
+                     ChildOutput::null(), ChildOutput::null());
+    ASSERT_TRUE(run.started());
+    bool asked = false;
+    while (!asked && run.running()) {
+        asked = !ScratchDirectory::readLines(logPath).empty();
+        if (!asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(asked) << "the run ended before its first request";
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        SCOPED_TRACE(descriptor);
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(
+            "/proc/" + std::to_string(run.pid()) + "/fd/" + std::to_string(descriptor), error);
+        EXPECT_EQ(target.string(), "/dev/null") << error.message();
+    }
+    run.kill(SIGTERM);
+    const auto ended = run.waitFor(std::chrono::seconds(60));
+    ASSERT_TRUE(ended.has_value()) << "kelvara-retrieve did not end after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 130);
+
+    const RunResult next = retrieve({"--start", "1", "--end", "1"});
+    EXPECT_EQ(next.exitStatus, 0) << next.err;
 }
 
 }  // namespace

@@ -83,7 +83,11 @@ TEST(Send, HelpAndVersion) {
     }
     const RunResult version = sendFiles({"-V"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, std::vector<std::string>{"kelvara-send 1.0.0.1"});
+    // As GNU's programs say it: the version, the copyright, the licence.
+    ASSERT_EQ(version.out.size(), 5u);
+    EXPECT_EQ(version.out[0], "kelvara-send 1.0.0.1");
+    EXPECT_TRUE(version.out[1].starts_with("Copyright (C) ")) << version.out[1];
+    EXPECT_TRUE(version.out[2].starts_with("License ")) << version.out[2];
 }
 
 TEST(Send, SentFilesPrintTheirStatusesAndExitZero) {
@@ -105,6 +109,30 @@ TEST(Send, SentFilesPrintTheirStatusesAndExitZero) {
                                         texts::sending(two, 12), texts::sent(two, 12)}));
 }
 
+// --verify: each slot read back and compared with what went into it; a
+// device that stores something else makes the status 1 and is named.
+TEST(Send, VerifyReadsEachSlotBackAndNamesOneThatDiffers) {
+    ScratchDirectory folder;
+    const std::string file = writeBytes(folder, "two.gsp-2101", sentFor(2));
+    const std::string ports =
+        "kelvara-send: MIDI ports (simulated device): input GSP-2101 (simulated), output GSP-2101 "
+        "(simulated)\n";
+
+    const RunResult good = sendFiles({"--verify", "--as", "7", file});
+    EXPECT_EQ(good.exitStatus, 0) << good.err;
+    EXPECT_EQ(good.err, ports + "kelvara-send: sent 1 of 1 file\n");
+    EXPECT_EQ(good.out.back(), texts::verified(file, 7));
+
+    const RunResult bad = runToEnd({"/usr/bin/env", "KELVARA_SIM=instant,bad-store=7",
+                                    KELVARA_SEND_PROGRAM, "--verify", "-a7", file});
+    EXPECT_EQ(bad.exitStatus, 1);
+    const std::string mismatch = "kelvara-send: " + texts::notAsSent(file, 7, "at byte ");
+    EXPECT_TRUE(bad.err.starts_with(ports + mismatch)) << bad.err;
+    EXPECT_TRUE(bad.err.ends_with(
+        ": the data\nkelvara-send: sent 1 of 1 file; not as sent on the device: " + file + "\n"))
+        << bad.err;
+}
+
 TEST(Send, ABrokenFileIsReportedOthersAreSentAndTheStatusIsOne) {
     ScratchDirectory folder;
     const std::string good = writeBytes(folder, "good.gsp-2101", sentFor(4));
@@ -120,6 +148,35 @@ TEST(Send, ABrokenFileIsReportedOthersAreSentAndTheStatusIsOne) {
     EXPECT_EQ(result.err, "kelvara-send: " + texts::unableToSend(broken, texts::noF7AtEnd(0)) +
                               "\n" + kOutputLine +
                               "kelvara-send: sent 1 of 2 files; not sent: " + broken + "\n");
+}
+
+// On a terminal the progress is one line, rewritten in place and gone at
+// the end; --quiet keeps only what went wrong and the summary.
+TEST(Send, ProgressOnATerminalQuietWithout) {
+    ScratchDirectory folder;
+    const std::string one = writeBytes(folder, "one.gsp-2101", sentFor(1));
+    const std::string two = writeBytes(folder, "two.gsp-2101", sentFor(2));
+    const TerminalResult terminal = runOnTerminal({KELVARA_SEND_PROGRAM, "-p0", one, two});
+    EXPECT_EQ(terminal.exitStatus, 0) << terminal.text;
+    EXPECT_NE(terminal.text.find("\r[1/2]"), std::string::npos);
+    EXPECT_NE(terminal.text.find("\r[2/2]"), std::string::npos);
+    EXPECT_EQ(terminalScreen(terminal.text),
+              (std::vector<std::string>{kOutputLine.substr(0, kOutputLine.size() - 1),
+                                        texts::sending(one, 1), texts::sent(one, 1),
+                                        texts::sending(two, 2), texts::sent(two, 2),
+                                        "kelvara-send: sent 2 of 2 files"}));
+
+    Bytes cut = sentFor(1);
+    cut.pop_back();
+    const std::string broken = writeBytes(folder, "broken.gsp-2101", cut);
+    const RunResult quiet = sendFiles({"--quiet", "-p0", broken, one});
+    EXPECT_EQ(quiet.exitStatus, 1);
+    EXPECT_TRUE(quiet.out.empty());
+    EXPECT_EQ(quiet.err, "kelvara-send: " + texts::unableToSend(broken, texts::noF7AtEnd(0)) +
+                             "\nkelvara-send: sent 1 of 2 files; not sent: " + broken + "\n");
+    const TerminalResult quietTerminal = runOnTerminal({KELVARA_SEND_PROGRAM, "-qp0", one});
+    EXPECT_EQ(quietTerminal.exitStatus, 0);
+    EXPECT_EQ(quietTerminal.text, "kelvara-send: sent 1 of 1 file\r\n");
 }
 
 // The box's text, the MIDI layer's reason after it, in one line.

@@ -1,0 +1,39 @@
+// A folder of program files as a backup to compare the device with: the
+// files in it named "NAME(N).gsp-2101" whose dump gives back N as its number
+// (a file saved under a save-as number holds that number in both places).
+// The folder is read once, whole, before anything is asked of the device.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvara::retrieval {
+
+struct BackupFile {
+    std::string path;  // the folder as given, then the file's name
+    std::string name;  // the file's name alone
+    std::vector<unsigned char> bytes;
+};
+
+class BackupFolder {
+  public:
+    // The folder's program files; `problem` says why there are none to read
+    // ("does not exist", "is not a folder", "cannot be read: ...").
+    static BackupFolder read(const std::string& folder, std::string& problem);
+
+    const std::string& folder() const { return folder_; }
+
+    // The file that holds `program`: the one named as the run would name it
+    // now (`fileName`, the name alone), else the only one, else the one
+    // whose name sorts first. Null when the folder has none.
+    const BackupFile* fileFor(std::uint16_t program, const std::string& fileName) const;
+
+  private:
+    std::string folder_;
+    std::map<std::uint16_t, std::vector<BackupFile>> files_;  // by program, names sorted
+};
+
+}  // namespace kelvara::retrieval
