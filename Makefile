@@ -4,6 +4,7 @@
 #   make test   install what is missing (the test tools too), build, run every test
 #   make test-alsa  the ALSA cases, in a virtual machine that has ALSA
 #   make format the C++ files formatted with .clang-format (format-check: CI)
+#   make package  build/kelvara_VERSION_ARCH.deb, from a Release build of the programs
 SHELL := /bin/bash
 comma := ,
 JOBS ?= $(shell nproc)
@@ -20,7 +21,7 @@ endif
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send
 
-.PHONY: all deps run-deps build programs test test-alsa test-asan test-tsan run bench fuzz format format-check clean
+.PHONY: all deps run-deps build programs test test-alsa test-asan test-tsan run bench fuzz format format-check package package-check clean
 
 all: build
 
@@ -79,6 +80,29 @@ test-tsan: deps
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
 
+# The Debian package: a Release build of the programs alone (build-package/)
+# with Debian's hardening flags (dpkg-buildflags), packed by CPack; the .deb
+# lands in build/.
+PACKAGE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARA_TESTS=OFF -DKELVARA_DEBIAN_PACKAGE=ON
+ifneq ($(shell command -v ccache),)
+PACKAGE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+endif
+package: deps
+	@if [ ! -f build-package/build.ninja ]; then \
+	  eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake -S . -B build-package $(PACKAGE_FLAGS); fi
+	cmake --build build-package -j $(JOBS) --target $(PROGRAMS) kelvara_compressed_docs
+	rm -f build-package/kelvara_*.deb
+	cd build-package && cpack
+	mkdir -p build
+	mv build-package/kelvara_*.deb build/
+
+# The package checked as a user meets it: its contents and dependencies,
+# lintian, then installed with apt-get into this machine's /usr, run, and
+# purged. For CI (root, a throwaway machine).
+package-check: package
+	tests/package/check_package.sh build/kelvara_*.deb
+
 run: programs
 	@scripts/run-demo
 
@@ -95,4 +119,4 @@ format-check: deps
 	@scripts/format --check
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-package

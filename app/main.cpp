@@ -64,6 +64,11 @@ int main(int argc, char* argv[]) {
     guard.reset();
 
     QApplication::setApplicationVersion(QStringLiteral(KELVARA_VERSION));
+    // One name for the desktop to match the window to its entry and icon:
+    // the X11 window class (Qt takes the application's name) and the Wayland
+    // app id (the desktop file's name) are both the entry's id, which the
+    // entry's StartupWMClass repeats. Settings and captions do not use it.
+    QApplication::setApplicationName(QStringLiteral(KELVARA_APP_ID));
     QApplication::setDesktopFileName(QStringLiteral(KELVARA_APP_ID));
     return kelvara::framework::AfxWinMain();
 }

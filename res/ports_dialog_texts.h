@@ -30,6 +30,8 @@ inline constexpr char kDefaultMark[] = " (default)";
 inline constexpr char kLoopbackMark[] = " (loopback)";
 // A port chosen before that the driver does not list now.
 inline constexpr char kNotFoundMark[] = " (not found now)";
+// A choice that several ports' names hold, so that a run takes none.
+inline constexpr char kSeveralMark[] = " (names several ports)";
 
 // The environment wins over the dialog for each part it sets.
 inline std::string decidedByEnvironment(const std::string& parts) {

@@ -29,22 +29,41 @@ class Descriptor {
     int fd_;
 };
 
+// A FIFO or a device is refused before it is opened: opening a FIFO
+// blocks until a writer comes, and opening a device may act on it. The
+// open itself never waits either, in case the name was given to another
+// kind of file in between, which fstat then tells.
+std::optional<std::string> notARegularFile(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::size_t limit,
                                                        std::string& error) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (const auto problem = notARegularFile(info)) {
+        error = *problem;
+        return std::nullopt;
+    }
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0) {
         error = std::strerror(errno);
         return std::nullopt;
     }
-    struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
         error = std::strerror(errno);
         return std::nullopt;
     }
-    if (!S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    if (const auto problem = notARegularFile(info)) {
+        error = *problem;
         return std::nullopt;
     }
     // The size read from the file itself, not from fstat: a file that grows

@@ -1,6 +1,5 @@
 #include "restore/program_file_messages.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "restore/dump_view.h"
@@ -57,16 +56,24 @@ SplitMessages splitSysExMessages(std::span<const std::uint8_t> bytes) {
 }
 
 std::string programFileProblem(const std::vector<Bytes>& messages) {
+    using Kind = retrieval::MessageFault::Kind;
     if (messages.empty()) {
         return texts::kEmptyFile;
     }
+    // Messages stand back to back in the file: each begins where the one
+    // before it ends.
     const Bytes& dump = messages.front();
-    const auto& header = retrieval::kProgramDumpHeader;
-    if (dump.size() < header.size() || !std::equal(header.begin(), header.end(), dump.begin())) {
-        return texts::kNotAProgramFile;
-    }
-    if (dump.size() < kShortestDump) {
-        return texts::dumpTooShort(dump.size());
+    const retrieval::MessageFault dumpFault =
+        retrieval::programDumpFault(ConstDumpView(dump).block());
+    switch (dumpFault.kind) {
+        case Kind::None:
+            break;
+        case Kind::TooShort:
+            return texts::dumpTooShort(dump.size());
+        case Kind::NotADump:
+            return texts::notADump(dumpFault.offset, dump[dumpFault.offset]);
+        default:
+            return texts::notTheDevices(dumpFault.offset, dump[dumpFault.offset]);
     }
     const bool packetExpected = retrieval::needsAlgorithmPacket(ConstDumpView(dump).block());
     const std::size_t expected = packetExpected ? 2 : 1;
@@ -75,6 +82,18 @@ std::string programFileProblem(const std::vector<Bytes>& messages) {
     }
     if (messages.size() > expected) {
         return texts::extraMessages(messages.size() - expected, packetExpected);
+    }
+    if (packetExpected) {
+        const Bytes& packet = messages[1];
+        const retrieval::MessageFault packetFault =
+            retrieval::algorithmPacketFault(ConstDumpView(packet).block());
+        if (packetFault.kind == Kind::IsADump) {
+            return texts::packetIsADump(dump.size());
+        }
+        if (packetFault) {
+            return texts::packetNotTheDevices(dump.size(), dump.size() + packetFault.offset,
+                                              packet[packetFault.offset]);
+        }
     }
     return {};
 }

@@ -20,8 +20,6 @@ using Bytes = std::vector<std::uint8_t>;
 // The longest message the output port sends in one piece (its length is a
 // 16-bit count).
 inline constexpr std::size_t kLongestMessage = 65535;
-// The dump's bytes up to its name field, and one of that field.
-inline constexpr std::size_t kShortestDump = 13;
 
 struct SplitMessages {
     std::vector<Bytes> messages;  // when `problem` is empty
@@ -33,10 +31,12 @@ struct SplitMessages {
 // is messages back to back, nothing before, between or after them.
 SplitMessages splitSysExMessages(std::span<const std::uint8_t> bytes);
 
-// Empty when the messages are a program file: the first is a program dump
-// with the device's whole header and the bytes the device reads, followed by
-// exactly one more message, the packet, when the dump's algorithm byte calls
-// for one, and by none otherwise.
+// Empty when the messages are a program file: the first is a program dump,
+// followed by exactly one more message, its user-algorithm packet, when the
+// dump's algorithm byte calls for one, and by none otherwise. Dump and
+// packet are judged by the rule that judges them when they are received
+// (retrieval/dump_message.h); what is wrong is said with the byte of the
+// file where it shows.
 std::string programFileProblem(const std::vector<Bytes>& messages);
 
 }  // namespace kelvara::restore

@@ -8,6 +8,7 @@
 #include "restore/file_bytes.h"
 #include "restore/send_texts.h"
 #include "retrieval/dump_message.h"
+#include "retrieval/field_limits.h"
 #include "retrieval/program_file.h"
 
 namespace kelvara::restore {
@@ -15,6 +16,20 @@ namespace {
 
 // A program file is a dump and at most one packet.
 constexpr std::size_t kLongestFile = 2 * kLongestMessage;
+
+// The slot a dump names, as the device numbers them: bank byte 0 or 1, and
+// a program of the device's 200; 0 when it names none, so that a file made
+// or edited elsewhere never goes to a slot the device ignores or takes for
+// another.
+std::uint16_t namedSlot(const Bytes& dump) {
+    const std::uint8_t bank = dump[retrieval::kBankByteOffset];
+    const std::uint16_t program = retrieval::dumpProgramNumber(ConstDumpView(dump).block());
+    if (bank > 1 || program < retrieval::kProgramRange.min ||
+        program > retrieval::kProgramRange.max) {
+        return 0;
+    }
+    return program;
+}
 
 FilePlan refused(const std::string& path, std::string reason) {
     FilePlan plan;
@@ -37,6 +52,13 @@ FilePlan planFile(const std::string& path, std::uint32_t asProgram) {
     }
     if (const std::string problem = programFileProblem(split.messages); !problem.empty()) {
         return refused(path, texts::unableToSend(path, problem));
+    }
+
+    const Bytes& dumpBytes = split.messages.front();
+    if (asProgram == 0 && namedSlot(dumpBytes) == 0) {
+        return refused(path, texts::unableToSend(
+                                 path, texts::noSuchSlot(dumpBytes[retrieval::kBankByteOffset],
+                                                         dumpBytes[retrieval::kNumberByteOffset])));
     }
 
     FilePlan plan;

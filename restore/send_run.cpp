@@ -8,7 +8,6 @@
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
 #include "restore/send_texts.h"
-#include "retrieval/dump_message.h"
 #include "retrieval/program_comparison.h"
 #include "retrieval/program_reader.h"
 #include "retrieval/run_texts.h"
@@ -23,6 +22,10 @@ namespace {
 // reports it must not hang the send.
 constexpr std::uint32_t kSentWaitBaseMs = 5000;
 constexpr std::uint64_t kCableMicrosPerByte = 320;
+
+// A pause that Stop ends is cut in slices this long, with the front end's
+// input handled after each.
+constexpr std::uint32_t kPauseSliceMs = 50;
 
 std::uint32_t sentWaitMs(std::size_t length) {
     return kSentWaitBaseMs +
@@ -45,6 +48,14 @@ class SendRun {
     void leaveOut(std::size_t first, const std::string& reason);
     // False when the output failed: the run ends.
     bool sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::File& result);
+    // The front end's input handled; true when Stop was pressed.
+    bool stopRequested() {
+        frontEnd_.pump();
+        return g_stopRequested != 0;
+    }
+    // The pause after a file's last message, before the next file; true
+    // when Stop ended it.
+    bool pausedUntilStop();
     // The file's slot read back and compared with what was sent.
     void verifyFile(retrieval::ProgramReader& reader, const PlannedFile& file,
                     SendOutcome::File& result);
@@ -112,6 +123,14 @@ void SendRun::execute() {
 
     const auto total = static_cast<unsigned>(files_.size());
     frontEnd_.progress(0, total);
+    // A stop that came while the files were read or the output opened sends
+    // nothing; one that comes during a file ends the send after it.
+    if (stopRequested()) {
+        status(texts::stoppedBefore(files_.front().path));
+        leaveOut(0, texts::kNotSentStopped);
+        outcome_.ending = Ending::Stopped;
+        return;
+    }
     for (std::size_t k = 0; k < files_.size(); ++k) {
         if (!sendFile(out, files_[k], outcome_.files[index_[k]])) {
             leaveOut(index_[k] + 1, texts::kNotSentAfterFailure);
@@ -119,11 +138,14 @@ void SendRun::execute() {
             return;
         }
         if (request_.verify) {
+            // The device stores what it received before it is asked for it;
+            // its answer shows it is done, so no pause follows the reading.
+            platform::clock().sleep(request_.pauseMs);
             verifyFile(reader, files_[k], outcome_.files[index_[k]]);
         }
         frontEnd_.progress(static_cast<unsigned>(k + 1), total);
-        frontEnd_.pump();
-        if (g_stopRequested != 0) {
+        const bool pauseFollows = k + 1 < files_.size() && !request_.verify;
+        if (stopRequested() || (pauseFollows && pausedUntilStop())) {
             status(texts::stopped(files_[k].path));
             leaveOut(index_[k] + 1, texts::kNotSentStopped);
             outcome_.ending = Ending::Stopped;
@@ -131,6 +153,20 @@ void SendRun::execute() {
         }
     }
     outcome_.ending = Ending::Completed;
+}
+
+bool SendRun::pausedUntilStop() {
+    const std::uint32_t start = GetTickCount();
+    for (;;) {
+        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
+        if (elapsed >= request_.pauseMs) {
+            return false;
+        }
+        platform::clock().sleep(std::min(kPauseSliceMs, request_.pauseMs - elapsed));
+        if (stopRequested()) {
+            return true;
+        }
+    }
 }
 
 void SendRun::leaveOut(std::size_t first, const std::string& reason) {
@@ -159,8 +195,13 @@ bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::Fi
             frontEnd_.errorBox(result.reason);
             return false;
         }
-        // The device stores what it received before the next message comes.
-        platform::clock().sleep(request_.pauseMs);
+        // The device stores what it received before the next message of the
+        // file comes; the pause before the next file is the loop's, and the
+        // last file has none. A file's messages go out whole, as a device
+        // that has a dump waits for its packet: Stop waits for this pause.
+        if (m + 1 < file.messages.size()) {
+            platform::clock().sleep(request_.pauseMs);
+        }
     }
     result.sent = true;
     status(texts::sent(file.path, file.program));
@@ -184,13 +225,7 @@ void SendRun::verifyFile(retrieval::ProgramReader& reader, const PlannedFile& fi
             for (const Bytes& message : file.messages) {
                 sent.insert(sent.end(), message.begin(), message.end());
             }
-            const auto* dump = reinterpret_cast<const unsigned char*>(reader.dump()->lpData);
-            Bytes answer(dump, dump + retrieval::readableBytes(*reader.dump()));
-            if (const midihdr_tag* packet = reader.packet()) {
-                const auto* bytes = reinterpret_cast<const unsigned char*>(packet->lpData);
-                answer.insert(answer.end(), bytes, bytes + retrieval::readableBytes(*packet));
-            }
-            if (const auto difference = retrieval::compareProgram(answer, sent)) {
+            if (const auto difference = retrieval::compareProgram(reader.answerBytes(), sent)) {
                 result.mismatch =
                     texts::notAsSent(file.path, file.program, retrieval::describe(*difference));
             } else {

@@ -59,7 +59,9 @@ struct SendOutcome {
 };
 
 // Runs on the caller's thread from start to end; clears g_stopRequested
-// before the first file and tests it after each file's pump.
+// once the output is open, and tests it after a pump before the first file,
+// after each file and through the pause before the next one, which Stop
+// ends. The last file is followed by no pause.
 SendOutcome runSend(SendFrontEnd& frontEnd, const SendRequest& request);
 
 }  // namespace kelvara::restore

@@ -47,6 +47,9 @@ inline constexpr char kDataLost[] = "MIDI data lost on every attempt";
 inline std::string stopped(const std::string& file) {
     return "Sending stopped by user after " + file;
 }
+inline std::string stoppedBefore(const std::string& file) {
+    return "Sending stopped by user before " + file;
+}
 
 // Why a file is not sent: the message box's text, which names the file.
 inline std::string unableToRead(const std::string& file, const std::string& reason) {
@@ -106,19 +109,40 @@ inline std::string noF7AtEnd(std::size_t start) {
 }
 
 // What is wrong with whole messages that are not a program file.
-inline constexpr char kNotAProgramFile[] =
-    "not a program file: its first message is not a program dump";
+inline std::string notADump(std::size_t offset, unsigned byte) {
+    return "not a program file: its first message is not a program dump (byte " +
+           std::to_string(offset) + " is " + hexByte(byte) + ", not 0x42)";
+}
+inline std::string notTheDevices(std::size_t offset, unsigned byte) {
+    return "not a program file: its first message is not the device's (byte " +
+           std::to_string(offset) + " is " + hexByte(byte) +
+           "; the device's messages begin F0 00 00 10)";
+}
 inline std::string dumpTooShort(std::size_t bytes) {
     return "not a program file: its program dump has only " + std::to_string(bytes) + " bytes";
 }
 inline constexpr char kPacketMissing[] =
     "not a program file: its program dump calls for a user-algorithm packet, and none follows";
+inline std::string packetIsADump(std::size_t start) {
+    return "not a program file: the message at byte " + std::to_string(start) +
+           " is another program dump, not the user-algorithm packet its program dump calls for";
+}
+inline std::string packetNotTheDevices(std::size_t start, std::size_t offset, unsigned byte) {
+    return "not a program file: the message at byte " + std::to_string(start) +
+           " is not the device's user-algorithm packet (byte " + std::to_string(offset) + " is " +
+           hexByte(byte) + "; the device's messages begin F0 00 00 10)";
+}
 inline std::string extraMessages(std::size_t extra, bool packetExpected) {
     return "not a program file: " + std::to_string(extra) +
            (extra == 1 ? " message follows" : " messages follow") +
            (packetExpected ? " its user-algorithm packet"
                            : " its program dump, which calls for no "
                              "user-algorithm packet");
+}
+
+inline std::string noSuchSlot(unsigned bank, unsigned number) {
+    return "its program dump names no program from 1 to 200 (bank byte 7 is " + hexByte(bank) +
+           ", number byte 8 is " + hexByte(number) + ")";
 }
 
 // The confirmation a front end may ask for before anything is sent:

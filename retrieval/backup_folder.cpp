@@ -38,8 +38,11 @@ std::uint16_t numberInName(const std::string& name) {
 }
 
 bool startsAsDumpOf(const std::vector<unsigned char>& bytes, std::uint16_t number) {
+    // The maker's id and the dump marker, as a received dump is judged
+    // (bytes 4 and 5, a unit's device and model number, are not compared).
     if (bytes.size() <= kAlgorithmByteOffset ||
-        !std::equal(kProgramDumpHeader.begin(), kProgramDumpHeader.end(), bytes.begin())) {
+        !std::equal(kDeviceMessageStart.begin(), kDeviceMessageStart.end(), bytes.begin()) ||
+        bytes[kDumpMarkerOffset] != kDumpMarker) {
         return false;
     }
     MIDIHDR dump{};

@@ -1,10 +1,13 @@
 #include "retrieval/dump_message.h"
 
 #include <algorithm>
-#include <span>
 
 namespace kelvara::retrieval {
 namespace {
+
+using Kind = MessageFault::Kind;
+
+constexpr unsigned char kEndOfExclusive = 0xF7;
 
 // The byte at `offset`, or `absent` when the block ends before it.
 unsigned char byteAt(const MIDIHDR& block, DWORD offset, unsigned char absent) {
@@ -14,24 +17,23 @@ unsigned char byteAt(const MIDIHDR& block, DWORD offset, unsigned char absent) {
     return static_cast<unsigned char>(block.lpData[offset]);
 }
 
-// What every message of the device starts with: F0 and the maker's id.
-constexpr std::array<unsigned char, 4> kDeviceMessageStart{0xF0, 0x00, 0x00, 0x10};
-// What every program dump starts with: the same, the model and the marker.
-constexpr std::array<unsigned char, 7> kDumpHeader{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, kDumpMarker};
-constexpr unsigned char kEndOfExclusive = 0xF7;
-
-bool startsWith(const MIDIHDR& block, std::span<const unsigned char> start) {
-    if (readableBytes(block) < start.size()) {
-        return false;
-    }
-    return std::equal(start.begin(), start.end(),
-                      reinterpret_cast<const unsigned char*>(block.lpData));
-}
-
-bool endsWithF7(const MIDIHDR& block) {
+// F0, the maker's id and F7 last: what a dump and a packet share.
+MessageFault deviceMessageFault(const MIDIHDR& block) {
     const DWORD readable = readableBytes(block);
-    return readable > 0 &&
-           static_cast<unsigned char>(block.lpData[readable - 1]) == kEndOfExclusive;
+    if (readable == 0 || byteAt(block, readable - 1, 0) != kEndOfExclusive) {
+        return {Kind::Cut, readable == 0 ? 0 : readable - 1};
+    }
+    if (byteAt(block, 0, 0) != kDeviceMessageStart[0]) {
+        return {Kind::NoF0, 0};
+    }
+    for (DWORD i = 1; i < kDeviceMessageStart.size(); ++i) {
+        // The F7 itself differs from the id, so a message that ends inside
+        // the id is another maker's, at the byte where it ends.
+        if (i >= readable || byteAt(block, i, 0) != kDeviceMessageStart[i]) {
+            return {Kind::OtherMaker, i};
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -57,19 +59,40 @@ std::array<unsigned char, 10> makeDumpRequest(std::uint16_t program) {
             0xF7};
 }
 
+MessageFault programDumpFault(const MIDIHDR& block) {
+    if (const MessageFault fault = deviceMessageFault(block)) {
+        return fault;
+    }
+    const DWORD readable = readableBytes(block);
+    if (readable > kDumpMarkerOffset + 1 && byteAt(block, kDumpMarkerOffset, 0) != kDumpMarker) {
+        return {Kind::NotADump, kDumpMarkerOffset};
+    }
+    if (readable < kShortestDump) {
+        return {Kind::TooShort, readable};
+    }
+    return {};
+}
+
+MessageFault algorithmPacketFault(const MIDIHDR& block) {
+    if (const MessageFault fault = deviceMessageFault(block)) {
+        return fault;
+    }
+    if (isProgramDump(block)) {
+        return {Kind::IsADump, kDumpMarkerOffset};
+    }
+    return {};
+}
+
 bool isProgramDump(const MIDIHDR& block) {
-    // The number byte and an F7 after it, at the least.
-    return readableBytes(block) > kNumberByteOffset + 1 && startsWith(block, kDumpHeader) &&
-           endsWithF7(block);
+    return !programDumpFault(block);
 }
 
 bool isProgramDump(const MIDIHDR& block, std::uint16_t program) {
     return isProgramDump(block) && dumpProgramNumber(block) == program;
 }
 
-bool isDeviceMessage(const MIDIHDR& block) {
-    return readableBytes(block) > kDeviceMessageStart.size() &&
-           startsWith(block, kDeviceMessageStart) && endsWithF7(block);
+bool isAlgorithmPacket(const MIDIHDR& block) {
+    return !algorithmPacketFault(block);
 }
 
 bool needsAlgorithmPacket(const MIDIHDR& dump) {

@@ -115,7 +115,7 @@ bool ProgramExchange::waitForPacket() {
     while (midihdr_tag* block = takeBlock(wait)) {
         if (isProgramDump(*block)) {
             nextIsAnothersPacket = needsAlgorithmPacket(*block);
-        } else if (isDeviceMessage(*block)) {
+        } else if (isAlgorithmPacket(*block)) {
             if (!std::exchange(nextIsAnothersPacket, false)) {
                 packet_.take(block);
                 return true;

@@ -71,6 +71,15 @@ ProgramReader::Answer ProgramReader::held() const {
     return answer;
 }
 
+std::vector<unsigned char> ProgramReader::answerBytes() const {
+    std::vector<unsigned char> bytes = bytesOf(*exchange_.dump());
+    if (const midihdr_tag* packet = exchange_.packet()) {
+        const std::vector<unsigned char> packetBytes = bytesOf(*packet);
+        bytes.insert(bytes.end(), packetBytes.begin(), packetBytes.end());
+    }
+    return bytes;
+}
+
 ProgramReader::Result ProgramReader::read(std::uint16_t program) {
     agreeing_ = compared_ = 0;
     const Result first = readingResult(program);

@@ -39,6 +39,9 @@ class ProgramReader {
 
     midihdr_tag* dump() const { return exchange_.dump(); }
     const midihdr_tag* packet() const { return exchange_.packet(); }
+    // The dump's bytes and the packet's after them, as a program file holds
+    // them (save-as aside); what a file or a sent file is compared with.
+    std::vector<unsigned char> answerBytes() const;
     bool requestCameBack() const { return exchange_.requestCameBack(); }
     // How many answers the program kept agreed on, and of how many: 0 of 0
     // when not verified, 2 of 2, or 2 of 3.

@@ -49,7 +49,8 @@ class RetrievalRun {
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
     bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
-    void compareProgram(std::uint16_t program, const midihdr_tag& dump, const midihdr_tag* packet);
+    // The answer the reader holds, compared with the program's file.
+    void compareProgram(std::uint16_t program, const midihdr_tag& dump);
 
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
@@ -91,6 +92,14 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
+    // From here on the run has its ports and ends with its summary, even
+    // before its first program.
+    const auto firstProgram = static_cast<std::uint16_t>(frontEnd_.startProgram());
+    const auto rangeSize = [&](std::uint32_t handled) {
+        return std::max(frontEnd_.endProgram(), handled) - firstProgram + 1;
+    };
+    outcome_.programsAsked = rangeSize(firstProgram);
+
     // Said once, not once for every program. A comparison writes nothing.
     if (const auto problem =
             backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.destDir())) {
@@ -117,18 +126,15 @@ void RetrievalRun::execute() {
 
     if (!flushInput()) {
         // No program was asked for yet: the abort names the first one.
-        status(texts::aborted(frontEnd_.startProgram()));
+        status(texts::aborted(firstProgram));
         outcome_.ending = Ending::Stopped;
         return;
     }
 
     outcome_.ending = Ending::Completed;
-    const auto start = static_cast<std::uint16_t>(frontEnd_.startProgram());
     // The range as it stands: Exit may store a new end during the run, even
     // one below the program just handled.
-    const auto rangeSize = [&](std::uint32_t handled) {
-        return std::max(frontEnd_.endProgram(), handled) - start + 1;
-    };
+    const std::uint16_t start = firstProgram;
     outcome_.programsAsked = rangeSize(start);
     frontEnd_.progress(0, outcome_.programsAsked);
     // The counter is 16 bits wide and compared with the end as it stands at
@@ -153,24 +159,24 @@ void RetrievalRun::execute() {
 // Discards whatever is waiting, until nothing has arrived for a second, and
 // for ten seconds at most of input that keeps coming: then the run goes on,
 // and each program's waits take only what belongs to it. The front end's
-// input is handled after every block (Stop, closing, Ctrl-C); false when
-// Stop was pressed.
+// input is handled before the flush, after every block and when the flush
+// ends, quiet or not (Stop, closing, Ctrl-C), so that a stop that came
+// while the ports opened or the flush waited asks for no program; false
+// when Stop was pressed.
 bool RetrievalRun::flushInput() {
     const std::uint32_t start = GetTickCount();
-    for (;;) {
-        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
-        if (elapsed >= kFlushLimitMs) {
-            return true;
-        }
-        char* data = in_.getSysExPacket(std::min(kFlushTimeoutMs, kFlushLimitMs - elapsed));
-        if (data == nullptr) {
-            return true;
-        }
-        in_.freeSysExPacket(data);
+    for (bool quiet = false;;) {
         frontEnd_.pump();
         if (g_stopRequested != 0) {
             return false;
         }
+        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
+        if (quiet || elapsed >= kFlushLimitMs) {
+            return true;
+        }
+        char* data = in_.getSysExPacket(std::min(kFlushTimeoutMs, kFlushLimitMs - elapsed));
+        quiet = data == nullptr;
+        in_.freeSysExPacket(data);
     }
 }
 
@@ -213,7 +219,7 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             break;
         case Result::Complete:
             if (backup_ != nullptr) {
-                compareProgram(program, *reader_.dump(), reader_.packet());
+                compareProgram(program, *reader_.dump());
             } else if (saveProgram(*reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
@@ -256,8 +262,7 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
     return true;
 }
 
-void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump,
-                                  const midihdr_tag* packet) {
+void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump) {
     // The file the run would save the program to now, and the one it is
     // compared with, named by the number alone when its name has changed.
     const std::string name = programFileName("", dumpProgramName(dump), dumpProgramNumber(dump));
@@ -267,13 +272,7 @@ void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump
         outcome_.withoutFile.push_back(program);
         return;
     }
-    const auto* dumpBytes = reinterpret_cast<const unsigned char*>(dump.lpData);
-    std::vector<unsigned char> answer(dumpBytes, dumpBytes + readableBytes(dump));
-    if (packet != nullptr) {
-        const auto* packetBytes = reinterpret_cast<const unsigned char*>(packet->lpData);
-        answer.insert(answer.end(), packetBytes, packetBytes + readableBytes(*packet));
-    }
-    if (const auto difference = retrieval::compareProgram(answer, file->bytes)) {
+    if (const auto difference = retrieval::compareProgram(reader_.answerBytes(), file->bytes)) {
         status(texts::differsFrom(program, file->path, describe(*difference)));
         outcome_.differ.push_back(program);
         return;

@@ -33,7 +33,7 @@ struct RunOutcome {
     std::vector<std::uint16_t> notSaved;
     unsigned programsNotSaved = 0;
     // The size of the range asked for (its end as it stood when the run
-    // ended); 0 when the run ended before its first program.
+    // ended); 0 when the run ended before both ports were open.
     unsigned programsAsked = 0;
 
     // A comparison with a backup folder (runComparison): the programs read

@@ -4,7 +4,6 @@
 #include "res/ports_dialog_texts.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace kelvara::ui {
 namespace {
@@ -45,9 +44,11 @@ std::optional<std::pair<const BackendPorts*, std::size_t>> taken(
     return std::nullopt;
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
+// Whether `wanted` names several ports of a backend the driver uses.
+bool namesSeveral(const std::vector<const BackendPorts*>& backends, bool input,
+                  const std::string& wanted) {
+    return std::any_of(backends.begin(), backends.end(), [&](const BackendPorts* ports) {
+        return midi::portsNamed(portsOf(*ports, input), wanted).size() > 1;
     });
 }
 
@@ -71,7 +72,7 @@ PortRows portRows(const std::vector<BackendPorts>& listing, const std::string& d
                                    : std::string()),
          {}});
     const auto byWanted = wanted.empty() ? std::nullopt : taken(backends, input, wanted);
-    std::optional<std::size_t> exact, named;
+    std::optional<std::size_t> named;
     for (const BackendPorts* ports : backends) {
         const auto& list = portsOf(*ports, input);
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -83,8 +84,6 @@ PortRows portRows(const std::vector<BackendPorts>& listing, const std::string& d
                 text += res::kLoopbackMark;
             if (byDefault && byDefault->first == ports && byDefault->second == i)
                 text += res::kDefaultMark;
-            if (!wanted.empty() && !exact && sameName(port.name, wanted))
-                exact = result.rows.size();
             if (byWanted && byWanted->first == ports && byWanted->second == i)
                 named = result.rows.size();
             result.rows.push_back({std::move(text), port.name});
@@ -92,11 +91,14 @@ PortRows portRows(const std::vector<BackendPorts>& listing, const std::string& d
     }
     if (wanted.empty())
         result.selected = 0;
-    else if (exact || named)
-        result.selected = exact ? *exact : *named;
+    else if (named)
+        result.selected = *named;
     else {
         result.selected = result.rows.size();
-        result.rows.push_back({wanted + res::kNotFoundMark, wanted});
+        result.rows.push_back(
+            {wanted +
+                 (namesSeveral(backends, input, wanted) ? res::kSeveralMark : res::kNotFoundMark),
+             wanted});
     }
     return result;
 }

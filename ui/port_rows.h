@@ -27,9 +27,10 @@ struct PortRows {
 // default row naming the port Kelvara would take, then the ports of the
 // driver's backends (for auto, ALSA's and JACK's, each named with its
 // backend), never Kelvara's own. `wanted` (a part of a name, any case) picks
-// the row: the port of that name, else the one it names as a run would take
-// it, else a row of its own marked as not found now, so that a choice made
-// for a device that is unplugged is kept.
+// the row of the port a run would take for it (platform/midi/port_choice.h:
+// the whole name first), else a row of its own, marked as not found now (so
+// that a choice made for a device that is unplugged is kept) or as naming
+// several ports.
 PortRows portRows(const std::vector<midi::BackendPorts>& listing, const std::string& driver,
                   bool input, const std::string& wanted);
 

@@ -15,6 +15,7 @@
 #include "app/cli/port_report.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/retrieval_summary.h"
+#include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/version_text.h"
 #include "platform/file/standard_streams.h"
@@ -89,8 +90,10 @@ void printUsage() {
         "      --compare=DIR read the programs and compare each with its file in DIR\n"
         "                    (the one whose name and dump hold its number); one line\n"
         "                    a program says whether it is the same; nothing is written\n"
-        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
-        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --in=NAME     the MIDI input named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
+        "      --out=NAME    the MIDI output named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
         "                    would open, and exit\n"
         "  -q, --quiet       say only what went wrong, and the summary at the end\n"
@@ -102,8 +105,9 @@ void printUsage() {
         "Ctrl-C, SIGTERM and SIGHUP stop after the program in hand; a second one\n"
         "ends the program at once.\n"
         "Exit status: 0 every program saved (--compare: every one the same); 1 the\n"
-        "run ended early or a program was not saved (--compare: not the same); 2 an\n"
-        "argument was rejected (the start after the end among them); 130 stopped.\n"
+        "run ended early, a program was not saved (--compare: not the same) or\n"
+        "standard output failed; 2 an argument was rejected before anything was\n"
+        "sent (the start after the end among them); 130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
@@ -147,10 +151,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    openClosedStandardStreams();
+int runProgram(int argc, char** argv) {
     const std::string program = kelvara::framework::applicationTitle();
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
@@ -217,4 +218,11 @@ int main(int argc, char** argv) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }
     return exitStatus(outcome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    openClosedStandardStreams();
+    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -13,6 +13,7 @@
 #include "app/cli/port_report.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/send_console_front_end.h"
+#include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/version_text.h"
 #include "platform/file/standard_streams.h"
@@ -79,8 +80,10 @@ void printUsage() {
         "      --verify      once a file has gone out and its pause is over, read its\n"
         "                    slot back and compare it with what was sent; a slot that\n"
         "                    differs is reported and makes the exit status 1\n"
-        "      --in=NAME     the MIDI input whose name holds NAME, in any case\n"
-        "      --out=NAME    the MIDI output whose name holds NAME, in any case\n"
+        "      --in=NAME     the MIDI input named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
+        "      --out=NAME    the MIDI output named NAME, or the one whose name holds\n"
+        "                    it, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a send\n"
         "                    would open, and exit\n"
         "  -q, --quiet       say only what went wrong, and the summary at the end\n"
@@ -93,8 +96,8 @@ void printUsage() {
         "Ctrl-C, SIGTERM and SIGHUP stop after the file in hand; a second one ends\n"
         "the program at once.\n"
         "Exit status: 0 every file sent (and, with --verify, read back as sent); 1\n"
-        "some file not sent (or not read back as sent); 2 an argument was rejected;\n"
-        "130 stopped.\n"
+        "some file not sent (or not read back as sent) or standard output failed; 2\n"
+        "an argument was rejected before anything was sent; 130 stopped.\n"
         "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-send(1)).\n",
         title().c_str(), kProgramRange.min, kProgramRange.max, kelvara::restore::kLongestPauseMs,
@@ -153,10 +156,7 @@ int exitStatus(const SendOutcome& outcome) {
     return outcome.allSent() && outcome.mismatchCount() == 0 ? kExitSent : kExitNotAllSent;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    openClosedStandardStreams();
+int runProgram(int argc, char** argv) {
     const ParsedArguments arguments =
         kelvara::cli::parseArguments(kOptions, std::vector<std::string>(argv + 1, argv + argc));
     if (!arguments.accepted()) {
@@ -212,4 +212,11 @@ int main(int argc, char** argv) {
     kelvara::cli::endProgress();
     printSummary(outcome);
     return exitStatus(outcome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    openClosedStandardStreams();
+    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -10,8 +10,10 @@
 namespace kelvara::cli {
 
 // "saved 18 of 20 programs; not saved: 4, 9"; "saved 3 of 20 programs; not
-// reached: 4-20" after a stop. Empty when the run ended before its first
-// program (a rejected argument, a port or a destination refused).
+// reached: 4-20" after a stop; "saved 0 of 3 programs; not reached: 1-3"
+// when a run that opened its ports ended before its first program (a
+// destination refused, a stop in the flush). Empty when it ended before
+// (a rejected argument, a port refused).
 std::string retrievalSummary(const retrieval::RunOutcome& outcome, std::uint32_t startProgram);
 
 // The same for a comparison with a backup folder: "compared 20 programs: 17

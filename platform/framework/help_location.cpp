@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #ifndef KELVARA_HELP_DIR_FROM_BIN
-#define KELVARA_HELP_DIR_FROM_BIN "../share/doc/kelvara"
+#define KELVARA_HELP_DIR_FROM_BIN "../share/kelvara"
 #endif
 
 namespace kelvara::framework {

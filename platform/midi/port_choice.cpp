@@ -18,29 +18,38 @@ bool holds(std::string_view text, const std::string& loweredNeedle) {
     return lowered(text).find(loweredNeedle) != std::string::npos;
 }
 
-bool named(const PortInfo& port, const std::string& loweredWanted) {
-    if (holds(port.name, loweredWanted))
-        return true;
-    return std::any_of(port.aliases.begin(), port.aliases.end(),
-                       [&](const std::string& alias) { return holds(alias, loweredWanted); });
+bool is(std::string_view text, const std::string& loweredName) {
+    return lowered(text) == loweredName;
+}
+
+// The port's name or one of its aliases passes `test`.
+template <typename Test>
+bool anyName(const PortInfo& port, Test test) {
+    return test(port.name) || std::any_of(port.aliases.begin(), port.aliases.end(),
+                                          [&](const std::string& alias) { return test(alias); });
 }
 
 // The ports a run may take: by name when one is wanted, else every one but
 // the loopbacks; never our own.
 std::vector<std::size_t> candidates(const std::vector<PortInfo>& ports, std::string_view wanted) {
-    const std::string needle = lowered(wanted);
+    if (!wanted.empty())
+        return portsNamed(ports, wanted);
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        const PortInfo& port = ports[i];
-        if (port.ownPort)
-            continue;
-        if (needle.empty() ? !port.loopback : named(port, needle))
+        if (!ports[i].ownPort && !ports[i].loopback)
             out.push_back(i);
     }
     return out;
 }
 
-std::string problemWith(const std::vector<PortInfo>& ports, std::string_view wanted) {
+std::string problemWith(const std::vector<PortInfo>& ports, std::string_view wanted,
+                        const std::vector<std::size_t>& named) {
+    if (named.size() > 1) {
+        std::string names;
+        for (std::size_t index : named) names += (names.empty() ? "" : ", ") + ports[index].name;
+        return "'" + std::string(wanted) + "' names " + std::to_string(named.size()) + " ports (" +
+               names + "); give the whole name of one";
+    }
     const std::string others = namesOf(ports);
     if (others.empty())
         return "no ports";
@@ -57,6 +66,22 @@ std::size_t best(const std::vector<PortInfo>& ports, const std::vector<std::size
 }
 
 }  // namespace
+
+std::vector<std::size_t> portsNamed(const std::vector<PortInfo>& ports, std::string_view wanted) {
+    const std::string name = lowered(wanted);
+    const auto matching = [&](auto test) {
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            if (!ports[i].ownPort && anyName(ports[i], test))
+                out.push_back(i);
+        }
+        return out;
+    };
+    if (auto whole = matching([&](std::string_view text) { return is(text, name); });
+        !whole.empty())
+        return whole;
+    return matching([&](std::string_view text) { return holds(text, name); });
+}
 
 bool isLoopbackName(std::string_view name) {
     const std::string text = lowered(name);
@@ -79,12 +104,17 @@ std::string namesOf(const std::vector<PortInfo>& ports) {
 PortChoice choosePorts(const std::vector<PortInfo>& inputs, const std::vector<PortInfo>& outputs,
                        std::string_view wantedInput, std::string_view wantedOutput) {
     PortChoice choice;
-    const std::vector<std::size_t> ins = candidates(inputs, wantedInput);
-    const std::vector<std::size_t> outs = candidates(outputs, wantedOutput);
-    if (ins.empty())
-        choice.inputProblem = problemWith(inputs, wantedInput);
-    if (outs.empty())
-        choice.outputProblem = problemWith(outputs, wantedOutput);
+    std::vector<std::size_t> ins = candidates(inputs, wantedInput);
+    std::vector<std::size_t> outs = candidates(outputs, wantedOutput);
+    // A name is one port's, or none: never the first of several.
+    if (ins.empty() || (!wantedInput.empty() && ins.size() > 1)) {
+        choice.inputProblem = problemWith(inputs, wantedInput, ins);
+        ins.clear();
+    }
+    if (outs.empty() || (!wantedOutput.empty() && outs.size() > 1)) {
+        choice.outputProblem = problemWith(outputs, wantedOutput, outs);
+        outs.clear();
+    }
 
     // An input and an output of one device: a device that answers, rather
     // than a program that only listens. Hardware pairs first.

@@ -35,14 +35,15 @@ std::shared_ptr<StandardService> serviceOver(std::unique_ptr<MidiDriver> driver)
     return std::make_shared<StandardService>(std::move(driver));
 }
 
-std::shared_ptr<MidiService> simulatedService() {
+std::shared_ptr<MidiService> simulatedService(const PortSelection& selection) {
     const char* text = std::getenv("KELVARA_SIM");
     std::string error;
     const auto options = sim::parseSimOptions(text != nullptr ? text : "", &error);
     if (!options)
         return refusing("KELVARA_SIM: " + error);
     const std::shared_ptr<platform::Clock> clock = platform::sharedClock();
-    auto service = serviceOver(std::make_unique<SimDriver>(*options, clock));
+    auto service = serviceOver(
+        std::make_unique<SimDriver>(*options, clock, selection.input, selection.output));
     // On a clock whose time moves only when asked, it moves once the
     // notifications in flight have been delivered: the simulated device then
     // runs the same way every time. The system clock ignores this.
@@ -59,7 +60,7 @@ std::shared_ptr<MidiService> simulatedService() {
 std::shared_ptr<MidiService> createService(const PortSelection& selection) {
     const std::string& driver = selection.driver;
     if (driver == "sim")
-        return simulatedService();
+        return simulatedService(selection);
     auto jack = [&] {
         return std::make_unique<JackDriver>(selection.input, selection.output, kJackClientBase);
     };

@@ -1,15 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the program's icons as PNG files beside this script.
+"""Draws the window's icon, 129.png, beside this script: a 32x32 square cut
+by its diagonals into four triangles, yellow at the top, red at the bottom,
+blue left and right, with dark lines along the diagonals.
 
-129.png     the window icon: a 32x32 square cut by its diagonals into four
-            triangles, yellow at the top, red at the bottom, blue left and
-            right, with dark lines along the diagonals.
-hicolor/kelvara-N.png
-            the window icon drawn at N by N for the desktop's icon theme, N one
-            of HICOLOR_SIZES; the lines keep the width they have in
-            kelvara.svg (1/32 of the side), so 32 is 129.png again.
+The desktop's icon (the icon theme's hicolor/kelvara-N.png) is another
+drawing, kelvara.svg, rendered by render_icons.sh.
 
-Only the standard library is used; run it again after changing a drawing.
+Only the standard library is used; run it again after changing the drawing.
 """
 import math
 import os
@@ -20,8 +17,6 @@ BLACK = (0, 0, 0, 255)
 YELLOW = (255, 255, 0, 255)
 RED = (255, 0, 0, 255)
 BLUE = (0, 0, 255, 255)
-
-HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def write_png(path, pixels):
@@ -62,6 +57,3 @@ def app_icon(size=32):
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "129.png"), app_icon())
-    os.makedirs(os.path.join(here, "hicolor"), exist_ok=True)
-    for size in HICOLOR_SIZES:
-        write_png(os.path.join(here, "hicolor", f"kelvara-{size}.png"), app_icon(size))

@@ -68,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         return static_cast<unsigned char>(received[offset]);
     };
 
-    static constexpr unsigned char kHeader[] = {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42};
+    // The maker's id, never the two bytes after it; the marker; at least up
+    // to the name field; a whole message.
     const bool whole = length > 0 && at(length - 1) == 0xF7;
-    const bool headed = length >= 10 && std::equal(std::begin(kHeader), std::end(kHeader),
-                                                   received.begin(), [](unsigned char h, char r) {
-                                                       return h == static_cast<unsigned char>(r);
-                                                   });
-    check(isProgramDump(block) == (headed && whole));
+    const bool devices = length >= 5 && at(0) == 0xF0 && at(1) == 0 && at(2) == 0 && at(3) == 0x10;
+    const bool dump = devices && length >= 13 && at(6) == 0x42;
+    check(isProgramDump(block) == (dump && whole));
     check(isProgramDump(block, dumpProgramNumber(block)) == isProgramDump(block));
-    check(isDeviceMessage(block) ==
-          (length >= 5 && at(0) == 0xF0 && at(1) == 0 && at(2) == 0 && at(3) == 0x10 && whole));
+    check(isAlgorithmPacket(block) == (devices && whole && !isProgramDump(block)));
+    const MessageFault fault = programDumpFault(block);
+    check(fault.offset < std::max<DWORD>(length, 1));
     check(needsAlgorithmPacket(block) == (length > 10 && at(10) < 0x40));
     const std::uint16_t number = dumpProgramNumber(block);
     check(number >= 1 && number <= 384);

@@ -46,9 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Bytes& dump = split.messages.front();
-    check(dump.size() >= kShortestDump);
-    check(std::equal(kelvara::retrieval::kProgramDumpHeader.begin(),
-                     kelvara::retrieval::kProgramDumpHeader.end(), dump.begin()));
+    check(dump.size() >= kelvara::retrieval::kShortestDump);
+    check(kelvara::retrieval::isProgramDump(ConstDumpView(dump).block()));
     const bool packet = kelvara::retrieval::needsAlgorithmPacket(ConstDumpView(dump).block());
     check(split.messages.size() == (packet ? 2u : 1u));
 

@@ -2,14 +2,16 @@
 # Installs the build tree into a scratch prefix and checks what a desktop and
 # a packager look at: the desktop entry and the metainfo pass their
 # validators and belong together, every program has a manual page that
-# renders without warnings, and the icon theme has each size it is given.
-#   check_install.sh BUILD_DIR SCRATCH_PARENT "SIZE;SIZE;..."
+# renders without warnings, the icon theme has each size it is given, and
+# the programs run on system libraries alone.
+#   check_install.sh BUILD_DIR SCRATCH_PARENT "SIZE;SIZE;..." SOURCE_DIR
 # Exits 77 (skipped) when a validator is missing.
 set -uo pipefail
 
 build=$1
 parent=$2
 IFS=';' read -r -a sizes <<<"$3"
+source_dir=$4
 
 for tool in desktop-file-validate appstreamcli man; do
   if ! command -v "$tool" >/dev/null; then
@@ -48,6 +50,11 @@ else
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
   icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+  # The desktop matches the window to the entry by its class, which the
+  # program sets to the entry's id.
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+  [ "$wm_class.desktop" = "$(basename "$desktop")" ] ||
+    fail "StartupWMClass '$wm_class' is not the desktop entry's id"
 fi
 
 # The metainfo: valid alone (information-level issues fail too, pedantic hints
@@ -58,15 +65,23 @@ if [ ${#metainfos[@]} -ne 1 ] || [ ! -f "${metainfos[0]}" ]; then
 else
   appstreamcli validate --no-net --pedantic --strict "${metainfos[0]}" || fail "appstreamcli validate"
   appstreamcli validate-tree --no-net --pedantic --strict "$prefix" || fail "appstreamcli validate-tree"
+  # Its screenshots are the README's pictures, published from docs/.
+  shots=$(sed -n 's|.*<image>.*/docs/\([^<]*\)</image>.*|\1|p' "${metainfos[0]}")
+  [ -n "$shots" ] || fail "the metainfo shows no picture of docs/"
+  for shot in $shots; do
+    [ -f "$source_dir/docs/$shot" ] || fail "the metainfo shows docs/$shot, which is not in the tree"
+  done
+  [ "$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "${metainfos[0]}").desktop" = "$(basename "${desktop:-}")" ] ||
+    fail "the metainfo's id is not the desktop entry's"
 fi
 
 # A manual page for every installed program, and only for those.
 for program in "$prefix"/bin/*; do
   name=$(basename "$program")
-  [ -f "$share/man/man1/$name.1" ] || fail "no manual page for $name"
+  [ -f "$share/man/man1/$name.1.gz" ] || fail "no manual page for $name"
 done
-for page in "$share"/man/man1/*.1; do
-  name=$(basename "$page" .1)
+for page in "$share"/man/man1/*; do
+  name=$(basename "$page" .1.gz)
   [ -x "$prefix/bin/$name" ] || fail "manual page $name.1 for a program that is not installed"
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man -l $name.1: $warnings"
@@ -93,7 +108,28 @@ done
 svg=$icons/scalable/apps/${icon_name:-kelvara}.svg
 grep -q '<svg ' "$svg" 2>/dev/null || fail "no scalable SVG icon"
 
-[ -f "$share/doc/kelvara/kelvara.html" ] || fail "no help page"
+[ -f "$share/kelvara/kelvara.html" ] || fail "no help page in share/kelvara"
+for doc in copyright changelog.gz; do
+  [ -f "$share/doc/kelvara/$doc" ] || fail "no $doc in share/doc/kelvara"
+done
+
+# The programs link the project's libraries statically: no library of ours
+# is installed, and no program needs one or sets a library search path (a
+# RUNPATH, whose empty entries the loader takes as the current folder). The
+# dialog program exports the members of its MIDI port classes by name.
+if [ -d "$prefix/lib" ] && [ -n "$(find "$prefix/lib" -type f)" ]; then
+  fail "libraries installed: $(find "$prefix/lib" -type f | tr '\n' ' ')"
+fi
+for program in "$prefix"/bin/*; do
+  name=$(basename "$program")
+  dynamic=$(readelf -d "$program" 2>&1) || { fail "readelf -d $name: $dynamic"; continue; }
+  ! grep -q 'RPATH\|RUNPATH' <<<"$dynamic" || fail "$name sets a library search path: $(grep 'RPATH\|RUNPATH' <<<"$dynamic")"
+  ! grep -q 'Shared library: \[libkelvara' <<<"$dynamic" || fail "$name needs a library of the project"
+done
+exported=$(nm -D --defined-only "$prefix/bin/kelvara" 2>/dev/null)
+for class in WinMIDIIn WinMIDIOut; do
+  grep -q "_ZN${#class}${class}C1E" <<<"$exported" || fail "kelvara does not export the members of $class"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

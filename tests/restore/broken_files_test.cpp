@@ -3,6 +3,7 @@
 // it and what is wrong, and nothing of it reaches the device, while the good
 // file sent beside it goes out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -103,13 +104,31 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"a line end after the dump", joined({dumpOf(1), Bytes{0x0A}}),
                    sendTexts::outsideMessage(kDump1, 0x0A)},
         BrokenFile{"an acknowledgement first", joined({sim::acknowledgement(0), dumpOf(1)}),
-                   sendTexts::kNotAProgramFile},
-        BrokenFile{"a dump request", sim::dumpRequest(1), sendTexts::kNotAProgramFile},
+                   sendTexts::notADump(6, 0x7F)},
+        BrokenFile{"a dump request", sim::dumpRequest(1), sendTexts::notADump(6, 0x01)},
         BrokenFile{"another maker's message", sim::unrelatedMessage(0),
-                   sendTexts::kNotAProgramFile},
+                   sendTexts::notTheDevices(1, 0x7D)},
         BrokenFile{"a dump too short",
                    {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0x00, 0x00, 0x40, 0xF7},
                    sendTexts::dumpTooShort(12)},
+        BrokenFile{"a dump of 10 bytes, as once saved",
+                   {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0x00, 0xF7},
+                   sendTexts::dumpTooShort(10)},
+        BrokenFile{"another program's dump as the packet", joined({dumpOf(2), dumpOf(3)}),
+                   sendTexts::packetIsADump(kDump2)},
+        BrokenFile{"a GM reset as the packet",
+                   joined({dumpOf(2), Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}}),
+                   sendTexts::packetNotTheDevices(kDump2, kDump2 + 1, 0x7E)},
+        BrokenFile{"an empty message as the packet", joined({dumpOf(2), Bytes{0xF0, 0xF7}}),
+                   sendTexts::packetNotTheDevices(kDump2, kDump2 + 1, 0xF7)},
+        BrokenFile{"another maker's packet", joined({dumpOf(2), withByteAt(packetOf(2), 3, 0x11)}),
+                   sendTexts::packetNotTheDevices(kDump2, kDump2 + 3, 0x11)},
+        BrokenFile{"bank byte 0x05", withByteAt(dumpOf(1), 7, 0x05),
+                   sendTexts::noSuchSlot(0x05, 0x00)},
+        BrokenFile{"program 256", withByteAt(withByteAt(dumpOf(1), 7, 0x01), 8, 0x7F),
+                   sendTexts::noSuchSlot(0x01, 0x7F)},
+        BrokenFile{"program 201", withByteAt(withByteAt(dumpOf(1), 7, 0x01), 8, 0x48),
+                   sendTexts::noSuchSlot(0x01, 0x48)},
         BrokenFile{"a dump without the packet it calls for", dumpOf(2), sendTexts::kPacketMissing},
         BrokenFile{"a message after a dump that calls for no packet",
                    joined({dumpOf(1), packetOf(2)}), sendTexts::extraMessages(1, false)},
@@ -123,17 +142,40 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A unit set to another device or model number sends other bytes at 4 and
+// 5; its files go back as they are. A dump that names no slot of the
+// device goes to the one given.
+TEST_F(BrokenFiles, OnlyTheMakersIdCountsAndAGivenSlotStandsForAMissingOne) {
+    useDevice("instant");
+    const std::string otherUnit = file("unit 5.gsp-2101", withByteAt(dumpOf(1), 4, 0x05));
+    const std::string noSlot = file("bank 5.gsp-2101", withByteAt(dumpOf(3), 7, 0x05));
+
+    EXPECT_TRUE(send({otherUnit}).allSent()) << frontEnd.boxes.front();
+    const SendOutcome outcome = send({noSlot}, 42);
+
+    EXPECT_TRUE(outcome.allSent());
+    EXPECT_EQ(outcome.files[0].program, 42u);
+    EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{});
+}
+
 TEST_F(BrokenFiles, UnreadableFilesAreRefusedWithTheSystemsReason) {
     useDevice("instant");
     const std::string missing = scratch.file("missing.gsp-2101");
+    // A FIFO that no one writes would block an open for good.
+    const std::string fifo = scratch.file("fifo.gsp-2101");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
 
-    const SendOutcome outcome = send({missing, scratch.path().string()});
+    const SendOutcome outcome =
+        send({missing, scratch.path().string(), fifo, "/dev/null", "/dev/zero"});
 
     EXPECT_EQ(
         frontEnd.boxes,
         (std::vector<std::string>{
             "Error: " + sendTexts::unableToRead(missing, std::strerror(ENOENT)),
-            "Error: " + sendTexts::unableToRead(scratch.path().string(), std::strerror(EISDIR))}));
+            "Error: " + sendTexts::unableToRead(scratch.path().string(), std::strerror(EISDIR)),
+            "Error: " + sendTexts::unableToRead(fifo, "not a regular file"),
+            "Error: " + sendTexts::unableToRead("/dev/null", "not a regular file"),
+            "Error: " + sendTexts::unableToRead("/dev/zero", "not a regular file")}));
     EXPECT_EQ(outcome.ending, SendOutcome::Ending::NothingToSend);
     EXPECT_EQ(outcome.sentCount(), 0u);
     EXPECT_EQ(received(), 0u);

@@ -57,11 +57,15 @@ TEST_F(SendRun, EachMessageIsWaitedForUntilItHasGoneOutThenThePauseFollows) {
     content.insert(content.end(), packet.begin(), packet.end());
     const std::string path = file("two messages.gsp-2101", content);
 
+    const std::uint32_t start = clock->now();
     ASSERT_TRUE(send({path}).allSent());
+    // The pause between the two; none after the last message.
     EXPECT_EQ(frontEnd.between(sendTexts::sending(path, 2), sendTexts::sent(path, 2)),
-              cableMs(dump.size()) + 150 + cableMs(packet.size()) + 150);
-    EXPECT_EQ(frontEnd.events, (std::vector<std::string>{"confirm 1", "sending 1", "progress 0/1",
-                                                         "progress 1/1", "pump", "sending 0"}));
+              cableMs(dump.size()) + 150 + cableMs(packet.size()));
+    EXPECT_EQ(clock->now() - start, cableMs(dump.size()) + 150 + cableMs(packet.size()));
+    EXPECT_EQ(frontEnd.events,
+              (std::vector<std::string>{"confirm 1", "sending 1", "progress 0/1", "pump",
+                                        "progress 1/1", "pump", "sending 0"}));
     EXPECT_EQ(sim->deviceNotes().size(), 1u);
 
     frontEnd.statuses.clear();
@@ -76,7 +80,10 @@ TEST_F(SendRun, StopEndsTheSendAfterTheFileInHand) {
     const std::vector<std::string> files{file("one.gsp-2101", sentFor(1)),
                                          file("two.gsp-2101", sentFor(2)),
                                          file("three.gsp-2101", sentFor(3))};
-    frontEnd.onPump = [](unsigned) { g_stopRequested = 1; };
+    frontEnd.onPump = [](unsigned pumps) {
+        if (pumps == 2)  // after the first file
+            g_stopRequested = 1;
+    };
 
     const SendOutcome outcome = send(files, 42);
 
@@ -91,6 +98,46 @@ TEST_F(SendRun, StopEndsTheSendAfterTheFileInHand) {
     // The device heard the first file and nothing of the others.
     EXPECT_EQ(received(), sentFor(1).size());
     EXPECT_EQ(sim->deviceNotes().size(), 1u);
+}
+
+// A stop that came while the files were read or the output opened (a
+// signal is seen at the first pump) sends nothing.
+TEST_F(SendRun, AStopBeforeTheFirstFileSendsNothing) {
+    useDevice("instant");
+    const std::vector<std::string> files{file("one.gsp-2101", sentFor(1)),
+                                         file("two.gsp-2101", sentFor(2))};
+    frontEnd.onPump = [](unsigned) { g_stopRequested = 1; };
+
+    const SendOutcome outcome = send(files);
+
+    EXPECT_EQ(outcome.ending, Ending::Stopped);
+    EXPECT_EQ(frontEnd.statuses, std::vector<std::string>{sendTexts::stoppedBefore(files[0])});
+    EXPECT_EQ(outcome.files[0].reason, sendTexts::kNotSentStopped);
+    EXPECT_EQ(outcome.files[1].reason, sendTexts::kNotSentStopped);
+    EXPECT_EQ(received(), 0u);
+    EXPECT_EQ(frontEnd.events.back(), "sending 0");
+}
+
+// A long pause between files ends at Stop, within a slice of it.
+TEST_F(SendRun, StopEndsTheLongPauseBeforeTheNextFile) {
+    useDevice("instant");
+    const std::vector<std::string> files{file("one.gsp-2101", sentFor(1)),
+                                         file("two.gsp-2101", sentFor(3))};
+    const std::uint32_t start = clock->now();
+    frontEnd.onPump = [&](unsigned) {
+        if (clock->now() - start >= 1000)
+            g_stopRequested = 1;
+    };
+
+    const SendOutcome outcome = send(files, 0, 20000);
+
+    EXPECT_EQ(outcome.ending, Ending::Stopped);
+    EXPECT_EQ(frontEnd.statuses.back(), sendTexts::stopped(files[0]));
+    EXPECT_TRUE(outcome.files[0].sent);
+    EXPECT_EQ(outcome.files[1].reason, sendTexts::kNotSentStopped);
+    EXPECT_GE(clock->now() - start, 1000u);
+    EXPECT_LE(clock->now() - start, 1050u);
+    EXPECT_EQ(received(), sentFor(1).size());
 }
 
 TEST_F(SendRun, TheLongestMessageAFileMayHoldGoesOutWholeAndComesBack) {

@@ -34,8 +34,10 @@ TEST_F(SendVerify, ASlotThatHoldsWhatWasSentIsVerified) {
     EXPECT_TRUE(frontEnd.boxes.empty());
     EXPECT_EQ(frontEnd.statuses.front(), sendTexts::sending(two, 9));
     EXPECT_EQ(frontEnd.statuses.back(), sendTexts::verified(two, 9));
-    // The read-back comes once the pause after the last message is over.
-    EXPECT_EQ(frontEnd.between(sendTexts::sent(two, 9), sendTexts::readingBack(two, 9)), 0u);
+    // The read-back comes once the pause after the last message is over
+    // (a send that reads nothing back has no pause there).
+    EXPECT_EQ(frontEnd.between(sendTexts::sent(two, 9), sendTexts::readingBack(two, 9)),
+              restore::kDefaultPauseMs);
     EXPECT_GE(frontEnd.between(sendTexts::sending(two, 9), sendTexts::readingBack(two, 9)),
               2 * restore::kDefaultPauseMs);
 }

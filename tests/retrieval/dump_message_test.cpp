@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "tests/support/test_block.h"
 
@@ -30,25 +31,38 @@ TEST(DumpRequest, AddressesTheLowEightBitsOfTheZeroBasedIndex) {
     }
 }
 
-// The device's dump of the program asked: its whole fixed header, that
-// program's bank and number bytes, and a whole message (F7 last).
-TEST(ProgramDump, IsTheDevicesWholeHeaderForTheProgramAsked) {
+// The device's dump of the program asked: F0, the maker's id, the dump
+// marker, that program's bank and number bytes, and a whole message (F7
+// last). Bytes 4 and 5, a device and model number a unit may be set to, are
+// not compared.
+TEST(ProgramDump, IsTheMakersDumpMarkerForTheProgramAsked) {
     TestBlock dump(TestBlock::dumpBytes(40, 0x01, 0x47));
     EXPECT_TRUE(isProgramDump(dump.header()));
     EXPECT_TRUE(isProgramDump(dump.header(), 200));
     EXPECT_FALSE(isProgramDump(dump.header(), 199));
     EXPECT_FALSE(isProgramDump(dump.header(), 72));  // the same number byte in the lower bank
 
-    // Every header byte counts, not the marker alone.
-    const std::pair<DWORD, unsigned char> changed[] = {
-        {0, 0xF1}, {1, 0x01}, {2, 0x01}, {3, 0x11}, {4, 0x01},
-        {5, 0x40}, {6, 0x41}, {6, 0x43}, {6, 0xC2},
+    using Kind = MessageFault::Kind;
+    struct Changed {
+        DWORD offset;
+        unsigned char value;
+        Kind fault;  // None: still a dump
     };
-    for (const auto& [offset, value] : changed) {
+    const Changed cases[] = {
+        {0, 0xF1, Kind::NoF0},       {1, 0x01, Kind::OtherMaker}, {2, 0x01, Kind::OtherMaker},
+        {3, 0x11, Kind::OtherMaker}, {4, 0x01, Kind::None},       {4, 0x7F, Kind::None},
+        {5, 0x40, Kind::None},       {5, 0x00, Kind::None},       {6, 0x41, Kind::NotADump},
+        {6, 0x43, Kind::NotADump},   {6, 0xC2, Kind::NotADump},   {39, 0x00, Kind::Cut},
+    };
+    for (const auto& c : cases) {
         TestBlock block(TestBlock::dumpBytes(40, 0x01, 0x47));
-        block.header().lpData[offset] = static_cast<char>(value);
-        EXPECT_FALSE(isProgramDump(block.header())) << offset << ": " << int{value};
-        EXPECT_FALSE(isProgramDump(block.header(), 200)) << offset << ": " << int{value};
+        block.header().lpData[c.offset] = static_cast<char>(c.value);
+        const MessageFault fault = programDumpFault(block.header());
+        EXPECT_EQ(fault.kind, c.fault) << c.offset << ": " << int{c.value};
+        if (c.fault != Kind::None) {
+            EXPECT_EQ(fault.offset, c.offset);
+        }
+        EXPECT_EQ(isProgramDump(block.header(), 200), c.fault == Kind::None) << c.offset;
     }
     // Someone else's message that happens to hold 0x42 at offset 6.
     TestBlock foreign{0xF0, 0x7D, 0x01, 0x12, 0x6F, 0x40, 0x42,
@@ -56,36 +70,52 @@ TEST(ProgramDump, IsTheDevicesWholeHeaderForTheProgramAsked) {
     EXPECT_FALSE(isProgramDump(foreign.header()));
 }
 
-TEST(ProgramDump, IsAWholeMessage) {
+TEST(ProgramDump, IsAWholeMessageOfThirteenBytesAtLeast) {
     // Cut before its end, as a message longer than the receive buffer is.
     TestBlock cut(TestBlock::dumpBytes(40));
     cut.recorded(39);
     EXPECT_FALSE(isProgramDump(cut.header()));
     EXPECT_FALSE(isProgramDump(cut.header(), 1));
-    // Too short to hold the bank and number bytes before its F7.
-    TestBlock headerOnly{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0xF7};
-    EXPECT_FALSE(isProgramDump(headerOnly.header()));
-    TestBlock shortest{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0x00, 0xF7};
+    // Up to the name field, and one byte of it: the shortest dump.
+    TestBlock shortest(TestBlock::dumpBytes(13));
     EXPECT_TRUE(isProgramDump(shortest.header(), 1));
+    for (const std::size_t size : {12, 10, 9}) {
+        std::vector<unsigned char> bytes = TestBlock::dumpBytes(13);
+        bytes.resize(size - 1);
+        bytes.push_back(0xF7);
+        TestBlock tooShort(bytes);
+        EXPECT_EQ(programDumpFault(tooShort.header()).kind, MessageFault::Kind::TooShort) << size;
+        EXPECT_EQ(programDumpFault(tooShort.header()).offset, size);
+    }
 }
 
-TEST(DeviceMessage, StartsWithTheMakersIdAndEndsWithF7) {
+// What follows a dump that calls for it: a whole message of the same maker
+// that is not a program dump itself.
+TEST(AlgorithmPacket, IsTheMakersMessageAndNotADump) {
     TestBlock packet{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x43, 0x11, 0xF7};
-    EXPECT_TRUE(isDeviceMessage(packet.header()));
+    EXPECT_TRUE(isAlgorithmPacket(packet.header()));
+    TestBlock otherModel{0xF0, 0x00, 0x00, 0x10, 0x7F, 0x7F, 0x43, 0x11, 0xF7};
+    EXPECT_TRUE(isAlgorithmPacket(otherModel.header()));
     TestBlock shortest{0xF0, 0x00, 0x00, 0x10, 0xF7};
-    EXPECT_TRUE(isDeviceMessage(shortest.header()));
+    EXPECT_TRUE(isAlgorithmPacket(shortest.header()));
 
-    TestBlock foreign{0xF0, 0x7D, 0x01, 0x10, 0xF7};
-    EXPECT_FALSE(isDeviceMessage(foreign.header()));
+    using Kind = MessageFault::Kind;
+    TestBlock dump(TestBlock::dumpBytes(40, 0x00, 0x01));
+    EXPECT_EQ(algorithmPacketFault(dump.header()).kind, Kind::IsADump);
+    TestBlock gmReset{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    EXPECT_EQ(algorithmPacketFault(gmReset.header()).kind, Kind::OtherMaker);
+    EXPECT_EQ(algorithmPacketFault(gmReset.header()).offset, 1u);
+    TestBlock empty{0xF0, 0xF7};
+    EXPECT_EQ(algorithmPacketFault(empty.header()).kind, Kind::OtherMaker);
     TestBlock otherMaker{0xF0, 0x00, 0x00, 0x11, 0x00, 0xF7};
-    EXPECT_FALSE(isDeviceMessage(otherMaker.header()));
+    EXPECT_EQ(algorithmPacketFault(otherMaker.header()).offset, 3u);
     TestBlock tail{0x22, 0x33, 0xF7};  // the rest of a message cut at a buffer's end
-    EXPECT_FALSE(isDeviceMessage(tail.header()));
+    EXPECT_EQ(algorithmPacketFault(tail.header()).kind, Kind::NoF0);
     TestBlock cut{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x43, 0x11, 0xF7};
     cut.recorded(8);
-    EXPECT_FALSE(isDeviceMessage(cut.header()));
-    MIDIHDR empty{};
-    EXPECT_FALSE(isDeviceMessage(empty));
+    EXPECT_EQ(algorithmPacketFault(cut.header()).kind, Kind::Cut);
+    MIDIHDR none{};
+    EXPECT_FALSE(isAlgorithmPacket(none));
 }
 
 TEST(ProgramDump, NeverReadsPastTheRecordedBytes) {

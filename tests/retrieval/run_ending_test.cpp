@@ -30,7 +30,7 @@ TEST_F(RunEnding, CompletedRangeSavesEveryProgramAsTheDeviceSentIt) {
     EXPECT_EQ(frontEnd.events[1], "stop 1");
     EXPECT_EQ(frontEnd.events[frontEnd.events.size() - 2], "go 1");
     EXPECT_EQ(frontEnd.events.back(), "stop 0");
-    EXPECT_EQ(frontEnd.pumps, 8u);
+    EXPECT_EQ(frontEnd.pumps, 10u);  // before the flush, at its end, after each program
     EXPECT_EQ(midi::liveBlockBuffers(), 0);
 }
 
@@ -148,7 +148,7 @@ TEST_F(RunEnding, SilentDeviceGivesNoResponseAfterTheDiscardAndReplyWaits) {
     EXPECT_GE(waited, 10000u);
     EXPECT_LE(waited, 10400u);
     EXPECT_EQ(count(texts::retrieving(2)), 0u);
-    EXPECT_EQ(frontEnd.pumps, 0u);
+    EXPECT_EQ(frontEnd.pumps, 2u);  // the flush's only
     EXPECT_TRUE(frontEnd.goEnabled);
     EXPECT_FALSE(frontEnd.stopEnabled);
     EXPECT_TRUE(scratch.entries().empty());
@@ -180,7 +180,7 @@ TEST_F(RunEnding, StopFinishesTheProgramInHandAndSendsNoMoreRequests) {
     useDevice("instant");
     frontEnd.endText = "5";
     frontEnd.onPump = [](unsigned pumps) {
-        if (pumps == 2)
+        if (pumps == 4)  // after program 2
             g_stopRequested = 1;
     };
 
@@ -197,12 +197,48 @@ TEST_F(RunEnding, StopFinishesTheProgramInHandAndSendsNoMoreRequests) {
 TEST_F(RunEnding, StopDuringTheLastProgramStillReportsTheAbort) {
     useDevice("instant");
     frontEnd.startText = frontEnd.endText = "5";
-    frontEnd.onPump = [](unsigned) { g_stopRequested = 1; };
+    frontEnd.onPump = [](unsigned pumps) {
+        if (pumps == 3)
+            g_stopRequested = 1;
+    };
 
     EXPECT_EQ(run().ending, Ending::Stopped);
     EXPECT_EQ(frontEnd.status, texts::aborted(5));
     EXPECT_EQ(sim->traffic().received, 10u);
 }
+
+// A stop that came before the run looked at its flag (a signal while the
+// ports opened, Stop pressed while a quiet flush waited) asks for nothing:
+// the flag is looked at before the flush and when it ends, quiet or not.
+class RunStoppedEarly : public RunFixture, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(RunStoppedEarly, AsksForNoProgram) {
+    const std::uint32_t pressedAtMs = GetParam();  // virtual time; seen at the next pump
+    useDevice("instant");
+    frontEnd.endText = "3";
+    const std::uint32_t start = clock->now();
+    frontEnd.onPump = [&](unsigned) {
+        if (clock->now() - start >= pressedAtMs)
+            g_stopRequested = 1;
+    };
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Stopped);
+    EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{texts::kFlushing, texts::aborted(1)}));
+    // Before the flush, or once its quiet second is over.
+    EXPECT_EQ(clock->now() - start, pressedAtMs == 0 ? 0u : 1000u);
+    EXPECT_EQ(sim->traffic().received, 0u);
+    EXPECT_TRUE(scratch.entries().empty());
+    // The run had its ports: its summary counts the range, none reached.
+    EXPECT_EQ(outcome.programsAsked, 3u);
+    EXPECT_EQ(outcome.programsSaved + outcome.programsNotSaved, 0u);
+    EXPECT_TRUE(frontEnd.goEnabled);
+    EXPECT_FALSE(frontEnd.stopEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileThePortsOpenedOrInAQuietFlush, RunStoppedEarly,
+                         ::testing::Values(0u, 300u));
 
 }  // namespace
 }  // namespace kelvara::test

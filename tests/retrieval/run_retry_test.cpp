@@ -46,7 +46,7 @@ TEST_F(RunRetry, ProgramWhoseBytesWereLostIsAskedForAgain) {
     EXPECT_EQ(count(texts::saved(fileOf(program).string())), 1u);
     EXPECT_EQ(readFile(fileOf(program)), sentFor(program));
     EXPECT_TRUE(frontEnd.boxes.empty());
-    EXPECT_EQ(frontEnd.pumps, 3u);  // once a program, retries included
+    EXPECT_EQ(frontEnd.pumps, 2u + 3u);  // the flush, then once a program, retries included
 }
 
 TEST_F(RunRetry, StatusesOfARetry) {

@@ -32,11 +32,11 @@ class TestBlock {
         std::vector<unsigned char> bytes(size, 0x55);
         const unsigned char header[] = {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42};
         std::copy(std::begin(header), std::end(header), bytes.begin());
-        bytes.back() = 0xF7;
         bytes[7] = bank;
         bytes[8] = number;
         bytes[10] = algorithm;
         bytes[12] = 0x0D;
+        bytes.back() = 0xF7;  // of 13 bytes, in place of the name's end
         return bytes;
     }
 

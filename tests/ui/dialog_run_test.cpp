@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 
 using kelvara::framework::IDCANCEL;
 using kelvara::framework::IDOK;
@@ -31,11 +32,25 @@ using kelvara::testing::typeInto;
 
 namespace {
 
-// Clicks a button from the event queue: at the run's first pump when it is
-// queued before Go.
-void clickLater(CRetrievalDlg& dlg, int id) {
+// Runs `action` from the event queue at the first pump after the run's
+// first request went out, with that program in hand. The run pumps before
+// its flush and when the flush ends too, where a Stop asks for no program.
+void onceAProgramIsInHand(QWidget* window, kelvara::midi::SimDriver& device,
+                          std::function<void()> action) {
     QMetaObject::invokeMethod(
-        dlg.GetSafeHwnd(), [&dlg, id] { button(dlg, id)->click(); }, Qt::QueuedConnection);
+        window,
+        [window, &device, action = std::move(action)] {
+            if (device.traffic().received == 0)
+                onceAProgramIsInHand(window, device, action);
+            else
+                action();
+        },
+        Qt::QueuedConnection);
+}
+
+// Clicks a button while program 1 is in hand, when it is queued before Go.
+void clickLater(CRetrievalDlg& dlg, kelvara::midi::SimDriver& device, int id) {
+    onceAProgramIsInHand(dlg.GetSafeHwnd(), device, [&dlg, id] { button(dlg, id)->click(); });
 }
 
 // The progress bar as "done/total".
@@ -46,13 +61,12 @@ QString progressOf(CRetrievalDlg& dlg) {
 
 // Presses an access key from the event queue, as the keyboard would; the
 // window is made the active one first, as access keys go to that one.
-void pressAltLater(CRetrievalDlg& dlg, Qt::Key key) {
+void pressAltLater(CRetrievalDlg& dlg, kelvara::midi::SimDriver& device, Qt::Key key) {
     QWidget* window = dlg.GetSafeHwnd();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    QMetaObject::invokeMethod(
-        window, [window, key] { QTest::keyClick(window, key, Qt::AltModifier); },
-        Qt::QueuedConnection);
+    onceAProgramIsInHand(window, device,
+                         [window, key] { QTest::keyClick(window, key, Qt::AltModifier); });
 }
 
 // What the screen shows of the window (the offscreen platform keeps what was
@@ -210,7 +224,7 @@ class DialogRunTest : public QObject {
         CRetrievalDlg dlg;
         runModal(dlg, [&] {
             prepare(dlg, "1", "5");
-            clickLater(dlg, IDC_STOP);
+            clickLater(dlg, m_device->driver(), IDC_STOP);
             button(dlg, IDC_GO)->click();
             QCOMPARE(progressOf(dlg), QStringLiteral("1/5"));
             dlg.EndDialog(IDOK);
@@ -235,7 +249,7 @@ class DialogRunTest : public QObject {
         };
         runModal(dlg, [&] {
             prepare(dlg, "1", "3");
-            clickLater(dlg, IDC_ABOUT);
+            clickLater(dlg, m_device->driver(), IDC_ABOUT);
             button(dlg, IDC_GO)->click();
             dlg.EndDialog(IDOK);
         });
@@ -274,7 +288,7 @@ class DialogRunTest : public QObject {
         QWidget* focusAfter = nullptr;
         runModal(dlg, [&] {
             prepare(dlg, "1", "3");
-            pressAltLater(dlg, static_cast<Qt::Key>(key));
+            pressAltLater(dlg, m_device->driver(), static_cast<Qt::Key>(key));
             focusBefore = dlg.GetSafeHwnd()->focusWidget();
             button(dlg, IDC_GO)->click();
             focusAfter = dlg.GetSafeHwnd()->focusWidget();
@@ -314,8 +328,8 @@ class DialogRunTest : public QObject {
         const auto ended = runModal(dlg, [&] {
             prepare(dlg, "1", "4");
             QWidget* window = dlg.GetSafeHwnd();
-            QMetaObject::invokeMethod(
-                window, [&] { kelvara::testing::stopOrEndBy(dlg, how); }, Qt::QueuedConnection);
+            onceAProgramIsInHand(window, m_device->driver(),
+                                 [&] { kelvara::testing::stopOrEndBy(dlg, how); });
             button(dlg, IDC_GO)->click();
         });
         m_clock->setSettleHook([s = &m_device->service()] { s->waitIdle(); });

@@ -118,6 +118,29 @@ class DialogSendTest : public QObject {
         QCOMPARE(contents(after), sent);
     }
 
+    // With the window menu's Verify Each Program on, the send reads each
+    // slot back: a device that stores something else is said in a box that
+    // names the file and the slot.
+    void withVerifyEachProgramTheSendReadsEachSlotBack() {
+        m_device.reset();
+        m_device = std::make_unique<SimulatedDevice>(m_clock, "instant,bad-store=1");
+        ScratchDirectory folder;
+        retrieve(folder, 1, 1, 0);
+        const std::string file = folder.file(*folder.entries().begin());
+
+        MessageBoxRecorder boxes;
+        auto chooser = kelvara::testing::ChooserAnswer::files({file});
+        CRetrievalDlg dlg;
+        runModal(dlg, [&] {
+            dlg.SendSysCommand(IDM_VERIFY);
+            dlg.SendSysCommand(IDM_SENDFILES);
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(boxes.boxes.size(), std::size_t{2});  // the question, then the read-back
+        QVERIFY(boxes.boxes[1].text.starts_with("Program #1 on the device differs from " + file +
+                                                " as sent, at byte "));
+    }
+
     // Broken files are named together before anything goes out; the
     // question names only the others, and only they are sent.
     void brokenFilesAreNamedInOneBoxAndTheOthersSent() {

@@ -62,6 +62,14 @@ std::vector<BackendPorts> jackServer() {
     return {jack};
 }
 
+// Two devices, the name of one held in the other's, the longer listed first.
+std::vector<BackendPorts> twoDevices() {
+    BackendPorts jack;
+    jack.backend = Backend::Jack;
+    jack.outputs = {port("xgsp2101:in", "xgsp2101"), port("gsp2101:in", "gsp2101")};
+    return {jack};
+}
+
 std::vector<std::string> texts(const kelvara::ui::PortRows& rows) {
     std::vector<std::string> shown;
     for (const auto& row : rows.rows) shown.push_back(row.text);
@@ -84,6 +92,8 @@ TEST(PortRows, ListsMarkAndSelect) {
     const std::string through = "Midi Through:Midi Through Port-0 14:0";
     const std::vector<std::string> desktopRows{
         "Default: ALSA: " + umc, "ALSA: " + through + " (loopback)", "ALSA: " + umc + " (default)"};
+    const std::vector<std::string> twoDevicesRows{"Default: xgsp2101:in", "xgsp2101:in (default)",
+                                                  "gsp2101:in"};
     const std::vector<std::string> jackRows{"Default: gsp2101:out", "Midi Through:out (loopback)",
                                             "gsp2101:out (default)"};
     const std::vector<RowsCase> cases{
@@ -119,6 +129,17 @@ TEST(PortRows, ListsMarkAndSelect) {
         {"JACK: Kelvara's own ports left out", jackServer(), "jack", true, "", jackRows, 0, ""},
         {"JACK: a whole name, any case", jackServer(), "auto", true, "GSP2101:OUT", jackRows, 2,
          "gsp2101:out"},
+        // The row a run would open, by the same rule.
+        {"JACK: a whole name over a longer one listed first", twoDevices(), "jack", false,
+         "gsp2101:in", twoDevicesRows, 2, "gsp2101:in"},
+        {"JACK: a part of two names selects neither",
+         twoDevices(),
+         "jack",
+         false,
+         "gsp2101",
+         {twoDevicesRows[0], twoDevicesRows[1], twoDevicesRows[2], "gsp2101 (names several ports)"},
+         3,
+         "gsp2101"},
     };
     for (const RowsCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -349,7 +349,7 @@ class ShellTest : public QObject {
         }
         QCOMPARE(boxes.boxes[0].detail, "Open the help page in a web browser:\n" + page);
         const std::string installed =
-            std::filesystem::path(dir + "/../share/doc/kelvara/" + applicationTitle() + ".html")
+            std::filesystem::path(dir + "/../share/kelvara/" + applicationTitle() + ".html")
                 .lexically_normal()
                 .string();
         QCOMPARE(boxes.boxes[1].detail,

@@ -122,6 +122,24 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{
             {"-a201"}, 2, rejected("--save-as", "Please enter an integer between 0 and 200."), {}},
         CommandLine{{"--start", "x", "--end", "999"}, 2, rejected("--start", kPositive), {}},
+        // A port name that matches none refuses the run on the simulated
+        // device too, as on every driver.
+        CommandLine{{"--in", "umc"},
+                    1,
+                    "kelvara-retrieve: Unable to initialize MIDI input driver.  Can't proceed: "
+                    "simulated device: no port named like 'umc' (there are: GSP-2101 "
+                    "(simulated))\n",
+                    {}},
+        CommandLine{{"--out", "umc"},
+                    1,
+                    "kelvara-retrieve: Unable to initialize MIDI output driver.  Can't proceed: "
+                    "simulated device: no port named like 'umc' (there are: GSP-2101 "
+                    "(simulated))\n",
+                    {}},
+        CommandLine{{"--in", "gsp-2101 (SIMULATED)", "--out", "simul", "-dDIR"},
+                    0,
+                    ran("saved 1 of 1 program"),
+                    {1}},
         // The start after the end is an argument the run cannot take too.
         CommandLine{{"-s", "6", "-e", "5"},
                     2,
@@ -146,6 +164,29 @@ TEST(Retrieve, HelpAndVersion) {
     EXPECT_EQ(version.out[0], "kelvara-retrieve 1.0.0.1");
     EXPECT_TRUE(version.out[1].starts_with("Copyright (C) ")) << version.out[1];
     EXPECT_TRUE(version.out[2].starts_with("License ")) << version.out[2];
+}
+
+// Standard output on a full device: every output said to have failed, and
+// status 1, whatever the program had to say; the run saved its programs.
+TEST(Retrieve, AFailedStandardOutputIsAWriteError) {
+    ScratchDirectory folder;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"-V"},
+                                                 {"--list-ports"},
+                                                 {"-e2", "-d", folder.path().string() + "/"}}) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                         KELVARA_RETRIEVE_PROGRAM};
+        command.insert(command.end(), args.begin(), args.end());
+        const RunResult result = runToEnd(command);
+        EXPECT_EQ(result.exitStatus, 1);
+        // With the reason when the last write is the one that failed.
+        const std::string said = "kelvara-retrieve: write error";
+        EXPECT_TRUE(result.err.ends_with(said + ": No space left on device\n") ||
+                    result.err.ends_with(said + "\n"))
+            << result.err;
+    }
+    EXPECT_EQ(folder.entries().size(), 2u);
 }
 
 TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
@@ -304,7 +345,8 @@ TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
         retrieve({"--end", "3", "--dest", folder.path().string() + "/not-there/"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "kelvara-retrieve: The destination folder " + folder.path().string() +
-                              "/not-there does not exist.\n");
+                              "/not-there does not exist.\n"
+                              "kelvara-retrieve: saved 0 of 3 programs; not reached: 1-3\n");
     EXPECT_EQ(result.out, std::vector<std::string>{});
 }
 

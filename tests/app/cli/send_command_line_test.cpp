@@ -90,6 +90,27 @@ TEST(Send, HelpAndVersion) {
     EXPECT_TRUE(version.out[2].starts_with("License ")) << version.out[2];
 }
 
+// Standard output on a full device: every output said to have failed, and
+// status 1, whatever the program had to say; the file went out all the same.
+TEST(Send, AFailedStandardOutputIsAWriteError) {
+    ScratchDirectory folder;
+    const std::string one = writeBytes(folder, "one.gsp-2101", sentFor(1));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-V"}, {"--list-ports"}, {"-p0", one}}) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                         KELVARA_SEND_PROGRAM};
+        command.insert(command.end(), args.begin(), args.end());
+        const RunResult result = runToEnd(command);
+        EXPECT_EQ(result.exitStatus, 1);
+        // With the reason when the last write is the one that failed.
+        const std::string said = "kelvara-send: write error";
+        EXPECT_TRUE(result.err.ends_with(said + ": No space left on device\n") ||
+                    result.err.ends_with(said + "\n"))
+            << result.err;
+    }
+}
+
 TEST(Send, SentFilesPrintTheirStatusesAndExitZero) {
     ScratchDirectory folder;
     writeBytes(folder, "one.gsp-2101", sentFor(1));

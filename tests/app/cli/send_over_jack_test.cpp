@@ -122,6 +122,30 @@ TEST_F(SendOverJack, APacketLargerThanOneChunkArrivesWholeAndComesBack) {
     EXPECT_EQ(readFile(programFile(dest, 2, 60)), expected);
 }
 
+// A backup proved over JACK: --verify outvotes a byte the device changed in
+// its first answer, a send --verify reads its slot back, and --compare then
+// names the slot the restore changed.
+TEST_F(SendOverJack, AVerifiedBackupARestoreReadBackAndACompare) {
+    startDevice("instant,flip=2");
+    ScratchDirectory folder;
+    const std::string dir = folder.path().string();
+    const RunResult backup =
+        runToEnd({KELVARA_RETRIEVE_PROGRAM, "-e3", "--verify", "-d", dir + "/"});
+    ASSERT_EQ(backup.exitStatus, 0) << backup.err;
+    EXPECT_EQ(readFile(programFile(dir + "/", 2)), sentFor(2));
+
+    const std::string one = programFile(dir + "/", 1).string();
+    const RunResult restore = send({"--verify", "--as", "3", one});
+    EXPECT_EQ(restore.exitStatus, 0) << restore.err;
+    EXPECT_EQ(restore.out.back(), texts::verified(one, 3));
+
+    const RunResult compare = runToEnd({KELVARA_RETRIEVE_PROGRAM, "-e3", "--compare", dir});
+    EXPECT_EQ(compare.exitStatus, 1);
+    EXPECT_TRUE(
+        compare.err.ends_with("kelvara-retrieve: compared 3 programs: 2 the same; differ: 3\n"))
+        << compare.err;
+}
+
 TEST_F(SendOverJack, CtrlCStopsAfterTheFileInHand) {
     startDevice("instant");
     ScratchDirectory folder;

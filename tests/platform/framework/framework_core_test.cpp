@@ -72,7 +72,7 @@ TEST(HelpLocation, SectionsAndPlaces) {
     const auto places = helpFileCandidates("/opt/kelvara/bin/renamed");
     ASSERT_EQ(places.size(), 2u);
     EXPECT_EQ(places[0], "/opt/kelvara/bin/renamed.html");
-    EXPECT_EQ(places[1], "/opt/kelvara/share/doc/kelvara/renamed.html");
+    EXPECT_EQ(places[1], "/opt/kelvara/share/kelvara/renamed.html");
 }
 
 }  // namespace

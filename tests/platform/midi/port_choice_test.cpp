@@ -128,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
             jackPorts({{"system:midi_capture_1", {"alsa_pcm:Midi-Through/midi_capture_1"}, true},
                        {"system:midi_capture_2", {"alsa_pcm:UMC204HD-192k/midi_capture_1"}, true}}),
             jackPorts({}), "umc204", "", "system:midi_capture_2", ""},
+        ChoiceCase{"a whole name over a longer one listed first that holds it",
+                   jackPorts({{"xgsp2101-sim:gsp2101-out"}, {"gsp2101-sim:gsp2101-out"}}),
+                   jackPorts({{"xgsp2101-sim:gsp2101-in"}, {"gsp2101-sim:gsp2101-in"}}),
+                   "gsp2101-sim:gsp2101-out", "GSP2101-SIM:GSP2101-IN", "gsp2101-sim:gsp2101-out",
+                   "gsp2101-sim:gsp2101-in"},
+        ChoiceCase{"a whole alias over a longer name that holds it",
+                   jackPorts({{"umc:capture_10"}, {"system:midi_capture_1", {"umc:capture_1"}}}),
+                   jackPorts({}), "umc:capture_1", "", "system:midi_capture_1", ""},
         ChoiceCase{"one side named: the other of the same device",
                    jackPorts({{"gsp2101-sim:gsp2101-out"}, {"other:out"}}),
                    jackPorts({{"other:in"}, {"gsp2101-sim:gsp2101-in"}}), "gsp2101", "",
@@ -147,6 +155,14 @@ TEST(PortChoice, SaysWhyWhenThereIsNothingToTake) {
         choice.inputProblem,
         "no port named like 'umc' (there are: Midi Through:capture, gsp2101-sim:gsp2101-out)");
     EXPECT_EQ(choice.outputProblem, "no ports");
+
+    // A part of several names chooses none of them.
+    const auto two = jackPorts({{"xgsp2101-sim:gsp2101-in"}, {"gsp2101-sim:gsp2101-in"}});
+    choice = choosePorts({}, two, "", "gsp2101");
+    EXPECT_FALSE(choice.output);
+    EXPECT_EQ(choice.outputProblem,
+              "'gsp2101' names 2 ports (xgsp2101-sim:gsp2101-in, gsp2101-sim:gsp2101-in); give "
+              "the whole name of one");
 
     // Our own ports are neither taken nor offered.
     const auto own = alsa({"kelvara:out 129:0"});

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/midi/port_choice.h"
+
 namespace kelvara::midi {
 
 BackendPorts simulatedPorts() {
@@ -20,8 +22,11 @@ BackendPorts simulatedPorts() {
     return ports;
 }
 
-SimDriver::SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock)
-    : clockHeld_(std::move(clock)),
+SimDriver::SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock,
+                     std::string inputName, std::string outputName)
+    : inputName_(std::move(inputName)),
+      outputName_(std::move(outputName)),
+      clockHeld_(std::move(clock)),
       clock_(*clockHeld_),
       model_(options),
       cable_(options.instant),
@@ -62,7 +67,18 @@ void SimDriver::scheduleLocked(std::uint64_t delayUs, std::function<void()> acti
     });
 }
 
+std::string SimDriver::nameProblem(bool input) const {
+    const BackendPorts ports = simulatedPorts();
+    const PortChoice choice = input ? choosePorts(ports.inputs, {}, inputName_, {})
+                                    : choosePorts({}, ports.outputs, {}, outputName_);
+    return input ? choice.inputProblem : choice.outputProblem;
+}
+
 MMRESULT SimDriver::openInput(MidiInputSink& sink) {
+    if (const std::string problem = nameProblem(true); !problem.empty()) {
+        refuse(true, std::string(backendName(Backend::Sim)) + ": " + problem);
+        return MMSYSERR_BADDEVICEID;
+    }
     {
         std::lock_guard lock(delivery_);
         sink_ = &sink;
@@ -77,6 +93,10 @@ void SimDriver::closeInput() {
 }
 
 MMRESULT SimDriver::openOutput() {
+    if (const std::string problem = nameProblem(false); !problem.empty()) {
+        refuse(false, std::string(backendName(Backend::Sim)) + ": " + problem);
+        return MMSYSERR_BADDEVICEID;
+    }
     {
         std::lock_guard lock(delivery_);
         outputOpen_ = true;

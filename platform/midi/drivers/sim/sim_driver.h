@@ -24,8 +24,12 @@ BackendPorts simulatedPorts();
 
 class SimDriver final : public MidiDriver {
   public:
-    // The driver holds the clock: its timers never outlive it.
-    SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock);
+    // The driver holds the clock: its timers never outlive it. A port name
+    // given (a part of the name, any case) that the simulated device's port
+    // does not match refuses that open, as every driver refuses a name that
+    // matches none of its ports.
+    SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock,
+              std::string inputName = {}, std::string outputName = {});
     ~SimDriver() override;
 
     MMRESULT openInput(MidiInputSink& sink) override;
@@ -56,6 +60,12 @@ class SimDriver final : public MidiDriver {
     void tick();
     std::uint64_t nowUsLocked();
 
+    // Why the port named for that direction is not the device's; empty when
+    // it is, or none was named.
+    std::string nameProblem(bool input) const;
+
+    const std::string inputName_;
+    const std::string outputName_;
     const std::shared_ptr<platform::Clock> clockHeld_;
     platform::Clock& clock_;
 

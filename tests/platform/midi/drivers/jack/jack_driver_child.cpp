@@ -67,7 +67,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: jack_driver_child DEVICE\n");
         return 2;
     }
-    kelvara::midi::JackDriver driver(argv[1], argv[1]);
+    // The device's port by its whole name: a part of it would name another
+    // test's peer of the same name with a suffix too.
+    const std::string device = argv[1];
+    kelvara::midi::JackDriver driver(device + ":out", device + ":in");
+    driver.setRefusalHandler([](bool, const std::string& reason) {
+        std::fprintf(stderr, "jack_driver_child: %s\n", reason.c_str());
+    });
     CountingSink sink(driver);
     if (driver.openInput(sink) != MMSYSERR_NOERROR)
         return 1;

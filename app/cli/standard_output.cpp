@@ -1,0 +1,26 @@
+#include "app/cli/standard_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/cli/diagnostic.h"
+
+namespace kelvara::cli {
+
+int finishStandardOutput(int status) {
+    errno = 0;
+    // The error flag stays set from any earlier write that failed, whose
+    // reason is gone by now: then the line says no more than "write error".
+    const bool flushed = std::fflush(stdout) == 0;
+    const int reason = flushed ? 0 : errno;
+    if (flushed && std::ferror(stdout) == 0) {
+        return status;
+    }
+    printDiagnostic(stderr, reason != 0 ? std::string("write error: ") + std::strerror(reason)
+                                        : std::string("write error"));
+    return kExitWriteError;
+}
+
+}  // namespace kelvara::cli
