@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sound/asound.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +90,16 @@ bool RawDevice::writeCrossed() {
         }
         sent_ += static_cast<std::uint64_t>(n);
         unwritten_.erase(unwritten_.begin(), unwritten_.begin() + n);
+        // The kernel moves its write pointer before it copies a write's
+        // bytes in from here, with the buffer's lock released; a transmit
+        // still running on another CPU (virmidi hands bytes on from a work
+        // of its own) can take bytes of the 4 KiB ring that are not copied
+        // yet, which are then what was there one ring earlier. Seen in the
+        // ALSA cases as 6 bytes of an earlier answer inside a later one.
+        // Waiting until the node has handed everything on keeps the next
+        // write from meeting a transmit in progress.
+        int stream = SNDRV_RAWMIDI_STREAM_OUTPUT;
+        ::ioctl(fd_, SNDRV_RAWMIDI_IOCTL_DRAIN, &stream);
     }
     return true;
 }
