@@ -1,12 +1,15 @@
 #include "app/retrieval_app.h"
 
+#include "res/application_name.h"
 #include "ui/port_memory.h"
 #include "ui/retrieval_dlg.h"
 
 // The one application object; AfxGetApp() returns it everywhere.
 CRetrievalApp theApp;
 
-CRetrievalApp::CRetrievalApp() : CWinApp(nullptr) {}
+// The framework's prompts and boxes are captioned with the name users know
+// the program by, not the executable's file name.
+CRetrievalApp::CRetrievalApp() : CWinApp(kelvara::res::kApplicationName) {}
 
 CRetrievalApp::~CRetrievalApp() = default;
 

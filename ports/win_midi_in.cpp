@@ -34,6 +34,10 @@ MIDIStatus WinMIDIIn::initMIDIIn() {
     if (isOpen != 0) {
         return MIDI_OK;
     }
+    {
+        std::lock_guard lock(queueLock);
+        disconnection_.reset();
+    }
     if (midiInOpen(&hMIDIIn, kInputDevice, reinterpret_cast<DWORD_PTR>(&midiInCB),
                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
         return MIDI_ERROR;
@@ -84,6 +88,9 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
             return nullptr;
         }
         lock.lock();
+        if (disconnection_) {
+            return nullptr;  // nothing more will come
+        }
         if (!packetQueue.isEmpty()) {
             // The fresh buffer goes to the service, with the lock released,
             // before the head leaves the queue; a failure leaves the service
@@ -99,8 +106,9 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
         // left, ended early by a queued block. A wait that finds nothing thus
         // returns after its time-out, not after the pass it falls in.
         kelvara::platform::clock().waitFor(
-            blockQueued, lock, std::min(kPollIntervalMs, left),
-            [this] { return !packetQueue.isEmpty() || !damagedBlocks.isEmpty(); });
+            blockQueued, lock, std::min(kPollIntervalMs, left), [this] {
+                return !packetQueue.isEmpty() || !damagedBlocks.isEmpty() || disconnection_;
+            });
         lock.unlock();
     }
 }
@@ -218,5 +226,20 @@ void WinMIDIIn::midiInCB(HMIDIIN, UINT msg, DWORD_PTR instance, DWORD_PTR param1
         port->setAsideDamaged(reinterpret_cast<midihdr_tag*>(param1));
     } else if (msg == MIM_LONGDATA) {
         port->queueRecvBlock(reinterpret_cast<midihdr_tag*>(param1));
+    } else if (msg == MIM_DISCONNECTED && param1 != 0) {
+        port->noteDisconnection(reinterpret_cast<const char*>(param1));
     }
+}
+
+void WinMIDIIn::noteDisconnection(const char* what) {
+    {
+        std::lock_guard lock(queueLock);
+        disconnection_ = what;
+    }
+    blockQueued.notify_all();
+}
+
+std::optional<std::string> WinMIDIIn::disconnection() const {
+    std::lock_guard lock(queueLock);
+    return disconnection_;
 }

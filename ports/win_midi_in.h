@@ -21,6 +21,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/midi/mmsystem.h"
 #include "ports/midi_status.h"
@@ -64,6 +66,10 @@ class WinMIDIIn {
     // whole messages or not (0 when the service does not say): whether the
     // other end is still sending something.
     std::uint64_t bytesReceived() const;
+    // What the service said went (MIM_DISCONNECTED: the device's port, the
+    // connection to it, the MIDI server), once it said so since the port
+    // was opened; a wait for a block then ends at once. Safe from any thread.
+    std::optional<std::string> disconnection() const;
 
   private:
     MIDIStatus addSysExBuffer(std::uint32_t length);
@@ -74,6 +80,7 @@ class WinMIDIIn {
     void queueRecvBlock(midihdr_tag* header);
     void setAsideDamaged(midihdr_tag* header);
     void qSysExPacket(char* packet);
+    void noteDisconnection(const char* what);
     static void midiInCB(HMIDIIN handle, UINT msg, DWORD_PTR instance, DWORD_PTR param1,
                          DWORD_PTR param2);
 
@@ -85,8 +92,9 @@ class WinMIDIIn {
 
     // Guards packetQueue and damagedBlocks. The condition variable beside it
     // ends a wait's 200 ms pass as soon as a block is queued or set aside.
-    std::mutex queueLock;
+    mutable std::mutex queueLock;
     std::condition_variable blockQueued;
 
     std::atomic<std::uint32_t> losses{0};
+    std::optional<std::string> disconnection_;  // under queueLock
 };

@@ -34,6 +34,10 @@ MIDIStatus WinMIDIOut::initMIDIOut() {
     if (isOpen != 0) {
         return MIDI_OK;
     }
+    {
+        std::lock_guard lock(disconnectionLock);
+        disconnection_.reset();
+    }
     if (midiOutOpen(&hMIDIOut, MIDI_MAPPER, reinterpret_cast<DWORD_PTR>(&midiOutCB),
                     reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
         return MIDI_ERROR;
@@ -83,11 +87,19 @@ void WinMIDIOut::deallocXmitBlock(midihdr_tag* header) {
 }
 
 void WinMIDIOut::midiOutCB(HMIDIOUT, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
+    auto* port = reinterpret_cast<WinMIDIOut*>(instance);
     if (msg == MOM_DONE) {
-        auto* port = reinterpret_cast<WinMIDIOut*>(instance);
         port->deallocXmitBlock(reinterpret_cast<midihdr_tag*>(param1));
         port->messageSettled();  // the last touch of the port
+    } else if (msg == MOM_DISCONNECTED && param1 != 0) {
+        std::lock_guard lock(port->disconnectionLock);
+        port->disconnection_ = reinterpret_cast<const char*>(param1);
     }
+}
+
+std::optional<std::string> WinMIDIOut::disconnection() const {
+    std::lock_guard lock(disconnectionLock);
+    return disconnection_;
 }
 
 void WinMIDIOut::messageSettled() {

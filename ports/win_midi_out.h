@@ -14,6 +14,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/midi/mmsystem.h"
 #include "ports/midi_status.h"
@@ -55,6 +57,11 @@ class WinMIDIOut {
     // Unprepares and releases a transmit block the service handed back.
     void deallocXmitBlock(midihdr_tag* header);
 
+    // What the service said went (MOM_DISCONNECTED: the device's port, the
+    // connection to it, the MIDI server), once it said so since the port
+    // was opened. Safe from any thread.
+    std::optional<std::string> disconnection() const;
+
   private:
     static void midiOutCB(HMIDIOUT handle, UINT msg, DWORD_PTR instance, DWORD_PTR param1,
                           DWORD_PTR param2);
@@ -72,4 +79,7 @@ class WinMIDIOut {
     std::atomic<unsigned> messagesInFlight{0};
     std::mutex inFlightLock;
     std::condition_variable allMessagesDone;
+
+    mutable std::mutex disconnectionLock;
+    std::optional<std::string> disconnection_;
 };

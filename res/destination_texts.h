@@ -1,7 +1,6 @@
-// The destination field's label and its value on the first start, in the
-// platform's own separator: one test of the platform decides both. A
-// backslash is accepted as a separator wherever the program reads a
-// destination, so a folder typed either way works.
+// The destination field's label and the folder of the first start, and the
+// platform's own separator. A backslash is accepted as a separator wherever
+// the program reads a destination, so a folder typed either way works.
 #pragma once
 
 #include <filesystem>
@@ -13,10 +12,11 @@ inline constexpr bool kBackslashSeparates = std::filesystem::path::preferred_sep
 
 inline constexpr char kDirSeparator = kBackslashSeparates ? '\\' : '/';
 
-inline constexpr std::string_view kDestDirLabel = kBackslashSeparates
-                                                      ? "Destination dir (must have '\\' at end):"
-                                                      : "Destination dir (must have '/' at end):";
+// The field names a folder, with or without its final separator.
+inline constexpr std::string_view kDestDirLabel = "&Destination dir:";
 
-inline constexpr std::string_view kInitialDestDir = kBackslashSeparates ? "\\tmp\\" : "/tmp/";
+// The folder the dialog proposes on its first start, inside the user's
+// documents folder (ui/destination_memory.h); a question creates it.
+inline constexpr std::string_view kInitialDestFolderName = "GSP-2101";
 
 }  // namespace kelvara::res

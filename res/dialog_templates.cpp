@@ -17,31 +17,38 @@ using framework::IDCANCEL;
 using framework::IDOK;
 using framework::kNoControlId;
 
-// Template order is the tab order: Exit, Start Program, End Program, Go,
-// Save as Program Number, Stop, Destination dir, "...", About. The labels are
-// as wide as their texts are in dialog units in common desktop fonts, with a
-// little to spare, and centred on their fields' rows, whose text Qt centres;
-// the destination field takes the rest of its row, so a folder in a home
-// directory shows whole.
-constexpr std::array<ControlTemplate, 16> kRetrievalControls{{
-    {IDOK, ControlKind::DefaultPushButton, "E&xit", {224, 7, 50, 14}},
+// Template order is the tab order, which follows the eye: the fields and
+// "..." first, then the buttons, Go and Stop, then Exit, About and Menu down
+// the right, then Open Folder under the status group. Each label comes just
+// before its field, so that its access key moves the focus there. The
+// labels are as wide as their texts are in dialog units in common desktop
+// fonts, with a little to spare, and centred on their fields' rows, whose
+// text Qt centres; the destination field takes the rest of its row, so a
+// folder in a home directory shows whole. Go is the default button: Enter
+// in a field starts the run.
+constexpr std::array<ControlTemplate, 19> kRetrievalControls{{
+    {kNoControlId, ControlKind::Static, "S&tart Program:", {7, 17, 51, 8}},
     {IDC_START_PROGRAM, ControlKind::Edit, "", {60, 14, 40, 14}},
-    {kNoControlId, ControlKind::Static, "Start Program:", {7, 17, 51, 8}},
+    {kNoControlId, ControlKind::Static, "&End Program:", {7, 35, 51, 8}},
     {IDC_END_PROGRAM, ControlKind::Edit, "", {60, 32, 40, 14}},
-    {kNoControlId, ControlKind::Static, "End Program:", {7, 35, 51, 8}},
-    {IDC_STATUS, ControlKind::Static, "", {19, 97, 241, 25}, true},
-    {IDC_GO, ControlKind::PushButton, "&Go", {107, 14, 50, 14}},
+    {kNoControlId, ControlKind::Static, "Save as Program &Number:", {7, 56, 89, 8}},
     {IDC_SAVE_AS_PROGRAM, ControlKind::Edit, "", {98, 53, 40, 14}},
-    {kNoControlId, ControlKind::Static, "Save as Program Number:", {7, 56, 89, 8}},
-    {IDC_STOP, ControlKind::PushButton, "&Stop", {107, 31, 50, 14}},
-    {IDC_DEST_DIR, ControlKind::Edit, "", {137, 71, 115, 14}},
-    {kNoControlId, ControlKind::Static, kDestDirLabel, {7, 74, 128, 8}},
+    {kNoControlId, ControlKind::Static, kDestDirLabel, {7, 74, 58, 8}},
+    {IDC_DEST_DIR, ControlKind::Edit, "", {67, 71, 185, 14}},
     {IDC_BROWSE_DEST, ControlKind::PushButton, "...", {254, 71, 20, 14}},
-    {kNoControlId, ControlKind::GroupBox, "Status", {7, 88, 267, 40}},
+    {IDC_GO, ControlKind::DefaultPushButton, "&Go", {107, 14, 50, 14}},
+    {IDC_STOP, ControlKind::PushButton, "&Stop", {107, 31, 50, 14}},
+    {IDOK, ControlKind::PushButton, "E&xit", {224, 7, 50, 14}},
     {IDC_ABOUT, ControlKind::PushButton, "&About", {224, 26, 50, 14}},
+    {IDC_MENU, ControlKind::MenuButton, "&Menu", {224, 45, 50, 14}},
+    {IDC_STATUS, ControlKind::Static, "", {19, 97, 241, 25}, true},
+    {kNoControlId, ControlKind::GroupBox, "Status", {7, 88, 267, 40}},
     // Inside the "Status" group, under the status text; takes no focus, so
-    // it has no place in the tab order.
+    // its place in the order does not matter.
     {IDC_PROGRESS, ControlKind::ProgressBar, "", {19, 122, 241, 3}},
+    // What the last run saved and did not, in up to two lines.
+    {IDC_SUMMARY, ControlKind::Static, "", {7, 133, 205, 17}, true},
+    {IDC_OPEN_FOLDER, ControlKind::PushButton, "&Open Folder", {216, 133, 58, 14}},
 }};
 
 constexpr std::array<ControlTemplate, 4> kAboutControls{{
@@ -72,7 +79,7 @@ constexpr std::array<ControlTemplate, 10> kPortsControls{{
 }  // namespace
 
 const DialogTemplate& retrievalDialogTemplate() {
-    static const DialogTemplate dialog{IDD_RETRIEVAL_DIALOG, 281, 135, "Kelvara", true,
+    static const DialogTemplate dialog{IDD_RETRIEVAL_DIALOG, 281, 154, "Kelvara", true,
                                        kRetrievalControls};
     return dialog;
 }

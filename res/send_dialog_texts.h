@@ -13,12 +13,22 @@ inline constexpr char kSendChooserTitle[] = "Send Program Files to Device";
 inline constexpr char kProgramFilesFilter[] = "Program files (*.gsp-2101)";
 inline constexpr char kAllFilesFilter[] = "All files (*)";
 
-// The question before the first byte goes out.
+// The question before the first byte goes out, over the text that names the
+// programs it replaces; its buttons are Send and Cancel.
 inline constexpr char kSendConfirmCaption[] = "Send Program Files to Device";
-inline constexpr char kSendConfirmDetail[] =
-    "What the device does with a program it receives is up to the device: it may\n"
-    "store it over the program in that slot without asking. Kelvara sends each\n"
-    "file exactly as it is. Back up those programs first if you may want them.";
+inline constexpr char kSendButton[] = "&Send";
+inline std::string sendQuestion(std::size_t files) {
+    return files == 1 ? std::string("Send this program file to the device?")
+                      : "Send these " + std::to_string(files) + " program files to the device?";
+}
+inline std::string sendConfirmDetail(std::size_t files) {
+    return std::string(
+               "What the device does with a program it receives is up to the device: it may\n"
+               "store it over the program in that slot without asking. Kelvara sends each\n"
+               "file exactly as it is. ") +
+           (files == 1 ? "Back up that program first if you may want it."
+                       : "Back up those programs first if you may want them.");
+}
 
 // Under the reasons in the one box that names every file that will not be
 // sent (shown before the question about the others), when more than one

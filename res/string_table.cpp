@@ -10,6 +10,7 @@ std::map<unsigned, std::string>& stringTable() {
         {IDS_MIDIPORTS, "MIDI &Ports..."},
         {IDS_SENDFILES, "&Send Program Files to Device..."},
         {IDS_VERIFY, "&Verify Each Program"},
+        {IDS_HELPMENU, "&Help\tF1"},
     };
     return table;
 }

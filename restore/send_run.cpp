@@ -238,6 +238,10 @@ void SendRun::verifyFile(retrieval::ProgramReader& reader, const PlannedFile& fi
         case Result::NoResponse:
             result.mismatch = texts::notReadBack(file.path, file.program, texts::kNoResponse);
             break;
+        case Result::Disconnected:
+            result.mismatch = texts::notReadBack(
+                file.path, file.program, retrieval::texts::disconnected(reader.disconnection()));
+            break;
         case Result::InvalidData:
             result.mismatch = texts::notReadBack(file.path, file.program, texts::kDumpNotReadBack);
             break;

@@ -18,17 +18,19 @@ bool endsWithSeparator(const std::string& text) {
     return !text.empty() && (text.back() == '/' || text.back() == '\\');
 }
 
-bool namesFolder(const std::string& typed) {
-    struct stat info {};
-    return !typed.empty() && ::stat(nativePath(typed).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The folder the files go to, as a native path.
 std::string folderOf(const std::string& typed) {
-    if (endsWithSeparator(typed) || namesFolder(typed)) {
-        return nativePath(typed);
+    return typed.empty() ? std::string(".") : nativePath(typed);
+}
+
+// The folder as the messages name it: its full path, without a final
+// separator (the root stays "/").
+std::string shownFolder(const std::string& folder) {
+    std::string shown = fullPath(folder);
+    while (shown.size() > 1 && shown.back() == '/') {
+        shown.pop_back();
     }
-    return directoryOf(typed + "x");  // the folder of the text's last part
+    return shown;
 }
 
 // A program file already in the folder that the run may replace.
@@ -47,7 +49,7 @@ bool holdsWritableProgramFile(const std::string& folder) {
 }  // namespace
 
 std::string destinationPrefix(const std::string& typed) {
-    if (endsWithSeparator(typed) || !namesFolder(typed)) {
+    if (typed.empty() || endsWithSeparator(typed)) {
         return typed;
     }
     const bool backslashes =
@@ -55,12 +57,29 @@ std::string destinationPrefix(const std::string& typed) {
     return typed + (backslashes ? "\\" : "/");
 }
 
+std::optional<std::string> missingDestination(const std::string& typed) {
+    const std::string folder = folderOf(typed);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+        return shownFolder(folder);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> createDestination(const std::string& typed) {
+    const std::string folder = folderOf(typed);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return texts::destinationRefused(
+            shownFolder(folder), "cannot be created: " + error.default_error_condition().message());
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> destinationProblem(const std::string& typed) {
     const std::string folder = folderOf(typed);
-    std::string shown = fullPath(folder);
-    while (shown.size() > 1 && shown.back() == '/') {
-        shown.pop_back();
-    }
+    const std::string shown = shownFolder(folder);
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
         return texts::destinationRefused(

@@ -17,10 +17,13 @@ constexpr std::uint32_t kReplyTimeoutMs = 5000;
 // Once bytes were lost, a wait also ends when the device, having begun to
 // answer, has sent nothing for this long: the message it waits for will not
 // come whole (the damaged one is not handed out), and the device is done.
-// Longer than a JACK period of 4096 frames at 48 kHz, so that a message
-// still coming in chunks is never taken for silence; far shorter than the
-// reply wait, which the program would otherwise sit out before its retry.
+// Longer than a driver holds the bytes of a message still coming in chunks
+// (twice that, at least), so that such a message is never taken for
+// silence; far shorter than the reply wait, which the program would
+// otherwise sit out before its retry.
 constexpr std::uint32_t kQuietAfterLossMs = 250;
+static_assert(kQuietAfterLossMs >= 2 * MIDI_LONGEST_HOLD_MS,
+              "the quiet wait must outlast what a driver holds back");
 
 bool holds(const midihdr_tag& block, const std::array<unsigned char, 10>& bytes) {
     return readableBytes(block) == bytes.size() &&
@@ -61,6 +64,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     requestCameBack_ = false;
     replyWaitReceived_ = false;
     answerEndedDamaged_ = false;
+    disconnection_.clear();
     lossesAtRequest_ = in_.lossCount();
     bytesAtRequest_ = in_.bytesReceived();
 
@@ -79,6 +83,8 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     }
 
     if (!waitForDump(program)) {
+        if (!disconnection_.empty())
+            return Result::Disconnected;
         // The device answered, though nothing of it came whole: not a
         // silent device.
         return replyWaitReceived_ || answerEndedDamaged_ ? Result::InvalidData : Result::NoResponse;
@@ -87,9 +93,12 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     if (needsAlgorithmPacket(*dump_.get())) {
         status_(texts::kWaitingForPacket);
         if (!waitForPacket()) {
-            return Result::PacketMissing;
+            return disconnection_.empty() ? Result::PacketMissing : Result::Disconnected;
         }
     }
+    // Gone as the last message came: what came may be cut short.
+    if (disconnected())
+        return Result::Disconnected;
     return Result::Complete;
 }
 
@@ -128,8 +137,9 @@ bool ProgramExchange::waitForPacket() {
 
 midihdr_tag* ProgramExchange::takeBlock(platform::WaitTime& wait) {
     // In steps of the quiet time, so that an answer that went quiet after a
-    // loss ends the wait (and every later one of this exchange) early.
-    while (!answerEndedDamaged_) {
+    // loss ends the wait (and every later one of this exchange) early; a
+    // device that went away ends it at once.
+    while (!answerEndedDamaged_ && !disconnected()) {
         const std::uint32_t left = wait.remaining();
         if (left == 0) {
             return nullptr;
@@ -142,6 +152,17 @@ midihdr_tag* ProgramExchange::takeBlock(platform::WaitTime& wait) {
                               bytesBefore > bytesAtRequest_ && in_.bytesReceived() == bytesBefore;
     }
     return nullptr;
+}
+
+bool ProgramExchange::disconnected() {
+    if (disconnection_.empty()) {
+        if (auto what = in_.disconnection()) {
+            disconnection_ = *what;
+        } else if (auto sent = out_.disconnection()) {
+            disconnection_ = *sent;
+        }
+    }
+    return !disconnection_.empty();
 }
 
 void ProgramExchange::note(const midihdr_tag& block) {

@@ -51,6 +51,7 @@ class ProgramExchange {
         NoResponse,     // nothing at all came within the reply wait
         InvalidData,    // something came, never this program's dump
         PacketMissing,  // the dump came, its packet did not
+        Disconnected,   // the device went away during the exchange (disconnection())
         Complete,       // the dump and, when it calls for one, the packet
     };
 
@@ -70,6 +71,9 @@ class ProgramExchange {
     // the input, not to the device.
     bool requestCameBack() const { return requestCameBack_; }
 
+    // What went, as the port said it, after Result::Disconnected.
+    const std::string& disconnection() const { return disconnection_; }
+
     // The packet first, then the dump.
     void release();
 
@@ -80,6 +84,8 @@ class ProgramExchange {
     // answer ended damaged.
     midihdr_tag* takeBlock(platform::WaitTime& wait);
     void note(const midihdr_tag& block);
+    // True once either port said the device went (kept in disconnection_).
+    bool disconnected();
 
     WinMIDIIn& in_;
     WinMIDIOut& out_;
@@ -92,6 +98,9 @@ class ProgramExchange {
     // Bytes were lost since the request, and the device, which had begun to
     // answer, went quiet: nothing more of this exchange will come.
     bool answerEndedDamaged_ = false;
+    // The device's port, the connection to it or the server went: every
+    // wait of the exchange ends at once, and nothing of it is kept.
+    std::string disconnection_;
     std::uint32_t lossesAtRequest_ = 0;
     std::uint64_t bytesAtRequest_ = 0;
 };

@@ -34,7 +34,8 @@ ProgramExchange::Result ProgramReader::readOnce(std::uint16_t program, bool& los
         const std::uint32_t lossesBefore = in_.lossCount();
         result = exchange_.run(program);
         lost = in_.lossCount() != lossesBefore;
-        if (!lost || attempt == kAttempts) {
+        // A device that went away is not asked again.
+        if (!lost || attempt == kAttempts || result == ProgramExchange::Result::Disconnected) {
             return result;
         }
         exchange_.release();
@@ -49,6 +50,9 @@ ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
     // nothing to read is not a silent device.
     if (result == ProgramExchange::Result::NoResponse) {
         return Result::NoResponse;
+    }
+    if (result == ProgramExchange::Result::Disconnected) {
+        return Result::Disconnected;
     }
     if (lost) {
         return Result::Lost;

@@ -26,6 +26,7 @@ class ProgramReader {
         PacketMissing,  // the dump came, its packet did not
         Lost,           // bytes were lost on every attempt
         AnswersDiffer,  // verified: no two of three answers agree
+        Disconnected,   // the device went away (disconnection()); the run ends
         Complete,       // the answer held (verified: the one two answers agree on)
     };
 
@@ -43,6 +44,7 @@ class ProgramReader {
     // them (save-as aside); what a file or a sent file is compared with.
     std::vector<unsigned char> answerBytes() const;
     bool requestCameBack() const { return exchange_.requestCameBack(); }
+    const std::string& disconnection() const { return exchange_.disconnection(); }
     // How many answers the program kept agreed on, and of how many: 0 of 0
     // when not verified, 2 of 2, or 2 of 3.
     unsigned answersAgreeing() const { return agreeing_; }

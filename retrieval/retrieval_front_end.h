@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "retrieval/run_texts.h"
+
 class CFileException;
 
 namespace kelvara::retrieval {
@@ -54,15 +56,33 @@ class RetrievalFrontEnd {
         (void)total;
     }
 
+    // A box about one program of the range, which is not saved (its
+    // user-algorithm packet did not come): errorBox() by default; front ends
+    // that can say more name the program.
+    virtual void programErrorBox(const std::string& text, std::uint16_t program) {
+        (void)program;
+        errorBox(text);
+    }
+
     // A program file that cannot be opened: the box `text` ("Unable to open
-    // output file") as errorBox() shows it, by default, with the file's full
-    // path and the system's reason (such as "No such file or directory") for
-    // front ends that can say more.
-    virtual void fileOpenFailed(const std::string& text, const std::string& fileName,
-                                const std::string& reason) {
+    // output file") as errorBox() shows it, by default, with the program,
+    // the file's full path and the system's reason (such as "No such file
+    // or directory") for front ends that can say more.
+    virtual void fileOpenFailed(const std::string& text, std::uint16_t program,
+                                const std::string& fileName, const std::string& reason) {
+        (void)program;
         (void)fileName;
         (void)reason;
         errorBox(text);
+    }
+
+    // The destination folder does not exist (`folder`: its full path), and
+    // nothing was asked of the device yet. True: create it, and the folders
+    // above it that are missing, and go on. By default it is refused, with
+    // its path, and the run ends.
+    virtual bool createMissingFolder(const std::string& folder) {
+        errorBox(texts::destinationRefused(folder, "does not exist"));
+        return false;
     }
 
     // The reply wait ended with no response while what came back was the

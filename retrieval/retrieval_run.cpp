@@ -39,7 +39,7 @@ class RetrievalRun {
     void execute();
 
   private:
-    enum class ProgramEnd { Next, NoResponse };
+    enum class ProgramEnd { Next, NoResponse, Disconnected };
 
     void status(const std::string& text) {
         frontEnd_.setStatus(text);
@@ -48,7 +48,7 @@ class RetrievalRun {
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
-    bool saveProgram(midihdr_tag& dump, const midihdr_tag* packet);
+    bool saveProgram(std::uint16_t program, midihdr_tag& dump, const midihdr_tag* packet);
     // The answer the reader holds, compared with the program's file.
     void compareProgram(std::uint16_t program, const midihdr_tag& dump);
 
@@ -101,6 +101,18 @@ void RetrievalRun::execute() {
     outcome_.programsAsked = rangeSize(firstProgram);
 
     // Said once, not once for every program. A comparison writes nothing.
+    if (const auto missing =
+            backup_ != nullptr ? std::nullopt : missingDestination(frontEnd_.destDir())) {
+        if (!frontEnd_.createMissingFolder(*missing)) {
+            outcome_.ending = Ending::DestinationRejected;
+            return;
+        }
+        if (const auto problem = createDestination(frontEnd_.destDir())) {
+            frontEnd_.errorBox(*problem);
+            outcome_.ending = Ending::DestinationRejected;
+            return;
+        }
+    }
     if (const auto problem =
             backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.destDir())) {
         frontEnd_.errorBox(*problem);
@@ -141,8 +153,9 @@ void RetrievalRun::execute() {
     // every test: Exit may store new fields while the run pumps messages.
     for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
         outcome_.programsAsked = rangeSize(program);
-        if (retrieveProgram(program) == ProgramEnd::NoResponse) {
-            outcome_.ending = Ending::NoResponse;
+        if (const ProgramEnd end = retrieveProgram(program); end != ProgramEnd::Next) {
+            outcome_.ending =
+                end == ProgramEnd::NoResponse ? Ending::NoResponse : Ending::Disconnected;
             return;
         }
         outcome_.programsAsked = rangeSize(program);
@@ -201,6 +214,10 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
                 frontEnd_.requestCameBack();
             }
             return ProgramEnd::NoResponse;
+        case Result::Disconnected:
+            status(texts::disconnected(reader_.disconnection()));
+            notSaved(program);
+            return ProgramEnd::Disconnected;
         case Result::Lost:
             status(texts::lostNotSaved(program));
             notSaved(program);
@@ -214,13 +231,13 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             notSaved(program);
             break;
         case Result::PacketMissing:
-            frontEnd_.errorBox(texts::kPacketMissing);
+            frontEnd_.programErrorBox(texts::kPacketMissing, program);
             notSaved(program);
             break;
         case Result::Complete:
             if (backup_ != nullptr) {
                 compareProgram(program, *reader_.dump());
-            } else if (saveProgram(*reader_.dump(), reader_.packet())) {
+            } else if (saveProgram(program, *reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 notSaved(program);
@@ -235,7 +252,8 @@ void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
-bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
+bool RetrievalRun::saveProgram(std::uint16_t program, midihdr_tag& dump,
+                               const midihdr_tag* packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
         renumberDump(dump, saveAs);
@@ -252,7 +270,7 @@ bool RetrievalRun::saveProgram(midihdr_tag& dump, const midihdr_tag* packet) {
         const std::string reason = openError.m_lOsError > 0
                                        ? std::generic_category().message(openError.m_lOsError)
                                        : openError.reportText();
-        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, openError.m_strFileName, reason);
+        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, program, openError.m_strFileName, reason);
         return false;
     }
     status(reader_.answersCompared() == 0

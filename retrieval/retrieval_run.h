@@ -20,6 +20,7 @@ struct RunOutcome {
         DestinationRejected,  // texts::destinationRefused, before any request
         Completed,            // the counter passed the end of the range
         NoResponse,           // no reply within the time-out
+        Disconnected,         // the device's port, its connection or the server went
         Stopped,              // Stop after a program
         FileError,            // a write or close failed; reported by the front end
         OutOfMemory,          // an allocation failed; reported by the front end

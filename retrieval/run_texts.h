@@ -25,6 +25,9 @@ inline constexpr char kRetryingSuffix[] = ": MIDI data lost";
 // A program that lost bytes on every attempt.
 inline constexpr char kLostNotSavedPrefix[] = "Program #";  // + number + suffix
 inline constexpr char kLostNotSavedSuffix[] = " not saved: MIDI data lost";
+// The device's port, the connection to it or the MIDI server went away:
+// the run ends at the program in hand, which is not saved.
+inline constexpr char kDisconnectedPrefix[] = "MIDI device disconnected: ";  // + what went
 
 inline std::string retrieving(unsigned program) {
     return kRetrievingPrefix + std::to_string(program);
@@ -37,6 +40,9 @@ inline std::string saved(const std::string& fileName) {
 }
 inline std::string aborted(unsigned program) {
     return kAbortedPrefix + std::to_string(program);
+}
+inline std::string disconnected(const std::string& what) {
+    return kDisconnectedPrefix + what;
 }
 inline std::string retrying(unsigned program) {
     return kRetryingPrefix + std::to_string(program) + kRetryingSuffix;

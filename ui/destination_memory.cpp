@@ -1,6 +1,10 @@
 #include "ui/destination_memory.h"
 
+#include "res/destination_texts.h"
 #include "ui/settings_file.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 namespace kelvara::ui {
 namespace {
@@ -14,6 +18,18 @@ std::optional<std::string> rememberedDestination() {
     if (!value.isValid())
         return std::nullopt;
     return value.toString().toStdString();
+}
+
+std::string initialDestination() {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    const QString folder =
+        documents + QLatin1Char('/') +
+        QString::fromUtf8(res::kInitialDestFolderName.data(),
+                          static_cast<qsizetype>(res::kInitialDestFolderName.size())) +
+        QLatin1Char('/');
+    return QDir::toNativeSeparators(folder).toStdString();
 }
 
 void rememberDestination(const std::string& folder) {

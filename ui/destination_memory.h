@@ -11,6 +11,11 @@ namespace kelvara::ui {
 // cannot be read).
 std::optional<std::string> rememberedDestination();
 
+// The folder the first start proposes: "GSP-2101" in the user's documents
+// folder, with its final separator. It need not exist: Go offers to create
+// it.
+std::string initialDestination();
+
 // Keeps the folder as typed; a file that cannot be written is let be: the
 // next start then shows the folder remembered before, or the initial one.
 void rememberDestination(const std::string& folder);

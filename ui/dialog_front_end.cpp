@@ -2,9 +2,9 @@
 
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/exception_report.h"
+#include "res/application_name.h"
 #include "res/run_dialog_texts.h"
 #include "ui/destination_memory.h"
-#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
 #include "ui/run_feedback.h"
 
@@ -57,18 +57,26 @@ void DialogFrontEnd::setStatus(const std::string& text) {
 }
 
 void DialogFrontEnd::errorBox(const std::string& text) {
-    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK, kelvara::ui::openFailureDetail(text));
+    kelvara::ui::runErrorBox(m_dialog, text);
 }
 
-void DialogFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,
-                                    const std::string& reason) {
-    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK,
-                        kelvara::res::fileOpenDetail(fileName, reason));
+void DialogFrontEnd::programErrorBox(const std::string& text, std::uint16_t program) {
+    kelvara::ui::runErrorBox(m_dialog, text, kelvara::res::programNotSaved(program));
+}
+
+void DialogFrontEnd::fileOpenFailed(const std::string& text, std::uint16_t program,
+                                    const std::string& fileName, const std::string& reason) {
+    kelvara::ui::runErrorBox(m_dialog, text,
+                             kelvara::res::fileOpenDetail(program, fileName, reason));
+}
+
+bool DialogFrontEnd::createMissingFolder(const std::string& folder) {
+    return m_dialog.MessageBox(kelvara::res::createFolderQuestion(folder),
+                               kelvara::res::kApplicationName, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void DialogFrontEnd::requestCameBack() {
-    m_dialog.MessageBox(kelvara::res::kLoopbackText, "Error", MB_ICONSTOP | MB_OK,
-                        kelvara::res::kChooseThePorts);
+    kelvara::ui::runErrorBox(m_dialog, kelvara::res::kLoopbackText, kelvara::res::kChooseThePorts);
 }
 
 void DialogFrontEnd::enableGo(bool enable) {

@@ -1,9 +1,9 @@
 #include "ui/dialog_send_front_end.h"
 
 #include "platform/framework/afx_constants.h"
+#include "platform/framework/message_box.h"
 #include "res/send_dialog_texts.h"
 #include "restore/send_plan.h"
-#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
 #include "ui/run_feedback.h"
 
@@ -18,8 +18,9 @@ void DialogSendFrontEnd::setStatus(const std::string& text) {
     m_dialog.m_status = text;
 }
 
+// The status line alone: the fields keep what is typed in them.
 void DialogSendFrontEnd::show() {
-    m_dialog.UpdateData(false);
+    m_dialog.ShowStatus();
 }
 
 void DialogSendFrontEnd::errorBox(const std::string& text) {
@@ -27,7 +28,7 @@ void DialogSendFrontEnd::errorBox(const std::string& text) {
         m_refused.push_back(text);
         return;
     }
-    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK, kelvara::ui::openFailureDetail(text));
+    kelvara::ui::runErrorBox(m_dialog, text);
 }
 
 void DialogSendFrontEnd::pump() {
@@ -40,10 +41,13 @@ void DialogSendFrontEnd::progress(unsigned done, unsigned total) {
 
 bool DialogSendFrontEnd::confirm(const std::vector<kelvara::restore::PlannedFile>& files) {
     reportRefusals();
-    return m_dialog.MessageBox(kelvara::restore::confirmationText(files),
-                               kelvara::res::kSendConfirmCaption,
-                               MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
-                               kelvara::res::kSendConfirmDetail) == IDOK;
+    MessageBoxRequest question = requestFromType(MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    question.caption = kelvara::res::kSendConfirmCaption;
+    question.text =
+        kelvara::res::sendQuestion(files.size()) + "\n" + kelvara::restore::confirmationText(files);
+    question.detail = kelvara::res::sendConfirmDetail(files.size());
+    question.okLabel = kelvara::res::kSendButton;
+    return m_dialog.MessageBox(std::move(question)) == IDOK;
 }
 
 void DialogSendFrontEnd::sending(bool active) {

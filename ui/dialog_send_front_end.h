@@ -24,7 +24,7 @@ class DialogSendFrontEnd final : public kelvara::restore::SendFrontEnd {
     void errorBox(const std::string& text) override;
     void pump() override;
     void progress(unsigned done, unsigned total) override;
-    // The box of refused files, if any, then the question (OK, Cancel;
+    // The box of refused files, if any, then the question (Send, Cancel;
     // Cancel is the default).
     bool confirm(const std::vector<kelvara::restore::PlannedFile>& files) override;
     void sending(bool active) override;

@@ -11,7 +11,9 @@ namespace {
 // Go runs the retrieval over the dialog; tests may put another command in
 // its place.
 GoCommand& current() {
-    static GoCommand command = [](DialogFrontEnd& frontEnd) { retrieval::runRetrieval(frontEnd); };
+    static GoCommand command = [](DialogFrontEnd& frontEnd) {
+        return retrieval::runRetrieval(frontEnd);
+    };
     return command;
 }
 

@@ -6,13 +6,14 @@
 
 namespace kelvara::ui {
 
-std::string openFailureDetail(const std::string& boxText) {
+std::optional<OpenFailureDetail> openFailureDetail(const std::string& boxText) {
     namespace texts = retrieval::texts;
     const bool input = boxText == texts::kInputOpenFailed;
     if (!input && boxText != texts::kOutputOpenFailed)
-        return {};
-    const std::string reason = midi::lastOpenFailure(input);
-    return (reason.empty() ? std::string() : reason + "\n") + res::kChooseThePorts;
+        return std::nullopt;
+    const midi::PortSelection chosen = midi::effectiveSelection();
+    return OpenFailureDetail{res::portOpenAdvice(input, input ? chosen.input : chosen.output),
+                             midi::lastOpenFailure(input)};
 }
 
 }  // namespace kelvara::ui

@@ -1,10 +1,12 @@
 #include "ui/retrieval_dlg.h"
 
+#include "platform/file/native_path.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/cwinapp.h"
-#include "res/destination_texts.h"
+#include "res/application_name.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
+#include "res/run_dialog_texts.h"
 #include "res/string_table.h"
 #include "retrieval/stop_flag.h"
 #include "ui/about_dlg.h"
@@ -18,37 +20,76 @@
 #include "ui/verify_memory.h"
 
 #include "restore/send_run.h"
+#include "retrieval/run_summary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
 
 using namespace kelvara::framework;
 using kelvara::retrieval::kProgramRange;
 using kelvara::retrieval::kSaveAsRange;
 
+namespace {
+
+// What a run reads from the fields: greyed while it goes, since what is
+// typed then would not count.
+constexpr std::array<int, 5> kRunInputs{IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_SAVE_AS_PROGRAM,
+                                        IDC_DEST_DIR, IDC_BROWSE_DEST};
+
+}  // namespace
+
 // A retrieval or a send from its start to its end: closing acts as Stop
-// meanwhile, and the window menu's entries that would start another run, or
-// change the ports under this one, are greyed. Left however the run is left,
-// an exception included; the framework reports an exception only once the
-// handler has unwound.
+// meanwhile, Enter does nothing (neither the default button nor a focused
+// one may end or restart the run by a key meant for a field), the fields
+// and "..." are greyed, and the window menu's entries that would start
+// another run, or change the ports under this one, are greyed. Left however
+// the run is left, an exception included; the framework reports an
+// exception only once the handler has unwound. The focus goes back where it
+// was, not to whichever button it fell to while the others were greyed.
 class CRetrievalDlg::RunScope {
   public:
-    explicit RunScope(CRetrievalDlg& dialog) : m_dialog(dialog) { enter(true); }
-    ~RunScope() { enter(false); }
+    explicit RunScope(CRetrievalDlg& dialog) : m_dialog(dialog) {
+        if (QWidget* window = dialog.GetSafeHwnd())
+            m_focus = window->focusWidget();
+        enter(true);
+    }
+    ~RunScope() {
+        enter(false);
+        if (m_focus && m_focus->isEnabled())
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 
   private:
     void enter(bool running) {
         m_dialog.m_runInProgress = running;
+        m_dialog.IgnoreEnterKey(running);
         CMenu* menu = m_dialog.GetSystemMenu(false);
         for (const unsigned id : {IDM_MIDIPORTS, IDM_SENDFILES, IDM_VERIFY})
             menu->EnableMenuItem(id, running ? MF_GRAYED : MF_ENABLED);
+        for (const int id : kRunInputs) {
+            CWnd input;
+            input.Attach(m_dialog.GetDlgItem(id));
+            input.EnableWindow(!running);
+        }
     }
     CRetrievalDlg& m_dialog;
+    QPointer<QWidget> m_focus;
 };
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
     : CDialog(kelvara::res::retrievalDialogTemplate(), parent),
-      m_destDir(kelvara::ui::rememberedDestination().value_or(
-          std::string(kelvara::res::kInitialDestDir))),
+      m_destDir(kelvara::ui::rememberedDestination().value_or(kelvara::ui::initialDestination())),
       m_hIcon(loadIcon(IDI_APP_ICON)),
       m_verifyEachProgram(kelvara::ui::rememberedVerify()) {}
 
@@ -93,10 +134,39 @@ bool CRetrievalDlg::OnInitDialog() {
         systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutMenu);
     }
 
+    // The same entries, and Help, behind a button one can see; Shift+F10 and
+    // the Menu key open it from anywhere in the window, Ctrl+Q quits as Exit
+    // does. The shortcuts are the window's children: Qt deletes them with it.
+    SetButtonMenu(IDC_MENU, [this] { return menuButtonEntries(); });
+    QWidget* window = GetSafeHwnd();
+    auto* menuButton = qobject_cast<QPushButton*>(GetDlgItem(IDC_MENU));
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)})
+        QObject::connect(new QShortcut(keys, window), &QShortcut::activated, menuButton,
+                         [menuButton] { menuButton->showMenu(); });
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window),
+                     &QShortcut::activated, window, [this] { SendCommand(IDOK); });
+
+    for (const auto& tip : kelvara::res::kRetrievalTips)
+        if (QWidget* control = GetDlgItem(tip.id))
+            control->setToolTip(
+                QString::fromUtf8(tip.text.data(), static_cast<qsizetype>(tip.text.size())));
+
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
     m_stopButton.EnableWindow(false);
-    return true;  // the focus goes to the first tab stop, Exit
+    showSummary({}, {});
+    return true;  // the focus goes to the first tab stop, the Start Program field
+}
+
+std::vector<CMenu::Item> CRetrievalDlg::menuButtonEntries() {
+    std::vector<CMenu::Item> entries = GetSystemMenu(false)->items();
+    const CMenu::Item help{IDM_HELPMENU, kelvara::res::loadString(IDS_HELPMENU)};
+    const auto about = std::find_if(entries.begin(), entries.end(), [](const CMenu::Item& item) {
+        return !item.separator && item.id == IDM_ABOUTBOX;
+    });
+    entries.insert(about, help);
+    return entries;
 }
 
 void CRetrievalDlg::OnSysCommand(unsigned id, long lParam) {
@@ -110,6 +180,9 @@ void CRetrievalDlg::OnSysCommand(unsigned id, long lParam) {
             break;
         case IDM_SENDFILES:
             OnSendFiles();
+            break;
+        case IDM_HELPMENU:
+            CDialog::OnCommand(ID_HELP);
             break;
         case IDM_VERIFY:
             OnVerify();
@@ -133,6 +206,9 @@ bool CRetrievalDlg::OnCommand(unsigned id) {
         case IDC_BROWSE_DEST:
             OnBrowseDest();
             return true;
+        case IDC_OPEN_FOLDER:
+            OnOpenFolder();
+            return true;
         default:
             return CDialog::OnCommand(id);
     }
@@ -142,14 +218,47 @@ void CRetrievalDlg::OnGo() {
     if (m_runInProgress)
         return;  // Go is greyed during a send; one run at a time
     m_endAfterRun.reset();
-    RunScope running(*this);
+    showSummary({}, {});
     {
+        RunScope running(*this);
         DialogFrontEnd frontEnd(*this);
-        if (const auto& command = kelvara::ui::goCommand())
-            command(frontEnd);
+        if (const auto& command = kelvara::ui::goCommand()) {
+            const kelvara::retrieval::RunOutcome outcome = command(frontEnd);
+            showSummary(kelvara::retrieval::retrievalSummary(outcome, m_startProgram), m_destDir);
+        }
     }
     if (m_endAfterRun)
         EndDialog(*m_endAfterRun);
+}
+
+// "saved 4 of 8 programs; ..." as the line under the status group begins.
+void CRetrievalDlg::showSummary(const std::string& summary, const std::string& folder) {
+    std::string line = summary;
+    if (!line.empty())
+        line.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(line.front())));
+    setControlText(GetDlgItem(IDC_SUMMARY), line);
+    // A folder the run did not make (the question answered No) has nothing
+    // to show.
+    m_summaryFolder = summary.empty() ? std::string() : fullPath(folder.empty() ? "." : folder);
+    if (!QFileInfo(QString::fromStdString(m_summaryFolder)).isDir())
+        m_summaryFolder.clear();
+    CWnd openFolder;
+    openFolder.Attach(GetDlgItem(IDC_OPEN_FOLDER));
+    openFolder.EnableWindow(!m_summaryFolder.empty());
+}
+
+void CRetrievalDlg::OnOpenFolder() {
+    if (m_summaryFolder.empty())
+        return;
+    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(m_summaryFolder));
+    if (!AfxOpenUrl(folder))
+        MessageBox(kelvara::res::folderNotShown(m_summaryFolder), kelvara::res::kApplicationName,
+                   MB_ICONEXCLAMATION | MB_OK);
+}
+
+void CRetrievalDlg::ShowStatus() {
+    CDataExchange show(this, false);
+    DDX_Text(&show, IDC_STATUS, m_status);
 }
 
 void CRetrievalDlg::OnOK() {

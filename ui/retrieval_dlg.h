@@ -1,5 +1,7 @@
 // The main window: the range, save-as number and destination of a retrieval
-// run in four fields, a status line, and Go, Stop, About and Exit.
+// run in four fields, a status line, Go, Stop, About, Exit and a Menu button
+// with the window menu's entries, and under the status the last run's
+// summary with Open Folder.
 #pragma once
 
 #include "platform/framework/cdialog.h"
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CRetrievalDlg : public kelvara::framework::CDialog {
   public:
@@ -25,8 +28,8 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     std::uint32_t m_endProgram = kelvara::retrieval::kInitialEndProgram;
     std::string m_status = kelvara::retrieval::texts::kReady;
     std::uint32_t m_saveAsProgram = kelvara::retrieval::kInitialSaveAsProgram;
-    // The last run's folder; on the first start the platform's initial one
-    // (res/destination_texts.h).
+    // The last run's folder; on the first start a folder in the user's
+    // documents (ui/destination_memory.h).
     std::string m_destDir;
     QIcon m_hIcon;
     // The window menu's "&Verify Each Program": every program read twice,
@@ -52,6 +55,13 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // The window menu's "&Verify Each Program": switched, its check mark
     // shown and the setting kept. Nothing while a run is going.
     void OnVerify();
+    // "Open Folder": the folder of the last run, in the desktop's file
+    // manager.
+    void OnOpenFolder();
+
+    // Writes the status member into the status line alone (a send's
+    // progress: the fields keep what is typed in them).
+    void ShowStatus();
 
     // Outside a run as in any dialog. During a run they act as Stop: the
     // window stays up while the program in hand is finished, and the dialog
@@ -66,7 +76,14 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
   private:
     class RunScope;
     void endAfterRun(int result);
+    // The window menu as the Menu button shows it: its entries, with Help
+    // just before the About entry.
+    std::vector<kelvara::framework::CMenu::Item> menuButtonEntries();
+    // The line under the status group, and Open Folder for `folder`;
+    // greyed when there is no summary, or no folder to show.
+    void showSummary(const std::string& summary, const std::string& folder);
 
     bool m_runInProgress = false;
     std::optional<int> m_endAfterRun;
+    std::string m_summaryFolder;  // the folder Open Folder opens
 };

@@ -1,7 +1,10 @@
 #include "ui/run_feedback.h"
 
+#include "platform/framework/afx_constants.h"
 #include "platform/framework/cwnd.h"
+#include "platform/framework/message_box.h"
 #include "res/resource.h"
+#include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
 
 #include <QCoreApplication>
@@ -15,6 +18,19 @@ void showProgress(CRetrievalDlg& dialog, unsigned done, unsigned total) {
         bar->setValue(static_cast<int>(done));
         framework::paintNow(bar);
     }
+}
+
+void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::string& detail) {
+    framework::MessageBoxRequest box =
+        framework::requestFromType(framework::MB_ICONSTOP | framework::MB_OK);
+    box.caption = "Error";
+    box.text = text;
+    box.detail = detail;
+    if (const auto openFailure = openFailureDetail(text)) {
+        box.detail = openFailure->advice;
+        box.technical = openFailure->technical;
+    }
+    dialog.MessageBox(std::move(box));
 }
 
 void pumpWaitingMessages() {

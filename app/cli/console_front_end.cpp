@@ -71,9 +71,13 @@ void ConsoleFrontEnd::errorBox(const std::string& text) {
 
 // "Unable to open output file /backup/Grand Hall(1).gsp-2101: Permission
 // denied": the box's text, and what only a terminal has room for.
-void ConsoleFrontEnd::fileOpenFailed(const std::string& text, const std::string& fileName,
-                                     const std::string& reason) {
+void ConsoleFrontEnd::fileOpenFailed(const std::string& text, std::uint16_t,
+                                     const std::string& fileName, const std::string& reason) {
     printDiagnostic(err_, text + " " + fileName + (reason.empty() ? "" : ": " + reason));
+}
+
+bool ConsoleFrontEnd::createMissingFolder(const std::string& folder) {
+    return createsFolder_ || RetrievalFrontEnd::createMissingFolder(folder);
 }
 
 void ConsoleFrontEnd::requestCameBack() {

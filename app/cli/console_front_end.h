@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/cli/console_reports.h"
-#include "res/destination_texts.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
 #include "retrieval/run_texts.h"
@@ -17,12 +16,12 @@
 namespace kelvara::cli {
 
 // The texts typed for each field, as the dialog's fields would hold them on
-// its first start (the folder in the platform's own separator).
+// its first start; the folder, as with GNU's tools, is the current one.
 struct FieldTexts {
     std::string startProgram = std::to_string(retrieval::kInitialStartProgram);
     std::string endProgram = std::to_string(retrieval::kInitialEndProgram);
     std::string saveAsProgram = std::to_string(retrieval::kInitialSaveAsProgram);
-    std::string destDir = std::string(res::kInitialDestDir);
+    std::string destDir;
 };
 
 class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
@@ -44,8 +43,11 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     void enableStop(bool) override {}
     void pump() override;
     void progress(unsigned done, unsigned total) override;
-    void fileOpenFailed(const std::string& text, const std::string& fileName,
+    void fileOpenFailed(const std::string& text, std::uint16_t program, const std::string& fileName,
                         const std::string& reason) override;
+    // A missing destination folder is refused unless asked for (--parents).
+    bool createMissingFolder(const std::string& folder) override;
+    void setCreatesMissingFolder(bool creates) { createsFolder_ = creates; }
     void requestCameBack() override;
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;
@@ -65,10 +67,11 @@ class ConsoleFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::uint32_t startProgram_ = retrieval::kInitialStartProgram;
     std::uint32_t endProgram_ = retrieval::kInitialEndProgram;
     std::uint32_t saveAsProgram_ = retrieval::kInitialSaveAsProgram;
-    std::string destDir_ = std::string(res::kInitialDestDir);
+    std::string destDir_;
     std::string status_ = retrieval::texts::kReady;
     std::string shownStatus_ = retrieval::texts::kReady;
     bool portsNamed_ = false;
+    bool createsFolder_ = false;
     bool verify_ = false;
 };
 

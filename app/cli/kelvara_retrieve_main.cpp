@@ -14,7 +14,6 @@
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
 #include "app/cli/progress_line.h"
-#include "app/cli/retrieval_summary.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "app/cli/version_text.h"
@@ -24,6 +23,7 @@
 #include "retrieval/backup_folder.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
+#include "retrieval/run_summary.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ enum Option {
     kEnd,
     kSaveAs,
     kDest,
+    kParents,
     kVerify,
     kCompare,
     kIn,
@@ -57,6 +58,7 @@ constexpr OptionSpec kOptions[] = {
     {kEnd, 'e', "end", true},
     {kSaveAs, 'a', "save-as", true},
     {kDest, 'd', "dest", true},
+    {kParents, 'p', "parents", false},
     // No short option: -v reads as verbose to most users, -V is the version.
     {kVerify, '\0', "verify", false},
     {kCompare, '\0', "compare", true},
@@ -82,8 +84,9 @@ void printUsage() {
         "                    (default %s)\n"
         "  -a, --save-as=N   save every program under number N, %u to %u;\n"
         "                    0 keeps the device's own number (default %s)\n"
-        "  -d, --dest=DIR    the destination folder, put in front of each file name\n"
-        "                    as typed: end it with a separator (default %s)\n"
+        "  -d, --dest=DIR    the destination folder (default: the current folder)\n"
+        "  -p, --parents     create the destination folder, and the folders above\n"
+        "                    it, when it does not exist\n"
         "      --verify      ask for each program twice and save it only when both\n"
         "                    answers agree byte for byte (a third answer decides when\n"
         "                    they differ); the run takes twice as long\n"
@@ -113,7 +116,7 @@ void printUsage() {
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
         defaults.startProgram.c_str(), kProgramRange.min, kProgramRange.max,
         defaults.endProgram.c_str(), kSaveAsRange.min, kSaveAsRange.max,
-        defaults.saveAsProgram.c_str(), defaults.destDir.c_str());
+        defaults.saveAsProgram.c_str());
 }
 
 // The options' texts stand in for the dialog's fields; the run judges them
@@ -186,7 +189,8 @@ int runProgram(int argc, char** argv) {
     std::optional<kelvara::retrieval::BackupFolder> backup;
     if (const std::string* folder = arguments.last(kCompare)) {
         for (const auto& [option, name] :
-             {std::pair{kDest, "--dest"}, std::pair{kSaveAs, "--save-as"}}) {
+             {std::pair{kDest, "--dest"}, std::pair{kParents, "--parents"},
+              std::pair{kSaveAs, "--save-as"}}) {
             if (arguments.has(option)) {
                 kelvara::cli::printUsageError(stderr, std::string("--compare writes nothing: ") +
                                                           name + " has no place beside it");
@@ -207,13 +211,14 @@ int runProgram(int argc, char** argv) {
         fieldsFrom(arguments), stdout, stderr,
         kelvara::cli::ConsoleReports::chosen(arguments.has(kQuiet), isatty(STDERR_FILENO) == 1));
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
+    frontEnd.setCreatesMissingFolder(arguments.has(kParents));
     const kelvara::retrieval::RunOutcome outcome =
         backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
                : kelvara::retrieval::runRetrieval(frontEnd);
     kelvara::cli::endProgress();
     if (const std::string summary =
-            backup ? kelvara::cli::comparisonSummary(outcome, frontEnd.startProgram())
-                   : kelvara::cli::retrievalSummary(outcome, frontEnd.startProgram());
+            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.startProgram())
+                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.startProgram());
         !summary.empty()) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }

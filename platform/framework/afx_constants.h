@@ -6,6 +6,8 @@ namespace kelvara::framework {
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 inline constexpr unsigned ID_HELP = 0xE146;   // F1
 inline constexpr unsigned SC_CLOSE = 0xF060;  // the window menu's Close
@@ -14,6 +16,7 @@ inline constexpr unsigned SC_CLOSE = 0xF060;  // the window menu's Close
 // the default button in bits 8 to 11.
 inline constexpr unsigned MB_OK = 0x00;
 inline constexpr unsigned MB_OKCANCEL = 0x01;
+inline constexpr unsigned MB_YESNO = 0x04;
 inline constexpr unsigned MB_TYPEMASK = 0x0F;
 inline constexpr unsigned MB_ICONSTOP = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;

@@ -42,6 +42,7 @@ std::unique_ptr<QWidget> makeControl(const ControlTemplate& control, QWidget* pa
         QString::fromUtf8(control.text.data(), static_cast<qsizetype>(control.text.size()));
     switch (control.kind) {
         case ControlKind::PushButton:
+        case ControlKind::MenuButton:
         case ControlKind::DefaultPushButton: {
             auto button = std::make_unique<DialogButton>(text, parent);
             button->setAutoDefault(true);
@@ -98,6 +99,24 @@ std::unique_ptr<QWidget> makeControl(const ControlTemplate& control, QWidget* pa
         }
     }
     return nullptr;
+}
+
+// The entries of a window menu or a button's menu as Qt shows them; each
+// action carries its command.
+void fillMenu(QMenu& menu, const std::vector<CMenu::Item>& items) {
+    for (const CMenu::Item& item : items) {
+        if (item.separator)
+            menu.addSeparator();
+        else {
+            QAction* action = menu.addAction(QString::fromStdString(item.text));
+            action->setData(item.id);
+            action->setEnabled(!item.grayed);
+            if (item.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -157,6 +176,7 @@ void CDialog::createWindow(QWidget* owner) {
         if (control.kind == ControlKind::Static && control.text.find('&') != std::string_view::npos)
             labelWaitingForBuddy = static_cast<QLabel*>(widget.get());
         connectNotifications(*widget, control.id);
+        m_window->watchKeys(*widget);
         m_window->controls.push_back(std::move(widget));
     }
     for (auto& widget : m_window->controls) widget->lower();
@@ -314,21 +334,34 @@ void CDialog::showSystemMenu(const QPoint& globalPos) {
     if (!m_window)
         return;
     QMenu menu(m_window.get());
-    for (const CMenu::Item& item : m_systemMenu.items()) {
-        if (item.separator)
-            menu.addSeparator();
-        else {
-            QAction* action = menu.addAction(QString::fromStdString(item.text));
-            action->setData(item.id);
-            action->setEnabled(!item.grayed);
-            if (item.checked) {
-                action->setCheckable(true);
-                action->setChecked(true);
-            }
-        }
-    }
+    fillMenu(menu, m_systemMenu.items());
     if (QAction* chosen = menu.exec(globalPos))
         SendSysCommand(chosen->data().toUInt());
+}
+
+void CDialog::SetButtonMenu(int id, std::function<std::vector<CMenu::Item>()> entries) {
+    auto* button = qobject_cast<QPushButton*>(GetDlgItem(id));
+    if (!button)
+        return;
+    // Owned by the button, as Qt's children are: it goes with the window.
+    auto* menu = new QMenu(button);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, entries = std::move(entries)] {
+        menu->clear();
+        fillMenu(*menu, entries());
+    });
+    // Queued: the command (a dialog of its own, a whole send) runs once the
+    // menu has closed and the button has let go, not inside the menu's loop.
+    QObject::connect(menu, &QMenu::triggered, menu, [this](QAction* chosen) {
+        const unsigned command = chosen->data().toUInt();
+        QMetaObject::invokeMethod(
+            m_window.get(), [this, command] { SendSysCommand(command); }, Qt::QueuedConnection);
+    });
+    button->setMenu(menu);
+}
+
+void CDialog::IgnoreEnterKey(bool ignore) {
+    if (m_window)
+        m_window->enterIgnored = ignore;
 }
 
 }  // namespace kelvara::framework

@@ -11,8 +11,10 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QEventLoop;
 class QPoint;
@@ -63,6 +65,15 @@ class CDialog : public CWnd {
 
     // Shows the window menu at a screen position (right click on the dialog).
     void showSystemMenu(const QPoint& globalPos);
+
+    // The menu button `id` opens a menu of `entries()`, asked for each time
+    // it opens (so that greyed entries are as they are then); a chosen entry
+    // arrives as the window menu's do, at OnSysCommand.
+    void SetButtonMenu(int id, std::function<std::vector<CMenu::Item>()> entries);
+
+    // While true, Enter and Return do nothing in the dialog (a run is going,
+    // and neither its default button nor a focused one may act on them).
+    void IgnoreEnterKey(bool ignore);
 
   protected:
     virtual void DoDataExchange(CDataExchange* pDX);

@@ -61,8 +61,7 @@ void CWinApp::WinHelp(unsigned context) {
         QUrl url = QUrl::fromLocalFile(QString::fromStdString(candidate));
         if (const std::string anchor = helpAnchor(context); !anchor.empty())
             url.setFragment(QString::fromStdString(anchor));
-        const HelpLauncher& launch = helpLauncher();
-        if (launch ? launch(url) : QDesktopServices::openUrl(url))
+        if (AfxOpenUrl(url))
             return;
         // No browser: the page can still be read, once the user knows where.
         AfxMessageBox(kFailedToLaunchHelp, MB_ICONEXCLAMATION, 0, helpPageIsAt(candidate));
@@ -95,6 +94,11 @@ QIcon loadIcon(unsigned id) {
         if (QFile::exists(file))
             icon.addFile(file);
     return icon;
+}
+
+bool AfxOpenUrl(const QUrl& url) {
+    const HelpLauncher& launch = helpLauncher();
+    return launch ? launch(url) : QDesktopServices::openUrl(url);
 }
 
 HelpLauncher setHelpLauncher(HelpLauncher launcher) {

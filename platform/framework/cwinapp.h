@@ -48,9 +48,11 @@ int AfxWinMain();
 // its small image when there is one.
 QIcon loadIcon(unsigned id);
 
-// Opens a URL in the desktop's browser; true when something was launched.
-// Tests replace it; an empty launcher restores the desktop's.
+// Opens a URL in the desktop's browser (a page) or file manager (a folder);
+// true when something was launched. Tests replace it; an empty launcher
+// restores the desktop's.
 using HelpLauncher = std::function<bool(const QUrl&)>;
 HelpLauncher setHelpLauncher(HelpLauncher launcher);
+bool AfxOpenUrl(const QUrl& url);
 
 }  // namespace kelvara::framework

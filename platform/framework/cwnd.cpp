@@ -80,10 +80,14 @@ std::string CWnd::GetWindowText() const {
 int CWnd::MessageBox(const std::string& text, const std::string& caption, unsigned type,
                      const std::string& detail) {
     MessageBoxRequest request = requestFromType(type);
-    request.owner = m_hWnd ? m_hWnd->window() : nullptr;
     request.caption = caption;
     request.text = text;
     request.detail = detail;
+    return MessageBox(std::move(request));
+}
+
+int CWnd::MessageBox(MessageBoxRequest request) {
+    request.owner = m_hWnd ? m_hWnd->window() : nullptr;
     return showMessageBox(request);
 }
 

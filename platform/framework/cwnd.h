@@ -13,6 +13,8 @@
 
 namespace kelvara::framework {
 
+struct MessageBoxRequest;
+
 // Text of any control the templates create (labels, edits, buttons, group
 // boxes) or the caption of a window; UTF-8 on our side.
 std::string controlText(const QWidget* widget);
@@ -46,6 +48,9 @@ class CWnd {
     // `detail` under the text; returns the button pressed (IDOK, IDCANCEL).
     int MessageBox(const std::string& text, const std::string& caption, unsigned type = MB_OK,
                    const std::string& detail = {});
+    // The same for a box the type cannot describe (its own button text, a
+    // technical detail); the request's owner is this window.
+    int MessageBox(MessageBoxRequest request);
 
   protected:
     // Guarded: Qt clears it when the widget goes away with its window.

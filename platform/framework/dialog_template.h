@@ -27,6 +27,7 @@ enum class ControlKind {
     ProgressBar,  // a thin bar without text; never takes the focus
     ComboBox,     // a drop-down list to choose one entry from (the rect is the closed box)
     ListBox,      // a list to choose one entry from
+    MenuButton,   // a push button that opens a menu (CDialog::SetButtonMenu)
 };
 
 inline constexpr int kNoControlId = -1;

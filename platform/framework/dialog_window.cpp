@@ -20,7 +20,31 @@ void DialogWindow::accept() {
     m_owner.SendCommand(IDOK);
 }
 
+namespace {
+
+bool isEnter(const QEvent& event) {
+    if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<const QKeyEvent&>(event).key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+void DialogWindow::watchKeys(QWidget& control) {
+    control.installEventFilter(this);
+}
+
+// A push button with the focus takes Enter itself, before the window sees it.
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (enterIgnored && isEnter(*event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
+    if (enterIgnored && isEnter(*event))
+        return;
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         m_owner.SendCommand(ID_HELP);
         return;

@@ -1,5 +1,6 @@
 // The Qt window behind a CDialog: turns Escape, the close box, Enter, F1 and
-// the right-click menu into the dialog's commands. Internal to the framework.
+// the right-click menu into the dialog's commands, and can let Enter do
+// nothing for a while. Internal to the framework.
 #pragma once
 
 #include <QDialog>
@@ -23,9 +24,16 @@ class DialogWindow final : public QDialog {
     void reject() override;
     void accept() override;
 
+    // While set, Enter and Return do nothing anywhere in the window: not the
+    // default button, nor the push button that has the focus. Each control
+    // is watched for it (watchKeys) as it is created.
+    bool enterIgnored = false;
+    void watchKeys(QWidget& control);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     CDialog& m_owner;

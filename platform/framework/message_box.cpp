@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kelvara::framework {
 namespace {
@@ -52,13 +53,18 @@ QMessageBox::Icon toQt(MessageIcon icon) {
 }
 
 int showModalBox(const MessageBoxRequest& request) {
-    const QMessageBox::StandardButtons buttons =
-        request.okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
+    const QMessageBox::StandardButtons buttons = request.yesNo ? QMessageBox::Yes | QMessageBox::No
+                                                 : request.okCancel
+                                                     ? QMessageBox::Ok | QMessageBox::Cancel
+                                                     : QMessageBox::Ok;
     HelpfulMessageBox box(toQt(request.icon), QString::fromStdString(request.caption),
                           QString::fromStdString(request.text), buttons, request.owner);
     if (request.okCancel) {
         box.setDefaultButton(request.cancelIsDefault ? QMessageBox::Cancel : QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (request.yesNo) {
+        box.setDefaultButton(request.cancelIsDefault ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
     }
     // Texts carry file names: never read them as markup.
     box.setTextFormat(Qt::PlainText);
@@ -69,10 +75,16 @@ int showModalBox(const MessageBoxRequest& request) {
         if (auto* detail = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             detail->setWordWrap(false);
     }
+    if (!request.okLabel.empty() && box.button(QMessageBox::Ok))
+        box.button(QMessageBox::Ok)->setText(QString::fromStdString(request.okLabel));
+    if (!request.technical.empty())
+        box.setDetailedText(QString::fromStdString(request.technical));
     box.setWindowModality(Qt::ApplicationModal);
     box.helpContext = request.helpContext;
     box.exec();
-    // Escape and the close box press the escape button, Cancel.
+    // Escape and the close box press the escape button, Cancel or No.
+    if (request.yesNo)
+        return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
     return request.okCancel && box.clickedButton() != box.button(QMessageBox::Ok) ? IDCANCEL : IDOK;
 }
 
@@ -86,6 +98,8 @@ int showMessageBox(const MessageBoxRequest& request) {
     const MessageBoxHandler& current = handler();
     const int pressed = current ? current(request) : showModalBox(request);
     // A box with OK alone has no other answer.
+    if (request.yesNo)
+        return pressed == IDYES ? IDYES : IDNO;
     return request.okCancel ? pressed : IDOK;
 }
 
@@ -108,7 +122,9 @@ MessageBoxRequest requestFromType(unsigned type) {
     MessageBoxRequest request;
     request.icon = iconFromType(type);
     request.okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
-    request.cancelIsDefault = request.okCancel && (type & MB_DEFMASK) == MB_DEFBUTTON2;
+    request.yesNo = (type & MB_TYPEMASK) == MB_YESNO;
+    request.cancelIsDefault =
+        (request.okCancel || request.yesNo) && (type & MB_DEFMASK) == MB_DEFBUTTON2;
     return request;
 }
 

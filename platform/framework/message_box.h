@@ -18,13 +18,22 @@ struct MessageBoxRequest {
     std::string caption;
     std::string text;
     MessageIcon icon = MessageIcon::None;
-    unsigned helpContext = 0;      // what F1 opens while the box is up; 0: the dialog's
-    std::string detail;            // a second paragraph under the text: what to do, where to look
-    bool okCancel = false;         // OK and Cancel instead of OK alone
-    bool cancelIsDefault = false;  // Enter answers Cancel (a question whose OK cannot be undone)
+    unsigned helpContext = 0;  // what F1 opens while the box is up; 0: the dialog's
+    std::string detail;        // a second paragraph under the text: what to do, where to look
+    bool okCancel = false;     // OK and Cancel instead of OK alone
+    bool yesNo = false;        // Yes and No instead (answers IDYES, IDNO)
+    bool cancelIsDefault =
+        false;  // Enter answers Cancel, or No (a question whose OK cannot be undone)
+    // The OK button's text where a verb says better what it does ("&Send");
+    // empty: the desktop's own "OK".
+    std::string okLabel{};
+    // What the program was told, in the words of the layer that told it, for
+    // those who want it: behind the box's "Show Details..." button.
+    std::string technical{};
 };
 
-// The button pressed: IDOK, or IDCANCEL (Cancel, Escape, the close box).
+// The button pressed: IDOK, or IDCANCEL (Cancel, Escape, the close box); for
+// a Yes/No question IDYES or IDNO (No, Escape, the close box).
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 
 // Replaces the handler and returns the previous one; an empty handler
@@ -32,7 +41,8 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
 // Shows the box and returns when it has been dismissed, with the button
-// pressed (IDOK for a box with OK alone, however it was closed).
+// pressed (IDOK for a box with OK alone, however it was closed; IDNO for a
+// Yes/No question that a handler answered with anything but IDYES).
 int showMessageBox(const MessageBoxRequest& request);
 
 // The icon bits of a message box type (MB_ICONSTOP and the like).

@@ -15,6 +15,8 @@ FirstAvailableDriver::FirstAvailableDriver(std::vector<std::unique_ptr<MidiDrive
         });
         driver->setOpenedHandler(
             [this](bool input, const OpenedPort& port) { reportOpened(input, port); });
+        driver->setDisconnectHandler(
+            [this](bool input, const std::string& what) { reportDisconnected(input, what); });
     }
 }
 

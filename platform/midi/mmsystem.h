@@ -68,6 +68,19 @@ constexpr UINT MIM_LONGERROR = 0x3C6;
 constexpr UINT MOM_OPEN = 0x3C7;
 constexpr UINT MOM_CLOSE = 0x3C8;
 constexpr UINT MOM_DONE = 0x3C9;
+// The service's own: the device can no longer be reached through this open
+// device (its port went away, the connection to it was broken, the MIDI
+// server went away). param1: a const char* to one line that names what
+// went, valid during the call. At most once for each open; nothing more
+// comes through the device but the answers to its closing.
+constexpr UINT MIM_DISCONNECTED = 0x3D0;
+constexpr UINT MOM_DISCONNECTED = 0x3D1;
+
+// The longest a driver holds received bytes of a message that is still
+// coming before it hands them on (the JACK driver wakes its reader every
+// 4096 frames: 85 ms at 48 kHz, 93 ms at 44.1 kHz). A wait that took no
+// bytes for longer than this cannot take a message in chunks for silence.
+constexpr DWORD MIDI_LONGEST_HOLD_MS = 100;
 
 // Driver messages (midiInMessage): from DRVM_USER on, the service's own.
 constexpr UINT DRVM_USER = 0x4000;

@@ -106,14 +106,14 @@ no_browser() {
 }
 
 # A run typed in as a user would, programs 1 to LAST into an empty DEST:
-# Tab from Exit to the fields.
+# the focus starts in the first field, Tab goes down the fields.
 type_range() {  # window last dest
   mkdir -p "$3"
   rm -f "$3"/*.gsp-2101
   xdotool windowfocus --sync "$1"
-  xdotool key Tab ctrl+a type 1
+  xdotool key ctrl+a type 1
   xdotool key Tab ctrl+a type "$2"
-  xdotool key Tab Tab Tab ctrl+a type "$3/"
+  xdotool key Tab Tab ctrl+a type "$3/"
 }
 
 # Go (the main window has the focus), then until the files are there.
@@ -207,7 +207,7 @@ session() {
     if no_browser; then
       xdotool windowfocus --sync "$main"
       xdotool key F1
-      shoot_and_close "^$(basename "$program")\$" "$out/help-not-launched.png" Return "$main"
+      shoot_and_close '^Kelvara$' "$out/help-not-launched.png" Return "$main"
     fi
     xdotool windowfocus --sync "$main"
   fi
@@ -231,7 +231,7 @@ session() {
     question=$(find_window '^Send Program Files to Device$')
     [ -n "$question" ] || { echo "the question before sending did not appear"; exit 1; }
     shoot "$question" "$out/send-question.png"
-    # Cancel is the default: Shift+Tab goes to OK.
+    # Cancel is the default: Shift+Tab goes to Send.
     xdotool windowfocus --sync "$question"
     xdotool key shift+Tab space
     gone "$question"

@@ -77,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     check(isProgramDump(block, dumpProgramNumber(block)) == isProgramDump(block));
     check(isAlgorithmPacket(block) == (devices && whole && !isProgramDump(block)));
     const MessageFault fault = programDumpFault(block);
-    check(fault.offset < std::max<DWORD>(length, 1));
+    // A dump cut short is named at its length, every other fault at a byte
+    // of the message.
+    check(fault.kind == MessageFault::Kind::TooShort ? fault.offset == length
+                                                     : fault.offset < std::max<DWORD>(length, 1));
     check(needsAlgorithmPacket(block) == (length > 10 && at(10) < 0x40));
     const std::uint16_t number = dumpProgramNumber(block);
     check(number >= 1 && number <= 384);

@@ -16,6 +16,11 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "check_package.sh: run it as root: it installs the package into /usr and purges it"
   exit 1
 fi
+# The machine's /usr is one for every check on it: two runs at once (two
+# clones tested side by side) take turns rather than purge each other's
+# install.
+exec 9>/run/lock/kelvara-package-check
+flock 9
 if dpkg-query -W -f='${Status}\n' kelvara 2>/dev/null | grep -q 'installed'; then
   echo "check_package.sh: kelvara is installed on this machine; the check would replace and purge it"
   exit 1

@@ -1,7 +1,8 @@
 // The destination folder: judged once before any request, so that a folder
 // the run cannot save in is said once, with its path and why, instead of
-// once for every program; a folder typed without its trailing separator
-// takes the files.
+// once for every program; the text always names a folder, typed with its
+// trailing separator or without, and a missing one is created only when the
+// front end says so.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +27,11 @@ TEST_F(RunDestination, AFolderTheRunCannotSaveInEndsItBeforeAnyRequest) {
         {"missing", "/missing/", "/missing", "does not exist"},
         {"missing, typed with backslashes", "\\missing\\deeper\\", "/missing/deeper",
          "does not exist"},
-        {"missing, as a file name prefix", "/missing/backup-", "/missing", "does not exist"},
+        {"missing, without the separator", "/missing/backup-", "/missing/backup-",
+         "does not exist"},
         {"a file", "/a-file/", "/a-file", "is not a folder"},
+        {"a file, without the separator", "/a-file", "/a-file", "is not a folder"},
+        {"under a file", "/a-file/deeper/", "/a-file/deeper", "is not a folder"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,14 +124,35 @@ TEST_F(RunDestination, AFolderTypedWithoutItsTrailingSeparatorTakesTheFiles) {
     }
 }
 
-TEST_F(RunDestination, ATextThatIsNoFolderStillPrefixesTheFileName) {
+// Asked for (the dialog's question answered Yes, --parents), the missing
+// folder and the ones above it are made, and the files go into it; a
+// folder that cannot be made is said with the system's reason.
+TEST_F(RunDestination, AMissingFolderIsCreatedWhenTheFrontEndSaysSo) {
     useDevice("instant");
-    frontEnd.destText = scratch.path().string() + "/backup-";
+    frontEnd.createFolders = true;
+    const std::filesystem::path folder = scratch.path() / "new" / "backups";
+    frontEnd.destText = folder.string();
 
     EXPECT_EQ(run().ending, Ending::Completed);
 
-    EXPECT_EQ(scratch.entries(), std::set<std::string>{fileOf(1).filename().string()});
-    EXPECT_EQ(fileOf(1).filename().string().rfind("backup-", 0), 0u);
+    EXPECT_EQ(frontEnd.events.front(), "create " + folder.string());
+    EXPECT_TRUE(frontEnd.boxes.empty());
+    EXPECT_EQ(readFile(programFile(folder.string() + "/", 1)), sentFor(1));
+    EXPECT_EQ(scratch.entries(), std::set<std::string>{"new"});
+    device.reset();
+
+    // sysfs takes no folders from anyone, root included.
+    useDevice("instant");
+    frontEnd.events.clear();
+    frontEnd.destText = "/sys/kelvara-no-such-folder/backups/";
+
+    EXPECT_EQ(run().ending, Ending::DestinationRejected);
+
+    ASSERT_EQ(frontEnd.boxes.size(), 1u);
+    const std::string refused =
+        "Error: The destination folder /sys/kelvara-no-such-folder/backups cannot be created: ";
+    EXPECT_EQ(frontEnd.boxes.front().substr(0, refused.size()), refused);
+    EXPECT_EQ(sim->traffic().received, 0u);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(RunProgram, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
                                                         "Error: Unable to open output file"}));
     // Front ends that can say more learn the path and the reason.
     EXPECT_EQ(std::count(frontEnd.events.begin(), frontEnd.events.end(),
-                         "open failed: " + fileOf(2).string() + ": Is a directory"),
+                         "open failed: #2 " + fileOf(2).string() + ": Is a directory"),
               1);
     EXPECT_EQ(frontEnd.status, texts::writing(fileOf(2).string()));
     EXPECT_EQ(scratch.entries().size(), 2u);

@@ -81,11 +81,21 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
         boxes.push_back("kelvara: " + error.reportText());
         events.push_back("file error");
     }
-    void fileOpenFailed(const std::string& text, const std::string& fileName,
+    void fileOpenFailed(const std::string& text, std::uint16_t program, const std::string& fileName,
                         const std::string& reason) override {
         boxes.push_back("Error: " + text);
-        events.push_back("open failed: " + fileName + ": " + reason);
+        events.push_back("open failed: #" + std::to_string(program) + " " + fileName + ": " +
+                         reason);
     }
+    // Answered with createFolders; the folder asked about is kept.
+    bool createMissingFolder(const std::string& folder) override {
+        if (!createFolders) {
+            return RetrievalFrontEnd::createMissingFolder(folder);
+        }
+        events.push_back("create " + folder);
+        return true;
+    }
+    bool createFolders = false;
     void requestCameBack() override { events.push_back("request came back"); }
     void reportOutOfMemory() override {
         boxes.push_back(std::string("kelvara: ") + framework::kOutOfMemory);

@@ -2,6 +2,7 @@
 // clock): Go writes the files, and Stop, About and Exit pressed during the
 // run are handled between programs.
 #include "platform/framework/afx_constants.h"
+#include "platform/framework/cwinapp.h"
 #include "res/resource.h"
 #include "retrieval/stop_flag.h"
 #include "tests/support/scratch_directory.h"
@@ -14,7 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <QtTest>
 
 #include <filesystem>
@@ -167,12 +170,15 @@ class DialogRunTest : public QObject {
     }
 
     // A run's folder is the next start's; before the first run the field
-    // starts at the platform's initial folder. A store that is rejected
+    // starts at a folder in the user's documents. A store that is rejected
     // starts no run and keeps nothing.
     void theLastRunsFolderIsTheNextStartsOne() {
         MessageBoxRecorder boxes;
         const std::string folder = m_folder->path().string() + "/";
-        QCOMPARE(CRetrievalDlg().m_destDir, std::string("/tmp/"));
+        const std::string documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() +
+            "/GSP-2101/";
+        QCOMPARE(CRetrievalDlg().m_destDir, documents);
 
         CRetrievalDlg rejected;
         runModal(rejected, [&] {
@@ -182,7 +188,7 @@ class DialogRunTest : public QObject {
         });
         QCOMPARE(boxes.texts(),
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
-        QCOMPARE(CRetrievalDlg().m_destDir, std::string("/tmp/"));
+        QCOMPARE(CRetrievalDlg().m_destDir, documents);
 
         CRetrievalDlg first;
         runModal(first, [&] {
@@ -372,6 +378,124 @@ class DialogRunTest : public QObject {
         QCOMPARE(statusesSeen, expected);
         QCOMPARE(stale, std::vector<std::string>{});
         QCOMPARE(dlg.m_status, std::string("No response from MIDI device"));
+    }
+
+    // A folder that does not exist: the question, Yes the default; Yes
+    // makes it (and the folders above it) and the run goes on into it, No
+    // ends the run before anything is asked of the device.
+    void aMissingFolderIsCreatedOnlyWhenTheUserSaysYes_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << int(kelvara::framework::IDYES);
+        QTest::newRow("No") << int(kelvara::framework::IDNO);
+    }
+
+    void aMissingFolderIsCreatedOnlyWhenTheUserSaysYes() {
+        QFETCH(int, answer);
+        MessageBoxRecorder boxes;
+        boxes.answer = answer;
+        const std::filesystem::path missing = m_folder->path() / "new" / "backups";
+        CRetrievalDlg dlg;
+        QString summary;
+        bool openFolder = false;
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "2");
+            typeInto(dlg, IDC_DEST_DIR, QString::fromStdString(missing.string()));
+            button(dlg, IDC_GO)->click();
+            summary = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
+            openFolder = button(dlg, IDC_OPEN_FOLDER)->isEnabled();
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        const auto& question = boxes.boxes.front();
+        QCOMPARE(question.text, "The folder " + missing.string() + " does not exist. Create it?");
+        QCOMPARE(question.caption, std::string("Kelvara"));
+        QVERIFY(question.yesNo && !question.cancelIsDefault);
+        if (answer == kelvara::framework::IDYES) {
+            const auto files = std::distance(std::filesystem::directory_iterator(missing),
+                                             std::filesystem::directory_iterator());
+            QCOMPARE(files, 2);
+            QCOMPARE(summary, QStringLiteral("Saved 2 of 2 programs"));
+            QVERIFY(openFolder);
+        } else {
+            QVERIFY(!std::filesystem::exists(m_folder->path() / "new"));
+            QCOMPARE(m_device->driver().traffic().received, std::uint64_t{0});
+            QCOMPARE(summary, QStringLiteral("Saved 0 of 2 programs; not reached: 1, 2"));
+            QVERIFY(!openFolder);  // nothing to show
+        }
+    }
+
+    // After a run, under the status group, what it came to, as the command
+    // line's summary says it; Open Folder beside it shows the run's folder.
+    // The box about a program names it.
+    void theRunsSummaryAndOpenFolder() {
+        m_device.reset();
+        m_device = std::make_unique<SimulatedDevice>(
+            m_clock, "instant,no-packet=2,not-dump=3,silent-from=5");
+        MessageBoxRecorder boxes;
+        std::vector<QUrl> opened;
+        const auto previous = kelvara::framework::setHelpLauncher([&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        CRetrievalDlg dlg;
+        QString summaryBefore, summaryAfter, summaryDuringNextRun;
+        bool openFolderBefore = true, openFolderAfter = false;
+        runModal(dlg, [&] {
+            summaryBefore = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
+            openFolderBefore = button(dlg, IDC_OPEN_FOLDER)->isEnabled();
+            prepare(dlg, "1", "8");
+            button(dlg, IDC_GO)->click();
+            summaryAfter = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
+            openFolderAfter = button(dlg, IDC_OPEN_FOLDER)->isEnabled();
+            button(dlg, IDC_OPEN_FOLDER)->click();
+            // A run that ends before its first program leaves no summary.
+            typeInto(dlg, IDC_END_PROGRAM, "250");
+            button(dlg, IDC_GO)->click();
+            summaryDuringNextRun = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
+            dlg.EndDialog(IDOK);
+        });
+        kelvara::framework::setHelpLauncher(previous);
+        QCOMPARE(summaryBefore, QString());
+        QVERIFY(!openFolderBefore);
+        QCOMPARE(summaryAfter,
+                 QStringLiteral("Saved 2 of 8 programs; not saved: 2, 3, 5; not reached: 6-8"));
+        QVERIFY(openFolderAfter);
+        QCOMPARE(opened.size(), std::size_t{1});
+        QCOMPARE(opened.front().toLocalFile().toStdString(), m_folder->path().string() + "/");
+        QCOMPARE(summaryDuringNextRun, QString());
+        QCOMPARE(boxes.boxes.front().text, std::string("User alogrithm data not received."));
+        QCOMPARE(boxes.boxes.front().detail,
+                 std::string("Program #2 was not saved; the run goes on."));
+    }
+
+    // A send shows its progress in the status line alone: what is typed in
+    // the fields stays, even after a Go that a field refused.
+    void aSendLeavesTheFieldsAsTheyAre() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg first;
+        runModal(first, [&] {
+            prepare(first, "1", "1");
+            button(first, IDC_GO)->click();
+            first.EndDialog(IDOK);
+        });
+        const std::string file = m_folder->file(*m_folder->entries().begin());
+        auto chooser = kelvara::testing::ChooserAnswer::files({file});
+        CRetrievalDlg dlg;
+        QStringList fields;
+        runModal(dlg, [&] {
+            prepare(dlg, "7", "250");
+            button(dlg, IDC_GO)->click();  // refused: the end is out of range
+            typeInto(dlg, IDC_SAVE_AS_PROGRAM, "12");
+            boxes.answer = IDOK;
+            dlg.SendSysCommand(IDM_SENDFILES);
+            for (int id : {IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_SAVE_AS_PROGRAM, IDC_DEST_DIR})
+                fields << qobject_cast<QLineEdit*>(dlg.GetDlgItem(id))->text();
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(chooser.shown, 1);
+        QVERIFY(dlg.m_status.rfind("Sent ", 0) == 0);
+        QCOMPARE(fields, QStringList({"7", "250", "12",
+                                      QString::fromStdString(m_folder->path().string() + "/")}));
     }
 
   private:

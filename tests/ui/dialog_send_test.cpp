@@ -96,11 +96,14 @@ class DialogSendTest : public QObject {
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         const auto& question = boxes.boxes.front();
         QVERIFY(question.okCancel && question.cancelIsDefault);
+        QCOMPARE(question.okLabel, std::string("&Send"));
         QCOMPARE(question.caption, std::string("Send Program Files to Device"));
         // "NAME(SLOT).gsp-2101": the question names each slot and the
         // program's own name (not the file's) in the order of sending, the
         // chooser's.
-        std::string expected = "This replaces 2 programs on the device: ";
+        // Worded for several files, then the programs they replace.
+        std::string expected =
+            "Send these 2 program files to the device?\nThis replaces 2 programs on the device: ";
         std::string lastSlot;
         for (const std::string& path : paths) {
             const std::string file = std::filesystem::path(path).filename().string();
@@ -111,6 +114,7 @@ class DialogSendTest : public QObject {
         }
         QCOMPARE(QString::fromStdString(question.text), QString::fromStdString(expected));
         QVERIFY(question.detail.find("up to the device") != std::string::npos);
+        QVERIFY(question.detail.find("those programs") != std::string::npos);
         QCOMPARE(dlg.m_status, "Sent " + paths.back() + " to program #" + lastSlot);
 
         ScratchDirectory after;
@@ -169,7 +173,11 @@ class DialogSendTest : public QObject {
                                    ": the file ends inside the message at byte 0, with no F7");
         QCOMPARE(refused.detail, std::string("2 of 3 files cannot be sent; the other one can."));
         QVERIFY(boxes.boxes[1].okCancel);
-        QVERIFY(boxes.boxes[1].text.rfind("This replaces 1 program on the device: 1 ", 0) == 0);
+        // Worded for one file.
+        QVERIFY(boxes.boxes[1].text.rfind("Send this program file to the device?\n"
+                                          "This replaces 1 program on the device: 1 ",
+                                          0) == 0);
+        QVERIFY(boxes.boxes[1].detail.find("that program first") != std::string::npos);
         QCOMPARE(m_device->driver().traffic().received - receivedBefore,
                  std::uint64_t{ScratchDirectory::read(good).size()});
     }

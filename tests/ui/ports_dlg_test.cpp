@@ -8,6 +8,7 @@
 #include "platform/midi/midi_ports.h"
 #include "platform/midi/midi_service.h"
 #include "res/resource.h"
+#include "res/run_dialog_texts.h"
 #include "retrieval/stop_flag.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/virtual_clock.h"
@@ -197,9 +198,9 @@ class PortsDialogTest : public QObject {
         QVERIFY(kelvara::midi::effectiveSelection() == (PortSelection{"sim", kSimPort, "gsp"}));
     }
 
-    // The run's and the send's boxes keep their texts and say why under
-    // them: the MIDI layer's reason (no JACK server here), and where to
-    // choose other ports.
+    // The run's and the send's boxes keep their texts and say under them
+    // what to check and where to choose other ports; the MIDI layer's reason
+    // (no JACK server here) is behind the details.
     void aRefusedOpenSaysWhy() {
         ScratchDirectory folder;
         qputenv("KELVARA_MIDI", "sim");
@@ -226,9 +227,8 @@ class PortsDialogTest : public QObject {
         QVERIFY2(reason.find("is a JACK server running?") != std::string::npos, reason.c_str());
         for (const auto& box : {boxes.boxes[0], boxes.boxes[2]}) {
             QCOMPARE(box.text, refused);
-            QCOMPARE(
-                box.detail,
-                reason + "\nChoose the device's ports in MIDI Ports... (right-click the window).");
+            QCOMPARE(box.detail, kelvara::res::portOpenAdvice(false, {}));
+            QCOMPARE(box.technical, reason);
         }
     }
 

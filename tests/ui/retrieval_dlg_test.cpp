@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kelvara::framework;
+using kelvara::testing::button;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::ModalCloser;
 using kelvara::testing::runModal;
@@ -28,11 +30,17 @@ QLineEdit* edit(CDialog& dialog, int id) {
 }
 
 int controlId(CDialog& dialog, const QWidget* widget) {
-    for (int id : {IDOK, IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_STATUS, IDC_GO,
-                   IDC_SAVE_AS_PROGRAM, IDC_STOP, IDC_DEST_DIR, IDC_BROWSE_DEST, IDC_ABOUT})
+    for (int id :
+         {IDOK, IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_STATUS, IDC_GO, IDC_SAVE_AS_PROGRAM,
+          IDC_STOP, IDC_DEST_DIR, IDC_BROWSE_DEST, IDC_ABOUT, IDC_MENU, IDC_OPEN_FOLDER})
         if (dialog.GetDlgItem(id) == widget)
             return id;
     return 0;
+}
+
+// The folder the first start proposes.
+QString documentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/GSP-2101/";
 }
 
 // The dialog with members unlike the defaults, so that a member left alone
@@ -57,13 +65,16 @@ class RetrievalDialogTest : public QObject {
     void init() { m_settings = std::make_unique<kelvara::testing::SettingsSandbox>(); }
     void cleanup() { m_settings.reset(); }
 
-    void startsIdleAndEnterEndsIt() {
+    // The focus in the first field and Go the default button, so that a range
+    // typed and Enter start a run (shell_test); the destination in the
+    // user's documents.
+    void startsIdleWithTheFocusInTheFirstField() {
         MessageBoxRecorder boxes;
         CRetrievalDlg dlg;
         QStringList fields, labels;
         QString status, title;
         bool goEnabled = false, stopEnabled = true, fixedSize = false, noMinMax = false,
-             hasIcon = false;
+             hasIcon = false, goIsDefault = false, exitIsDefault = true;
         int focused = 0;
         const auto result = runModal(dlg, [&] {
             QWidget* window = dlg.GetSafeHwnd();
@@ -79,37 +90,64 @@ class RetrievalDialogTest : public QObject {
                          (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
             hasIcon = !window->windowIcon().isNull();
             focused = controlId(dlg, window->focusWidget());
-            QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+            goIsDefault = button(dlg, IDC_GO)->isDefault();
+            exitIsDefault = button(dlg, IDOK)->isDefault();
+            QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
         });
-        QCOMPARE(fields, QStringList({"1", "1", "0", "/tmp/"}));  // the platform's separator
+        QCOMPARE(fields, QStringList({"1", "1", "0", documentsFolder()}));
         QCOMPARE(status, QString("Ready."));
-        QVERIFY(labels.contains("Destination dir (must have '/' at end):"));
+        // The access keys of the labels clash with none of the buttons'.
+        for (const QString label :
+             {"S&tart Program:", "&End Program:", "Save as Program &Number:", "&Destination dir:"})
+            QVERIFY2(labels.contains(label), qPrintable(label));
         QCOMPARE(title, QString("Kelvara"));
         QVERIFY(goEnabled);
         QVERIFY(!stopEnabled);
         QVERIFY(fixedSize);
         QVERIFY(noMinMax);
         QVERIFY(hasIcon);
-        QCOMPARE(focused, IDOK);
-        QCOMPARE(result, std::intptr_t{IDOK});  // the initial values pass
+        QCOMPARE(focused, IDC_START_PROGRAM);
+        QVERIFY(goIsDefault);
+        QVERIFY(!exitIsDefault);
+        QCOMPARE(result, std::intptr_t{IDCANCEL});
         QVERIFY(boxes.boxes.empty());
     }
 
-    void tabFollowsTemplateOrder() {
+    // Each field and "..." says what it takes.
+    void fieldsHaveTooltips() {
+        CRetrievalDlg dlg;
+        QStringList tips;
+        runModal(dlg, [&] {
+            for (int id : {IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_SAVE_AS_PROGRAM, IDC_DEST_DIR,
+                           IDC_BROWSE_DEST})
+                tips << dlg.GetDlgItem(id)->toolTip();
+            dlg.EndDialog(IDCANCEL);
+        });
+        for (const QString& tip : tips) QVERIFY(!tip.isEmpty());
+        QVERIFY(tips[0].contains("1 to 200"));
+        QVERIFY(tips[3].contains("NAME(NUMBER).gsp-2101"));
+    }
+
+    // The fields and "..." first, then the buttons: Go and Stop, then Exit,
+    // About and Menu down the right, then Open Folder under the status.
+    void tabFollowsTheVisualOrder() {
         CRetrievalDlg dlg;
         std::vector<int> order;
         runModal(dlg, [&] {
             QWidget* window = dlg.GetSafeHwnd();
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < 9; ++i) {
                 QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
                 order.push_back(controlId(dlg, window->focusWidget()));
             }
             dlg.EndDialog(IDCANCEL);
         });
-        // Stop is disabled while idle, so Tab passes over it.
-        const std::vector<int> expected{
-            IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_GO,    IDC_SAVE_AS_PROGRAM,
-            IDC_DEST_DIR,      IDC_BROWSE_DEST, IDC_ABOUT, IDOK};
+        // Stop and Open Folder are disabled before a run, so Tab passes over
+        // them.
+        const std::vector<int> expected{IDC_END_PROGRAM,  IDC_SAVE_AS_PROGRAM,
+                                        IDC_DEST_DIR,     IDC_BROWSE_DEST,
+                                        IDC_GO,           IDOK,
+                                        IDC_ABOUT,        IDC_MENU,
+                                        IDC_START_PROGRAM};
         QCOMPARE(order, expected);
     }
 
@@ -179,9 +217,9 @@ class RetrievalDialogTest : public QObject {
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         const MessageBoxRequest& box = boxes.boxes.front();
         QCOMPARE(QString::fromStdString(box.text), prompt);
-        // The framework's prompts carry the executable's own name.
-        QCOMPARE(box.caption, applicationTitle());
-        QCOMPARE(box.caption, std::string("kelvara_ui_dialog_test"));
+        // The framework's prompts carry the program's name as users know it,
+        // not the executable's.
+        QCOMPARE(box.caption, std::string("Kelvara"));
         QVERIFY(box.icon == MessageIcon::Exclamation);
         QVERIFY(focusOnField);
         QCOMPARE(selected, text);
@@ -199,7 +237,8 @@ class RetrievalDialogTest : public QObject {
         });
         QCOMPARE(boxes.texts(), std::vector<std::string>{"Please enter a positive integer."});
         QCOMPARE(bothBad.dlg.m_endProgram, 4u);
-        QCOMPARE(bothBad.dlg.m_destDir, std::string("/tmp/"));  // later fields untouched
+        QCOMPARE(QString::fromStdString(bothBad.dlg.m_destDir),
+                 documentsFolder());  // later fields untouched
 
         // Fields before the rejected one keep what was just stored.
         boxes.boxes.clear();
@@ -252,7 +291,7 @@ class RetrievalDialogTest : public QObject {
             });
             QCOMPARE(answer.shown, 1);
             QCOMPARE(answer.openedAt, home.path());
-            QCOMPARE(memberBeforeStore, std::string("/tmp/"));
+            QCOMPARE(QString::fromStdString(memberBeforeStore), documentsFolder());
             const QString expected = cancel ? home.path() + "/" : picked + "/";
             QCOMPARE(field, expected);
             QCOMPARE(QString::fromStdString(dlg.m_destDir), expected);
@@ -413,6 +452,58 @@ class RetrievalDialogTest : public QObject {
         });
         table[IDS_ABOUTBOX] = saved;
         QCOMPARE(shown(bareItems), decltype(expected)(expected.begin(), expected.end() - 2));
+    }
+
+    // The Menu button holds the window menu's entries and Help before About;
+    // Shift+F10 and the Menu key open it from a field, and Ctrl+Q quits as
+    // Exit does (after storing the fields).
+    void theMenuButtonAndItsKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opensTheMenu");  // else it ends the dialog
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << false;
+    }
+
+    void theMenuButtonAndItsKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opensTheMenu);
+        CRetrievalDlg dlg;
+        QStringList shown;
+        bool openAfterKey = false;
+        const auto result = runModal(dlg, [&] {
+            // Shortcuts go to the active window, as keys do.
+            dlg.GetSafeHwnd()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dlg.GetSafeHwnd()));
+            // The menu runs a loop of its own until it closes.
+            QTimer::singleShot(0, [&] {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (!popup)
+                    return;
+                for (QAction* action : popup->actions())
+                    if (!action->isSeparator())
+                        shown << action->text();
+                popup->close();
+            });
+            QWidget* start = dlg.GetDlgItem(IDC_START_PROGRAM);
+            QTest::keyClick(start, static_cast<Qt::Key>(key),
+                            static_cast<Qt::KeyboardModifiers>(modifiers));
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            openAfterKey = dlg.GetSafeHwnd()->isVisible();
+            if (openAfterKey)
+                dlg.EndDialog(IDCANCEL);
+        });
+        if (!opensTheMenu) {
+            QVERIFY(!openAfterKey);
+            QCOMPARE(result, std::intptr_t{IDOK});  // as Exit: the fields stored and judged
+            return;
+        }
+        QVERIFY(openAfterKey);
+        QCOMPARE(shown, QStringList({"&Close\tAlt+F4", "MIDI &Ports...",
+                                     "&Send Program Files to Device...", "&Verify Each Program",
+                                     "&Help\tF1", "&About Kelvara..."}));
     }
 
     void systemCommandsMaskTheLowFourBits() {

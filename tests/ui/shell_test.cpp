@@ -6,6 +6,7 @@
 #include "platform/framework/cwinapp.h"
 #include "platform/framework/framework_strings.h"
 #include "platform/framework/help_location.h"
+#include "platform/midi/midi_ports.h"
 #include "res/resource.h"
 #include "retrieval/stop_flag.h"
 #include "tests/ui/dialog_test_support.h"
@@ -31,11 +32,15 @@ using kelvara::testing::runModal;
 
 namespace {
 
-// Installs a Go command for one test.
+// Installs a Go command for one test; it ends as a run that asked for no
+// program, so that no summary is shown.
 class GoCommandScope {
   public:
-    explicit GoCommandScope(kelvara::ui::GoCommand command)
-        : m_previous(kelvara::ui::setGoCommand(std::move(command))) {}
+    explicit GoCommandScope(std::function<void(DialogFrontEnd&)> command)
+        : m_previous(kelvara::ui::setGoCommand([command](DialogFrontEnd& frontEnd) {
+              command(frontEnd);
+              return kelvara::retrieval::RunOutcome{};
+          })) {}
     ~GoCommandScope() { kelvara::ui::setGoCommand(std::move(m_previous)); }
 
   private:
@@ -169,23 +174,70 @@ class ShellTest : public QObject {
         g_stopRequested = 0;
     }
 
-    // Enter presses the push button that has the focus, else Exit.
-    void enterPressesTheFocusedButtonElseExit() {
+    // Enter presses the push button that has the focus, else Go: a range
+    // typed into the fields and Enter start a run, never end the program.
+    void enterPressesTheFocusedButtonElseGo() {
         CRetrievalDlg dlg;
         int goRuns = 0;
-        bool openAfterGo = false;
+        bool openAfterEnter = false;
         GoCommandScope go([&](DialogFrontEnd&) { ++goRuns; });
         const auto result = runModal(dlg, [&] {
-            button(dlg, IDC_GO)->setFocus();
-            QTest::keyClick(button(dlg, IDC_GO), Qt::Key_Return);
-            openAfterGo = dlg.isModalLoopRunning();
+            QWidget* start = dlg.GetDlgItem(IDC_START_PROGRAM);
+            QTest::keyClicks(start, "3");
+            QTest::keyClick(start, Qt::Key_Return);
+            openAfterEnter = dlg.isModalLoopRunning();
+            button(dlg, IDOK)->setFocus();
+            QTest::keyClick(button(dlg, IDOK), Qt::Key_Return);
+        });
+        QCOMPARE(goRuns, 1);
+        QVERIFY(openAfterEnter);
+        QCOMPARE(result, std::intptr_t{IDOK});
+    }
+
+    // During a run Enter does nothing: not in a field (where it would press
+    // the default button), not on a focused button (Exit would end the run
+    // and the program). The fields and "..." are greyed meanwhile, and the
+    // focus comes back where it was.
+    void duringARunEnterDoesNothingAndTheFieldsAreGreyed() {
+        CRetrievalDlg dlg;
+        int goRuns = 0;
+        bool fieldsGreyed = true, endedDuringRun = false;
+        GoCommandScope go([&](DialogFrontEnd& run) {
+            ++goRuns;
+            for (int id : {IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_SAVE_AS_PROGRAM, IDC_DEST_DIR,
+                           IDC_BROWSE_DEST})
+                fieldsGreyed = fieldsGreyed && !dlg.GetDlgItem(id)->isEnabled();
+            run.enableGo(false);
+            run.enableStop(true);
+            for (int id : {IDC_START_PROGRAM, IDOK, IDC_STOP}) {
+                QWidget* target = dlg.GetDlgItem(id);
+                later(target, [target] {
+                    QTest::keyClick(target, Qt::Key_Return);
+                    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+                });
+                run.pump();
+            }
+            endedDuringRun = !dlg.GetSafeHwnd()->isVisible();
+            run.enableGo(true);
+            run.enableStop(false);
+        });
+        bool focusBack = false, fieldsBack = false;
+        g_stopRequested = 0;
+        const auto result = runModal(dlg, [&] {
             QWidget* start = dlg.GetDlgItem(IDC_START_PROGRAM);
             start->setFocus();
             QTest::keyClick(start, Qt::Key_Return);
+            focusBack = dlg.GetSafeHwnd()->focusWidget() == start;
+            fieldsBack = start->isEnabled() && dlg.GetDlgItem(IDC_BROWSE_DEST)->isEnabled();
+            dlg.EndDialog(IDCANCEL);
         });
         QCOMPARE(goRuns, 1);
-        QVERIFY(openAfterGo);
-        QCOMPARE(result, std::intptr_t{IDOK});
+        QVERIFY(fieldsGreyed);
+        QVERIFY(!endedDuringRun);
+        QCOMPARE(g_stopRequested, static_cast<unsigned char>(0));
+        QCOMPARE(result, std::intptr_t{IDCANCEL});
+        QVERIFY(fieldsBack);
+        QVERIFY(focusBack);
     }
 
     void exitDuringARunStoresTheFields() {
@@ -211,9 +263,11 @@ class ShellTest : public QObject {
             run.reportOutOfMemory();
             run.reportFileException(
                 CFileException(CFileException::diskFull, ENOSPC, "/tmp/x(1).gsp-2101"));
-            run.fileOpenFailed("Unable to open output file", "/tmp/in the way(1).gsp-2101",
+            run.fileOpenFailed("Unable to open output file", 1, "/tmp/in the way(1).gsp-2101",
                                "Is a directory");
             run.requestCameBack();
+            run.programErrorBox("User alogrithm data not received.", 7);
+            run.errorBox("Unable to initialize MIDI output driver.  Can't proceed");
         });
         QWidget* window = nullptr;
         runModal(dlg, [&] {
@@ -221,23 +275,43 @@ class ShellTest : public QObject {
             clickGo(dlg);
             dlg.EndDialog(IDCANCEL);
         });
-        QCOMPARE(boxes.boxes.size(), std::size_t{5});
+        QCOMPARE(boxes.boxes.size(), std::size_t{7});
         QCOMPARE(boxes.boxes[0].caption, std::string("Error"));
         QVERIFY(boxes.boxes[0].icon == MessageIcon::Stop);
         QCOMPARE(boxes.boxes[1].text, std::string("Out of memory."));
         QVERIFY(boxes.boxes[1].icon == MessageIcon::Exclamation);
-        QCOMPARE(boxes.boxes[1].caption, applicationTitle());
+        QCOMPARE(boxes.boxes[1].caption, std::string("Kelvara"));
         const CFileException error(CFileException::diskFull, ENOSPC, "/tmp/x(1).gsp-2101");
         QCOMPARE(boxes.boxes[2].text, error.reportText());
         QVERIFY(boxes.boxes[2].icon == MessageIcon::Stop);
-        QCOMPARE(boxes.boxes[2].caption, applicationTitle());
+        QCOMPARE(boxes.boxes[2].caption, std::string("Kelvara"));
         // The run's text, and under it what the dialog was told.
         QCOMPARE(boxes.boxes[3].text, std::string("Unable to open output file"));
-        QCOMPARE(boxes.boxes[3].detail, std::string("It could not be created:\n/tmp/in the "
-                                                    "way(1).gsp-2101\nIs a directory"));
+        QCOMPARE(boxes.boxes[3].detail,
+                 std::string("Program #1 was not saved; the run goes on.\n"
+                             "Its file could not be created:\n/tmp/in the way(1).gsp-2101\n"
+                             "Is a directory"));
         QVERIFY(boxes.boxes[4].text.find("loop back") != std::string::npos);
-        QVERIFY(boxes.boxes[4].detail.find("MIDI Ports...") != std::string::npos);
-        for (const auto& box : {boxes.boxes[3], boxes.boxes[4]}) {
+        QVERIFY(boxes.boxes[4].detail.find("MIDI Ports...\n(in the Menu") != std::string::npos);
+        // A box about one program names it; its own text stays as it was.
+        QCOMPARE(boxes.boxes[5].text, std::string("User alogrithm data not received."));
+        QCOMPARE(boxes.boxes[5].detail, std::string("Program #7 was not saved; the run goes on."));
+        // No port: what to check in plain words, lines short enough to read,
+        // and where the simulated device is chosen; what the MIDI layer
+        // said is behind the details.
+        const MessageBoxRequest& noPort = boxes.boxes[6];
+        QCOMPARE(noPort.text,
+                 std::string("Unable to initialize MIDI output driver.  Can't proceed"));
+        QVERIFY(noPort.detail.find("Kelvara found no MIDI output") == 0);
+        QVERIFY(noPort.detail.find("MIDI Ports...") != std::string::npos);
+        QVERIFY(noPort.detail.find("simulated device") != std::string::npos);
+        QVERIFY(noPort.detail.find("::") == std::string::npos);
+        for (std::size_t at = 0, next = 0; at < noPort.detail.size(); at = next + 1) {
+            next = std::min(noPort.detail.find('\n', at), noPort.detail.size());
+            QVERIFY2(next - at <= 72, noPort.detail.substr(at, next - at).c_str());
+        }
+        QCOMPARE(noPort.technical, kelvara::midi::lastOpenFailure(false));
+        for (const auto& box : {boxes.boxes[3], boxes.boxes[4], boxes.boxes[5], noPort}) {
             QCOMPARE(box.caption, std::string("Error"));
             QVERIFY(box.icon == MessageIcon::Stop);
         }
@@ -345,7 +419,7 @@ class ShellTest : public QObject {
                  std::vector<std::string>({"Failed to launch help.", "Failed to launch help."}));
         for (const auto& box : boxes.boxes) {
             QVERIFY(box.icon == MessageIcon::Exclamation);
-            QCOMPARE(box.caption, applicationTitle());
+            QCOMPARE(box.caption, std::string("Kelvara"));
         }
         QCOMPARE(boxes.boxes[0].detail, "Open the help page in a web browser:\n" + page);
         const std::string installed =

@@ -58,6 +58,18 @@ class MidiDriver {
     void setRefusalHandler(RefusalHandler handler) { refusalHandler_ = std::move(handler); }
     void setOpenedHandler(OpenedHandler handler) { openedHandler_ = std::move(handler); }
 
+    // Where a driver says that an open direction can no longer reach the
+    // device: the device's port went away, the connection to it was broken,
+    // or the MIDI server went away. `what` is one line that names the port
+    // ("JACK: gsp2101-sim:gsp2101-out is gone"). From a thread of the
+    // driver's (never a real-time one, never inside an open or a close),
+    // while the direction is open; the service tells the front ends once.
+    // The service sets it before the first open.
+    using DisconnectHandler = std::function<void(bool input, const std::string& what)>;
+    void setDisconnectHandler(DisconnectHandler handler) {
+        disconnectHandler_ = std::move(handler);
+    }
+
   protected:
     void settle() const {
         if (settle_) {
@@ -73,11 +85,16 @@ class MidiDriver {
         if (openedHandler_)
             openedHandler_(input, port);
     }
+    void reportDisconnected(bool input, const std::string& what) const {
+        if (disconnectHandler_)
+            disconnectHandler_(input, what);
+    }
 
   private:
     std::function<void()> settle_;
     RefusalHandler refusalHandler_;
     OpenedHandler openedHandler_;
+    DisconnectHandler disconnectHandler_;
 };
 
 }  // namespace kelvara::midi

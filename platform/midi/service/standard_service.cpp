@@ -45,6 +45,39 @@ Handle handleFor(std::uintptr_t id) {
 StandardService::StandardService(std::unique_ptr<MidiDriver> driver, std::size_t backlogLimit)
     : driver_(std::move(driver)), backlogLimit_(backlogLimit) {
     driver_->setSettle([this] { waitIdle(); });
+    driver_->setDisconnectHandler(
+        [this](bool input, const std::string& what) { disconnected(input, what); });
+}
+
+void StandardService::disconnected(bool input, const std::string& what) {
+    std::lock_guard lock(mutex_);
+    if (input) {
+        if (!input_ || input_->closing || input_->disconnected || input_->proc == nullptr)
+            return;
+        input_->disconnected = true;
+        const std::uintptr_t id = input_->id;
+        const MidiInProc proc = input_->proc;
+        const DWORD_PTR instance = input_->instance;
+        notifications_.post(
+            [proc, id, instance, what] {
+                proc(handleFor<HMIDIIN>(id), MIM_DISCONNECTED, instance,
+                     reinterpret_cast<DWORD_PTR>(what.c_str()), 0);
+            },
+            id);
+        return;
+    }
+    if (!output_ || output_->closing || output_->disconnected || output_->proc == nullptr)
+        return;
+    output_->disconnected = true;
+    const std::uintptr_t id = output_->id;
+    const MidiOutProc proc = output_->proc;
+    const DWORD_PTR instance = output_->instance;
+    notifications_.post(
+        [proc, id, instance, what] {
+            proc(handleFor<HMIDIOUT>(id), MOM_DISCONNECTED, instance,
+                 reinterpret_cast<DWORD_PTR>(what.c_str()), 0);
+        },
+        id);
 }
 
 StandardService::~StandardService() {

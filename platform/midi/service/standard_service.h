@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/concurrency/worker_thread.h"
@@ -69,6 +70,7 @@ class StandardService final : public MidiService, private MidiInputSink {
         bool started = false;
         bool closing = false;             // handing back its last buffers; prepare/unprepare only
         std::uint64_t bytesReceived = 0;  // while started
+        bool disconnected = false;        // told to its owner
         std::unique_ptr<SysExAssembler> assembler;
     };
     struct Output {
@@ -77,11 +79,15 @@ class StandardService final : public MidiService, private MidiInputSink {
         DWORD_PTR instance = 0;
         std::vector<LPMIDIHDR> inFlight;  // accepted and not yet handed back, oldest first
         bool closing = false;
+        bool disconnected = false;  // told to its owner
     };
 
     void receive(std::span<const std::uint8_t> bytes) override;
     void dataLost() override;
     void messageSent(std::uintptr_t outputId, LPMIDIHDR header);
+    // The driver's word that a direction can no longer reach the device:
+    // MIM_DISCONNECTED or MOM_DISCONNECTED, once for each open.
+    void disconnected(bool input, const std::string& what);
 
     enum class Direction { In, Out };
 

@@ -1,7 +1,10 @@
-// kelvara-retrieve over a real JACK server when the other side dies in the
-// middle of a run: the device's program, and the JACK server itself, are
-// killed with SIGKILL. The run must end by itself with "No response from
-// MIDI device", and what it leaves behind must be exactly what it reported:
+// kelvara-retrieve over a real JACK server when the other side goes in the
+// middle of a run: the device's program and the JACK server itself are
+// killed with SIGKILL, the device's ports are disconnected from ours. The
+// run must end at once by itself, saying that the device went and which
+// port (never sitting out a reply's time-out first, which would end in "No
+// response from MIDI device" or a retry), and what it leaves behind must be
+// exactly what it reported:
 // every file it said it saved holds, byte for byte, what the device sent for
 // that program, and nothing else is in the destination (no partial file, no
 // temporary file).
@@ -17,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "retrieval/run_texts.h"
 #include "tests/support/child_process.h"
@@ -53,15 +57,23 @@ class FaultsOverJack : public ::testing::Test {
             [&](const std::string& line, pid_t) { atLine(line); }, 60s);
     }
 
-    // The run ended by itself as a run ends when the device stops answering,
-    // and the destination holds exactly the files it reported saved, each as
-    // the device sent it; returns the programs saved.
-    std::set<int> expectEndedWithNothingLost(const RunResult& result, int end) {
+    // The run ended by itself at once when the device went: its last status
+    // says so and names one of the device's ports, and no program waited for
+    // a reply's time-out. The destination holds exactly the files it
+    // reported saved, each as the device sent it, and the summary agrees;
+    // returns the programs saved.
+    std::set<int> expectEndedWithNothingLost(const RunResult& result, int end,
+                                             const std::string& why) {
         EXPECT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed";
         EXPECT_EQ(result.exitStatus, 1) << result.err;
         EXPECT_FALSE(result.out.empty());
         if (!result.out.empty()) {
-            EXPECT_EQ(result.out.back(), texts::kNoResponse);
+            EXPECT_EQ(result.out.back().rfind(texts::disconnected(why), 0), 0u)
+                << result.out.back();
+        }
+        for (const auto& line : result.out) {
+            EXPECT_NE(line, texts::kNoResponse);
+            EXPECT_FALSE(line.starts_with(texts::kRetryingPrefix)) << line;
         }
 
         std::map<std::string, int> programOf;
@@ -84,6 +96,16 @@ class FaultsOverJack : public ::testing::Test {
             EXPECT_EQ(readFile(programFile(dest(), number)), sentFor(number));
         }
         EXPECT_EQ(folder.entries(), expectedEntries);
+        // The program in hand was not saved, the rest not reached.
+        const int next = static_cast<int>(reported.size()) + 1;
+        std::string summary = "kelvara-retrieve: saved " + std::to_string(reported.size()) +
+                              " of " + std::to_string(end) +
+                              " programs; not saved: " + std::to_string(next);
+        if (next < end)
+            summary += "; not reached: " + std::to_string(next + 1) +
+                       (next + 1 < end ? "-" + std::to_string(end) : "");
+        EXPECT_NE(result.err.find(summary + "\n"), std::string::npos) << summary << "\n"
+                                                                      << result.err;
         return reported;
     }
 
@@ -98,12 +120,11 @@ class FaultsOverJack : public ::testing::Test {
 };
 
 // At cable speed, killed while it sends program 2's user-algorithm packet:
-// the packet is cut off in the middle, so program 2 must not be saved: the
-// run says the packet did not come, or (when the driver saw the cut as lost
-// data, the dying client's missed cycle) asks again and hears nothing. (On
-// a machine so loaded that the kill comes after the whole packet, program 2
-// is saved whole and the run ends at program 3: nothing is lost either way.)
-TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
+// the packet is cut off in the middle, so program 2 must not be saved, and
+// the run ends there. (On a machine so loaded that the kill comes after the
+// whole packet, program 2 is saved whole and the run ends at program 3:
+// nothing is lost either way.)
+TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketEndsTheRunAtOnce) {
     auto device = startDevice("");  // at cable speed
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool killed = false;
@@ -118,11 +139,41 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketLosesNothing) {
     });
 
     ASSERT_TRUE(killed) << result.err;
-    const std::set<int> saved = expectEndedWithNothingLost(result, 20);
-    const bool cutOff =
-        result.err.find(texts::kPacketMissing) != std::string::npos ||
-        std::find(result.out.begin(), result.out.end(), texts::retrying(2)) != result.out.end();
-    EXPECT_EQ(saved, firstPrograms(cutOff ? 1 : 2))
+    const std::set<int> saved = expectEndedWithNothingLost(result, 20, "JACK: ");
+    EXPECT_NE(result.out.back().find("gsp2101-sim:gsp2101-"), std::string::npos)
+        << result.out.back();
+    EXPECT_TRUE(saved == firstPrograms(1) || saved == firstPrograms(2))
+        << testing::PrintToString(result.out) << result.err;
+}
+
+// Both of the device's ports disconnected from ours (by someone else, with
+// jack_disconnect) while the device answers program 3: the run ends there,
+// naming the port.
+TEST_F(FaultsOverJack, BothPortsDisconnectedEndTheRunAtOnce) {
+    auto device = startDevice("");  // at cable speed
+    ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
+    bool disconnected = false;
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    ASSERT_NE(server, nullptr);
+
+    const RunResult result = retrieve(20, [&](const std::string& line) {
+        if (!disconnected && line == texts::retrieving(3)) {
+            for (const auto& [from, to] :
+                 {std::pair{"gsp2101-sim:gsp2101-out", "kelvara-in:in"},
+                  std::pair{"kelvara-out:out", "gsp2101-sim:gsp2101-in"}}) {
+                ChildProcess cut({"jack_disconnect", "-s", server, from, to}, ChildOutput::null(),
+                                 ChildOutput::null());
+                cut.waitFor(30s);
+            }
+            disconnected = true;
+        }
+    });
+
+    ASSERT_TRUE(disconnected) << result.err;
+    const std::set<int> saved =
+        expectEndedWithNothingLost(result, 20, "JACK: the connection to gsp2101-sim:gsp2101-");
+    // Program 3 too, on a machine so loaded that its answer came first.
+    EXPECT_TRUE(saved == firstPrograms(2) || saved == firstPrograms(3))
         << testing::PrintToString(result.out) << result.err;
 }
 
@@ -192,7 +243,7 @@ class FaultsOverDyingServer : public FaultsOverJack {
         JackServerProcess::nameBesideFixture("-dies"), logs.file("jackd.log"));
 };
 
-TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
+TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunEndsItAtOnce) {
     auto device = startDevice("instant");
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool killed = false;
@@ -205,16 +256,13 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunLosesNothing) {
     });
 
     ASSERT_TRUE(killed) << result.err;
-    const std::set<int> saved = expectEndedWithNothingLost(result, 200);
+    const std::set<int> saved =
+        expectEndedWithNothingLost(result, 200, "JACK: the JACK server has gone away");
     // Everything answered before the server died was saved: 1 to 19 at
     // least, and perhaps 20, whose answer may have been on its way.
     ASSERT_GE(saved.size(), 19u);
     EXPECT_EQ(saved, firstPrograms(static_cast<int>(saved.size())));
     EXPECT_LE(saved.size(), 20u);
-    // Said after the program's name, as everything on standard error.
-    EXPECT_NE(result.err.find("kelvara-retrieve: MIDI: the JACK server has gone away\n"),
-              std::string::npos)
-        << result.err;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -224,17 +225,17 @@ TEST(Retrieve, ProgressOnATerminalIsOneLineRewrittenInPlace) {
 TEST(Retrieve, QuietSaysOnlyWhatWentWrongAndTheSummary) {
     ScratchDirectory folder;
     const std::string dest = folder.path().string() + "/";
-    const RunResult result = runToEnd({"/usr/bin/env", "KELVARA_SIM=instant,no-packet=2",
-                                       KELVARA_RETRIEVE_PROGRAM, "-q", "-e3", "-d", dest});
+    std::filesystem::create_directory(programFile(dest, 1));  // where the file would go
+    const RunResult result = retrieve({"-q", "-e2", "-d", dest});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(result.out.empty());
-    EXPECT_EQ(result.err,
-              "kelvara-retrieve: User alogrithm data not received.\n"
-              "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n");
-    EXPECT_EQ(folder.entries().size(), 2u);
+    EXPECT_EQ(result.err, "kelvara-retrieve: Unable to open output file " +
+                              programFile(dest, 1).string() +
+                              ": Is a directory\n"
+                              "kelvara-retrieve: saved 1 of 2 programs; not saved: 1\n");
 
     const TerminalResult terminal =
-        runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-e2", "-d", dest});
+        runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-s2", "-e3", "-d", dest});
     EXPECT_EQ(terminal.exitStatus, 0);
     EXPECT_EQ(terminal.text, "kelvara-retrieve: saved 2 of 2 programs\r\n");
 }
@@ -348,6 +349,41 @@ TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
                               "/not-there does not exist.\n"
                               "kelvara-retrieve: saved 0 of 3 programs; not reached: 1-3\n");
     EXPECT_EQ(result.out, std::vector<std::string>{});
+}
+
+// -d names a folder, with or without its separator; a file's name is no
+// folder (and no prefix of file names); --parents makes a missing one.
+TEST(Retrieve, TheDestinationIsAlwaysAFolder) {
+    ScratchDirectory folder;
+    const std::string file = folder.file("a-file");
+    ScratchDirectory::write(file, "x");
+    const RunResult intoFile = retrieve({"-e2", "-d", file});
+    EXPECT_EQ(intoFile.exitStatus, 1);
+    EXPECT_EQ(intoFile.err, "kelvara-retrieve: The destination folder " + file +
+                                " is not a folder.\n"
+                                "kelvara-retrieve: saved 0 of 2 programs; not reached: 1, 2\n");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"a-file"});
+
+    const std::string missing = folder.path().string() + "/new/backups";
+    for (const char* parents : {"--parents", "-p"}) {
+        SCOPED_TRACE(parents);
+        const RunResult created = retrieve({"-e2", "-d", missing, parents});
+        EXPECT_EQ(created.exitStatus, 0);
+        EXPECT_EQ(created.err, ran("saved 2 of 2 programs"));
+        EXPECT_EQ(readFile(programFile(missing + "/", 1)), sentFor(1));
+        std::filesystem::remove_all(folder.path() / "new");
+    }
+}
+
+// Without -d the files go into the current folder, as with GNU's tools.
+TEST(Retrieve, WithoutADestinationTheCurrentFolderTakesTheFiles) {
+    ScratchDirectory folder;
+    const RunResult result =
+        runToEnd({"/usr/bin/env", "-C", folder.path().string(), KELVARA_RETRIEVE_PROGRAM, "-e1"});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string name = programFile("", 1).string();
+    EXPECT_EQ(result.out.back(), texts::saved(name));
+    EXPECT_EQ(folder.entries(), std::set<std::string>{name});
 }
 
 // The simulated device at a cable's speed, so that a signal comes while a

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,42 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
                                 return l.find("F0 00 00 10 00 41 01") != std::string::npos;
                             }),
               3 + askedAgain);
+}
+
+// Stopped for a second (Ctrl-Z, SIGSTOP) twice in the middle of a run and
+// continued: jackd may drop the client while it is stopped and then answer
+// its close late or never. The run must still end by itself, at its usual
+// pace, with every program saved (those a stop damaged are asked for
+// again) and its summary, and the server must take the next run.
+TEST_F(RetrieveOverJack, StoppedAndContinuedTheRunEndsWithItsSummaryAndTheServerTakesTheNext) {
+    startDevice("instant");  // the run takes the flush and the stops, about 3 s
+    // In the flush, with nothing on its way, and as program 8 is asked for.
+    const std::set<std::string> stopAt{texts::kFlushing, texts::retrieving(8)};
+    int stops = 0;
+    const RunResult result = runToEnd(
+        {KELVARA_RETRIEVE_PROGRAM, "--start", "1", "--end", "12", "--dest", dest()},
+        [&](const std::string& line, pid_t pid) {
+            if (stopAt.count(line) == 0)
+                return;
+            ::kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ::kill(pid, SIGCONT);
+            ++stops;
+        },
+        std::chrono::seconds(30));  // ten times its length: a close that waits for good
+
+    ASSERT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed: " << result.err;
+    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find("kelvara-retrieve: saved 12 of 12 programs\n"), std::string::npos)
+        << result.err;
+    for (int number = 1; number <= 12; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
+    }
+
+    const RunResult next = retrieve({"--start", "1", "--end", "1"});
+    EXPECT_EQ(next.exitStatus, 0) << next.err;
 }
 
 // Started with its standard streams closed (`<&- >&- 2>&-`), the program

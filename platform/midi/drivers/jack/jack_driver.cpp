@@ -3,10 +3,10 @@
 #include <jack/jack.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
+#include "platform/midi/drivers/jack/bounded_close.h"
 #include "platform/midi/drivers/jack/jack_chunks.h"
 #include "platform/midi/drivers/jack/jack_client.h"
 #include "platform/midi/drivers/jack/jack_input_side.h"
@@ -56,7 +56,7 @@ bool JackDriver::openClient(Direction<Side>& direction, const char* suffix, unsi
                             jack::WakeUp& wake, std::string& reason) {
     // The side is made before the client, so that a client that fails
     // half-way is closed before the side it was given goes.
-    auto side = std::make_unique<Side>(counters_, wake);
+    auto side = std::make_unique<Side>(*counters_, wake);
     auto client = jack::JackClient::open(clientName_ + "-" + suffix, reason);
     if (!client)
         return false;
@@ -98,12 +98,35 @@ std::optional<std::string> JackDriver::connect(jack_client_t* client, jack_port_
     return device;
 }
 
-void JackDriver::reportServerGone() {
-    if (!goneReported_.exchange(true)) {
-        // After the program's own name, as every line its front end writes.
-        std::fprintf(stderr, "%s: MIDI: the JACK server has gone away\n",
-                     program_invocation_short_name);
+template <typename Side>
+void JackDriver::reportIfGone(bool input, Side& side, const std::string& device, bool& told) {
+    if (told)
+        return;
+    std::string what;
+    if (side.serverGone()) {
+        what = "JACK: the JACK server has gone away";
+    } else if (const auto gone = side.deviceWatch().gone(); gone == jack::DeviceWatch::Gone::Port) {
+        what = "JACK: " + device + " is gone";
+    } else if (gone == jack::DeviceWatch::Gone::Connection) {
+        what = "JACK: the connection to " + device + " was broken";
+    } else {
+        return;
     }
+    told = true;
+    reportDisconnected(input, what);
+}
+
+template <typename Side>
+void JackDriver::closeClient(Direction<Side>& direction,
+                             const std::shared_ptr<jack::WakeUp>& wake) {
+    // Direction holds its client after its side, so that should the thread
+    // not start, the closure's end closes the client before the side goes.
+    jack::closeWithin(jack::kCloseLimit,
+                      [closing = std::move(direction), counters = counters_, wake]() mutable {
+                          closing.client.reset();  // deactivates: the process callback has ended
+                          closing.side.reset();
+                      });
+    direction = {};
 }
 
 // ---- input -------------------------------------------------------------------
@@ -114,11 +137,13 @@ MMRESULT JackDriver::openInput(MidiInputSink& sink) {
         return MMSYSERR_ALLOCATED;
     std::string reason;
     Direction<JackInputSide> opened;
-    if (!openClient(opened, "in", JackPortIsInput, inputWake_, reason))
+    if (!openClient(opened, "in", JackPortIsInput, *inputWake_, reason))
         return refuseOpen(true, reason);
     const auto device = connect(opened.client->get(), opened.port, true, reason);
     if (!device)
         return refuseOpen(true, reason);
+    opened.side->deviceWatch().watch(jack_port_by_name(opened.client->get(), device->c_str()));
+    opened.device = *device;
     input_ = std::move(opened);
     stopDrain_ = false;
     drain_ = std::thread([this, sink = &sink] { drainLoop(sink); });
@@ -130,6 +155,7 @@ void JackDriver::drainLoop(MidiInputSink* sink) {
     JackInputSide& side = *input_.side;
     bool lossTold = false;  // several marks in a row are one loss
     bool goneTold = false;
+    bool disconnectTold = false;
     for (;;) {
         for (auto item = side.pop(); item.kind != JackInputSide::Kind::None; item = side.pop()) {
             if (item.kind == JackInputSide::Kind::Bytes) {
@@ -142,12 +168,12 @@ void JackDriver::drainLoop(MidiInputSink* sink) {
         }
         if (stopDrain_.load())
             return;
+        reportIfGone(true, side, input_.device, disconnectTold);
         if (side.serverGone() && !goneTold) {
             goneTold = true;
-            reportServerGone();
             sink->dataLost();
         }
-        inputWake_.wait();
+        inputWake_->wait();
     }
 }
 
@@ -156,12 +182,11 @@ void JackDriver::closeInput() {
     if (!input_.client)
         return;
     stopDrain_ = true;
-    inputWake_.post();
+    inputWake_->post();
     drain_.join();
     // Closed without disconnecting first: the server drops a client's
     // connections with it, and one that has gone away is not asked.
-    input_.client.reset();  // deactivates: the process callback has ended
-    input_ = {};
+    closeClient(input_, inputWake_);
 }
 
 // ---- output ------------------------------------------------------------------
@@ -172,13 +197,15 @@ MMRESULT JackDriver::openOutput() {
         return MMSYSERR_ALLOCATED;
     std::string reason;
     Direction<JackOutputSide> opened;
-    if (!openClient(opened, "out", JackPortIsOutput, outputWake_, reason))
+    if (!openClient(opened, "out", JackPortIsOutput, *outputWake_, reason))
         return refuseOpen(false, reason);
     const auto device = connect(opened.client->get(), opened.port, false, reason);
     if (!device)
         return refuseOpen(false, reason);
     // The connection carries data from the cycle that begins after this one.
     opened.side->holdUntil(opened.side->cyclesBegun() + 1);
+    opened.side->deviceWatch().watch(jack_port_by_name(opened.client->get(), device->c_str()));
+    opened.device = *device;
     output_ = std::move(opened);
     {
         std::lock_guard queueLock(sendMutex_);
@@ -195,7 +222,7 @@ void JackDriver::send(std::vector<std::uint8_t> message, std::function<void()> s
         std::lock_guard lock(sendMutex_);
         sendQueue_.push_back({std::move(message), std::move(sent)});
     }
-    outputWake_.post();
+    outputWake_->post();
 }
 
 // Puts as much of the message into the ring as it takes now; true once all is in.
@@ -215,6 +242,7 @@ bool JackDriver::feedRing(InRing& message) {
 
 void JackDriver::sendLoop() {
     JackOutputSide& side = *output_.side;
+    bool disconnectTold = false;
     // Messages wholly in the ring, oldest first, until the process callback
     // has written their last chunk.
     std::deque<InRing> written;
@@ -242,9 +270,8 @@ void JackDriver::sendLoop() {
             written.push_back(std::move(*feeding));
             feeding.reset();
         }
-        if (side.serverGone())
-            reportServerGone();
-        outputWake_.wait();
+        reportIfGone(false, side, output_.device, disconnectTold);
+        outputWake_->wait();
     }
 }
 
@@ -253,14 +280,13 @@ void JackDriver::closeOutput() {
     if (!output_.client)
         return;
     stopSend_ = true;
-    outputWake_.post();
+    outputWake_->post();
     sender_.join();
     {
         std::lock_guard queueLock(sendMutex_);
         sendQueue_.clear();
     }
-    output_.client.reset();  // deactivates: the process callback has ended
-    output_ = {};
+    closeClient(output_, outputWake_);
 }
 
 }  // namespace kelvara::midi

@@ -56,7 +56,7 @@ class JackDriver final : public MidiDriver {
     void closeOutput() override;
 
     // What the driver saw of possible loss since it was made.
-    jack::LossCounts losses() const { return counters_.snapshot(); }
+    jack::LossCounts losses() const { return counters_->snapshot(); }
     // The names the server gave the clients; empty while that direction is closed.
     std::string inputClientName() const;
     std::string outputClientName() const;
@@ -75,6 +75,7 @@ class JackDriver final : public MidiDriver {
         std::unique_ptr<Side> side;
         std::unique_ptr<jack::JackClient> client;
         jack_port_t* port = nullptr;
+        std::string device;  // the device's port it is connected to
     };
 
     MMRESULT refuseOpen(bool input, const std::string& reason);
@@ -86,27 +87,36 @@ class JackDriver final : public MidiDriver {
     // none with why in `reason`.
     std::optional<std::string> connect(jack_client_t* client, jack_port_t* ours, bool input,
                                        std::string& reason);
+    // Closes the direction's client and then its side, waiting a bounded
+    // time (bounded_close.h); the direction is empty afterwards.
+    template <typename Side>
+    void closeClient(Direction<Side>& direction, const std::shared_ptr<jack::WakeUp>& wake);
 
     void drainLoop(MidiInputSink* sink);
     void sendLoop();
     bool feedRing(InRing& message);
-    void reportServerGone();
+    // Once for each open, from the direction's own thread: the device's
+    // port or the connection to it went (`watch`), or the server did.
+    template <typename Side>
+    void reportIfGone(bool input, Side& side, const std::string& device, bool& told);
 
     const std::string inputName_;
     const std::string outputName_;
     const std::string clientName_;
-    jack::LossCounters counters_;
-    std::atomic<bool> goneReported_{false};
+    // Shared with a client on its way to closing (bounded_close.h): its
+    // callbacks may still count and wake until the server lets it go.
+    std::shared_ptr<jack::LossCounters> counters_ = std::make_shared<jack::LossCounters>();
 
     // Opens and closes of a direction; never taken by the driver's threads.
     mutable std::mutex inputMutex_;
-    jack::WakeUp inputWake_;  // the drain thread sleeps on it
+    std::shared_ptr<jack::WakeUp> inputWake_ =
+        std::make_shared<jack::WakeUp>();  // the drain thread's
     Direction<jack::JackInputSide> input_;
     std::atomic<bool> stopDrain_{false};
     std::thread drain_;
 
     mutable std::mutex outputMutex_;
-    jack::WakeUp outputWake_;  // the sending thread sleeps on it
+    std::shared_ptr<jack::WakeUp> outputWake_ = std::make_shared<jack::WakeUp>();  // the sender's
     Direction<jack::JackOutputSide> output_;
     std::mutex sendMutex_;
     std::deque<Outgoing> sendQueue_;  // given to send(), not yet taken by the sending thread

@@ -29,7 +29,7 @@ bool endsOrHoldsAMessage(const std::uint8_t* bytes, std::size_t size) {
 }  // namespace
 
 JackInputSide::JackInputSide(LossCounters& counters, WakeUp& wake)
-    : counters_(counters), wake_(wake) {
+    : counters_(counters), deviceWatch_(wake), wake_(wake) {
     stagedEvent_.reserve(kHeader + kLargestEvent);
     readEntry_.reserve(kHeader + kLargestEvent);
 }
@@ -42,6 +42,7 @@ void JackInputSide::attach(jack_client_t* client, jack_port_t* in) {
     jack_set_process_callback(client, &JackInputSide::process, this);
     jack_set_xrun_callback(client, &JackInputSide::xrun, this);
     jack_on_info_shutdown(client, &JackInputSide::shutdown, this);
+    deviceWatch_.attach(client, in);
 }
 
 // ---- JACK's threads -------------------------------------------------------------

@@ -20,8 +20,10 @@
 
 #include "platform/concurrency/spsc_message_ring.h"
 #include "platform/midi/drivers/jack/cycle_watch.h"
+#include "platform/midi/drivers/jack/device_watch.h"
 #include "platform/midi/drivers/jack/loss_counters.h"
 #include "platform/midi/drivers/jack/wake_up.h"
+#include "platform/midi/mmsystem.h"
 
 namespace kelvara::midi::jack {
 
@@ -38,6 +40,11 @@ class JackInputSide {
     // see a gap that is only ours), or once the ring is fuller than
     // 1/kWakeFill.
     static constexpr jack_nframes_t kWakeAfterFrames = 4096;
+    // The promise the reading side's quiet waits rest on (mmsystem.h), at
+    // 44.1 kHz and above.
+    static_assert(std::uint64_t{kWakeAfterFrames} * 1000 <=
+                      std::uint64_t{MIDI_LONGEST_HOLD_MS} * 44100,
+                  "bytes of an unfinished message would wait longer than the MIDI layer promises");
     static constexpr std::size_t kWakeFill = 8;
 
     // `wake` is posted from JACK's threads; it outlives the side.
@@ -61,6 +68,8 @@ class JackInputSide {
     // while bytes of an unfinished message wait, and when the server went away.
     WakeUp& wake() { return wake_; }
     bool serverGone() const { return serverGone_.load(std::memory_order_acquire); }
+    // The device's port and the connection to it, watched once connected.
+    DeviceWatch& deviceWatch() { return deviceWatch_; }
 
   private:
     static int process(jack_nframes_t frames, void* self);
@@ -77,6 +86,7 @@ class JackInputSide {
     jack_client_t* client_ = nullptr;
     jack_port_t* in_ = nullptr;
     std::atomic<bool> serverGone_{false};
+    DeviceWatch deviceWatch_;
 
     SpscMessageRing ring_{kRingBytes};
     WakeUp& wake_;

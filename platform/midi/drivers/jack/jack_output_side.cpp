@@ -18,7 +18,7 @@ constexpr std::size_t kHeader = kNumberAt + sizeof(std::uint64_t);
 }  // namespace
 
 JackOutputSide::JackOutputSide(LossCounters& counters, WakeUp& wake)
-    : counters_(counters), wake_(wake) {
+    : counters_(counters), deviceWatch_(wake), wake_(wake) {
     chunk_.reserve(kHeader + kChunkBytes);
 }
 
@@ -27,6 +27,7 @@ void JackOutputSide::attach(jack_client_t* client, jack_port_t* out) {
     out_ = out;
     jack_set_process_callback(client, &JackOutputSide::process, this);
     jack_on_info_shutdown(client, &JackOutputSide::shutdown, this);
+    deviceWatch_.attach(client, out);
 }
 
 // ---- JACK's threads -------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include "platform/concurrency/spsc_message_ring.h"
 #include "platform/midi/drivers/jack/cycle_watch.h"
+#include "platform/midi/drivers/jack/device_watch.h"
 #include "platform/midi/drivers/jack/loss_counters.h"
 #include "platform/midi/drivers/jack/wake_up.h"
 
@@ -57,6 +58,8 @@ class JackOutputSide {
     // and PipeWire), and what is written before would be lost.
     void holdUntil(std::uint64_t cycle);
     bool serverGone() const { return serverGone_.load(std::memory_order_acquire); }
+    // The device's port and the connection to it, watched once connected.
+    DeviceWatch& deviceWatch() { return deviceWatch_; }
 
   private:
     static int process(jack_nframes_t frames, void* self);
@@ -70,6 +73,7 @@ class JackOutputSide {
     std::atomic<std::uint64_t> cycles_{0};
     std::atomic<std::uint64_t> writeFromCycle_{0};
     std::atomic<bool> serverGone_{false};
+    DeviceWatch deviceWatch_;
 
     SpscMessageRing ring_{kRingBytes};
     std::atomic<std::uint64_t> messagesWritten_{0};

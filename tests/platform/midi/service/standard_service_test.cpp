@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,9 @@ class LoopDriver final : public MidiDriver {
                 sink_->dataLost();
         }).join();
     }
+    void disconnect(bool input, const std::string& what) {
+        std::thread([&] { reportDisconnected(input, what); }).join();
+    }
     void completeOldestSend() {
         std::function<void()> sent;
         {
@@ -80,6 +84,7 @@ struct Notification {
     LPMIDIHDR header;
     Bytes data;
     std::thread::id thread;
+    std::string text;  // MIM_DISCONNECTED, MOM_DISCONNECTED
 };
 
 // Records every notification; optionally unprepares from inside it, as the ports do.
@@ -92,7 +97,9 @@ struct Recorder {
     static void inProc(HMIDIIN handle, UINT msg, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR) {
         auto* self = reinterpret_cast<Recorder*>(instance);
         auto* header = reinterpret_cast<LPMIDIHDR>(p1);
-        Notification n{msg, header, {}, std::this_thread::get_id()};
+        Notification n{msg, header, {}, std::this_thread::get_id(), {}};
+        if (msg == MIM_DISCONNECTED)
+            n.text = reinterpret_cast<const char*>(p1);
         if (msg == MIM_LONGDATA || msg == MIM_LONGERROR) {
             n.data.assign(header->lpData, header->lpData + header->dwBytesRecorded);
             if (self->unprepareInside) {
@@ -111,7 +118,11 @@ struct Recorder {
                       MMSYSERR_NOERROR);
         }
         std::lock_guard lock(self->mutex);
-        self->seen.push_back({msg, header, {}, std::this_thread::get_id()});
+        self->seen.push_back({msg,
+                              header,
+                              {},
+                              std::this_thread::get_id(),
+                              msg == MOM_DISCONNECTED ? reinterpret_cast<const char*>(p1) : ""});
     }
     std::vector<Notification> of(UINT msg) {
         std::lock_guard lock(mutex);
@@ -208,6 +219,40 @@ TEST_F(StandardServiceTest, ALossIsAnErrorAndTheMessageItHitComesBackAsALongErro
     driver->loseData();
     service->waitIdle();
     EXPECT_EQ(recorder.of(MIM_ERROR).size(), 1u);
+    service->inClose(in);
+}
+
+// The driver's word that the device went: each open device hears it once,
+// from the service's thread, with the driver's line; a device opened again
+// starts without it, and a closed one hears nothing.
+TEST_F(StandardServiceTest, ADeviceThatWentIsToldOnceToEachOpenDirection) {
+    HMIDIIN in = openInput();
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(service->outOpen(&out, MIDI_MAPPER, reinterpret_cast<DWORD_PTR>(&Recorder::outProc),
+                               reinterpret_cast<DWORD_PTR>(&recorder), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    driver->disconnect(true, "TEST: the device's output is gone");
+    driver->disconnect(true, "TEST: told again");
+    driver->disconnect(false, "TEST: the device's input is gone");
+    service->waitIdle();
+    const auto inputTold = recorder.of(MIM_DISCONNECTED);
+    ASSERT_EQ(inputTold.size(), 1u);
+    EXPECT_EQ(inputTold[0].text, "TEST: the device's output is gone");
+    EXPECT_NE(inputTold[0].thread, std::this_thread::get_id());
+    const auto outputTold = recorder.of(MOM_DISCONNECTED);
+    ASSERT_EQ(outputTold.size(), 1u);
+    EXPECT_EQ(outputTold[0].text, "TEST: the device's input is gone");
+
+    EXPECT_EQ(service->inClose(in), MMSYSERR_NOERROR);
+    EXPECT_EQ(service->outClose(out), MMSYSERR_NOERROR);
+    driver->disconnect(true, "TEST: after the close");
+    service->waitIdle();
+    EXPECT_EQ(recorder.of(MIM_DISCONNECTED).size(), 1u);
+    in = openInput();
+    driver->disconnect(true, "TEST: the second open");
+    service->waitIdle();
+    ASSERT_EQ(recorder.of(MIM_DISCONNECTED).size(), 2u);
+    EXPECT_EQ(recorder.of(MIM_DISCONNECTED)[1].text, "TEST: the second open");
     service->inClose(in);
 }
 

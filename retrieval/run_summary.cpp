@@ -1,13 +1,13 @@
-#include "app/cli/retrieval_summary.h"
+#include "retrieval/run_summary.h"
 
 #include <vector>
 
-#include "app/cli/number_list.h"
+#include "retrieval/number_list.h"
 
-namespace kelvara::cli {
+namespace kelvara::retrieval {
 
-std::string retrievalSummary(const retrieval::RunOutcome& outcome, std::uint32_t startProgram) {
-    using Ending = retrieval::RunOutcome::Ending;
+std::string retrievalSummary(const RunOutcome& outcome, std::uint32_t startProgram) {
+    using Ending = RunOutcome::Ending;
     if (outcome.programsAsked == 0) {
         return {};
     }
@@ -38,7 +38,7 @@ std::string retrievalSummary(const retrieval::RunOutcome& outcome, std::uint32_t
     return line;
 }
 
-std::string comparisonSummary(const retrieval::RunOutcome& outcome, std::uint32_t startProgram) {
+std::string comparisonSummary(const RunOutcome& outcome, std::uint32_t startProgram) {
     if (outcome.programsAsked == 0) {
         return {};
     }
@@ -62,4 +62,4 @@ std::string comparisonSummary(const retrieval::RunOutcome& outcome, std::uint32_
     return line;
 }
 
-}  // namespace kelvara::cli
+}  // namespace kelvara::retrieval

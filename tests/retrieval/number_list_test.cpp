@@ -1,9 +1,9 @@
 // The program numbers of a summary line.
-#include "app/cli/number_list.h"
+#include "retrieval/number_list.h"
 
 #include <gtest/gtest.h>
 
-namespace kelvara::cli {
+namespace kelvara::retrieval {
 namespace {
 
 TEST(NumberList, RunsOfThreeOrMoreAreWrittenAsTheirEnds) {
@@ -16,4 +16,4 @@ TEST(NumberList, RunsOfThreeOrMoreAreWrittenAsTheirEnds) {
 }
 
 }  // namespace
-}  // namespace kelvara::cli
+}  // namespace kelvara::retrieval

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace kelvara::cli {
+namespace kelvara::retrieval {
 
 // `numbers` in the order given; a run of three or more consecutive numbers
 // is written as its first and last, joined by "-".
 std::string numberList(const std::vector<std::uint16_t>& numbers);
 
-}  // namespace kelvara::cli
+}  // namespace kelvara::retrieval

@@ -1,8 +1,8 @@
-#include "app/cli/number_list.h"
+#include "retrieval/number_list.h"
 
 #include <cstddef>
 
-namespace kelvara::cli {
+namespace kelvara::retrieval {
 
 std::string numberList(const std::vector<std::uint16_t>& numbers) {
     std::string list;
@@ -22,4 +22,4 @@ std::string numberList(const std::vector<std::uint16_t>& numbers) {
     return list;
 }
 
-}  // namespace kelvara::cli
+}  // namespace kelvara::retrieval
