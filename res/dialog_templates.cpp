@@ -51,29 +51,36 @@ constexpr std::array<ControlTemplate, 19> kRetrievalControls{{
     {IDC_OPEN_FOLDER, ControlKind::PushButton, "&Open Folder", {216, 133, 58, 14}},
 }};
 
-constexpr std::array<ControlTemplate, 4> kAboutControls{{
+// The icon beside the text, the version line as it has always read, what
+// the program does, its copyright and licence; OK at the bottom right,
+// where the eye ends.
+constexpr std::array<ControlTemplate, 6> kAboutControls{{
     {kNoControlId, ControlKind::StaticIcon, "", {16, 14, 21, 20}, false, IDI_APP_ICON},
-    {kNoControlId, ControlKind::Static, KELVARA_ABOUT_VERSION_LINE, {49, 17, 119, 8}},
-    {IDOK, ControlKind::DefaultPushButton, "OK", {178, 7, 32, 14}},
-    {kNoControlId, ControlKind::Static, kAboutDescription, {49, 29, 120, 8}},
+    {kNoControlId, ControlKind::Static, KELVARA_ABOUT_VERSION_LINE, {49, 17, 161, 8}},
+    {kNoControlId, ControlKind::Static, kAboutDescription, {49, 32, 161, 17}, true},
+    {kNoControlId, ControlKind::Static, KELVARA_COPYRIGHT, {49, 57, 161, 17}, true},
+    {kNoControlId, ControlKind::Static, kAboutLicence, {49, 76, 161, 26}, true},
+    {IDOK, ControlKind::DefaultPushButton, "OK", {160, 113, 50, 14}},
 }};
 
 // Template order is the tab order: the driver, the input list, the output
-// list, OK, Cancel, Refresh; each label's access key focuses the control
-// after it. The lists are wide enough for JACK's and PipeWire's long names
-// to show their device; the text under them has room for five lines (why a
-// backend has no ports can take two, the last run's ports two).
-constexpr std::array<ControlTemplate, 10> kPortsControls{{
+// list, then the buttons, which a button box puts in the desktop's order
+// (OK, Cancel, Refresh); each label's access key focuses the control after
+// it. The lists are wide enough for JACK's and PipeWire's long names to show
+// their device; the text under them has room for five lines (why a backend
+// has no ports can take two, the last run's ports two).
+constexpr std::array<ControlTemplate, 11> kPortsControls{{
     {kNoControlId, ControlKind::Static, "&Driver:", {7, 10, 30, 8}},
     {IDC_PORTS_DRIVER, ControlKind::ComboBox, "", {40, 7, 150, 14}},
-    {kNoControlId, ControlKind::Static, "&Input (what the device sends):", {7, 28, 183, 8}},
-    {IDC_PORTS_INPUT, ControlKind::ListBox, "", {7, 38, 183, 56}},
-    {kNoControlId, ControlKind::Static, "&Output (what the device receives):", {7, 99, 183, 8}},
-    {IDC_PORTS_OUTPUT, ControlKind::ListBox, "", {7, 109, 183, 56}},
-    {IDOK, ControlKind::DefaultPushButton, "OK", {197, 7, 50, 14}},
-    {IDCANCEL, ControlKind::PushButton, "Cancel", {197, 24, 50, 14}},
-    {IDC_PORTS_REFRESH, ControlKind::PushButton, "&Refresh", {197, 41, 50, 14}},
+    {kNoControlId, ControlKind::Static, "&Input (what the device sends):", {7, 28, 240, 8}},
+    {IDC_PORTS_INPUT, ControlKind::ListBox, "", {7, 38, 240, 56}},
+    {kNoControlId, ControlKind::Static, "&Output (what the device receives):", {7, 99, 240, 8}},
+    {IDC_PORTS_OUTPUT, ControlKind::ListBox, "", {7, 109, 240, 56}},
     {IDC_PORTS_NOTICE, ControlKind::Static, "", {7, 170, 240, 41}, true},
+    {kNoControlId, ControlKind::ButtonBox, "", {7, 216, 240, 14}},
+    {IDOK, ControlKind::DefaultPushButton, "OK", {}, false, 0, true},
+    {IDCANCEL, ControlKind::PushButton, "Cancel", {}, false, 0, true},
+    {IDC_PORTS_REFRESH, ControlKind::PushButton, "&Refresh", {}, false, 0, true},
 }};
 
 }  // namespace
@@ -91,7 +98,7 @@ const DialogTemplate& aboutDialogTemplate() {
 }
 
 const DialogTemplate& portsDialogTemplate() {
-    static const DialogTemplate dialog{IDD_PORTS_DIALOG, 254,   217,
+    static const DialogTemplate dialog{IDD_PORTS_DIALOG, 254,   237,
                                        "MIDI Ports",     false, kPortsControls};
     return dialog;
 }

@@ -13,8 +13,13 @@ const framework::DialogTemplate& retrievalDialogTemplate();  // IDD_RETRIEVAL_DI
 const framework::DialogTemplate& aboutDialogTemplate();      // IDD_ABOUTBOX
 const framework::DialogTemplate& portsDialogTemplate();      // IDD_PORTS_DIALOG
 
-// One line under the version in the About box: what the program does.
-inline constexpr char kAboutDescription[] = "Backs up GSP-2101 programs";
+// Under the version in the About box: what the program does, and on what
+// terms it is given (the copyright line is res/version.h's).
+inline constexpr char kAboutDescription[] =
+    "Backs up the programs of a GSP-2101 effects device over MIDI, and sends them back.";
+inline constexpr char kAboutLicence[] =
+    "Free software under the GNU General Public License, version 3 or later; "
+    "it comes with no warranty.";
 
 // What each of the main dialog's fields takes, as its tooltip says.
 struct ControlTip {

@@ -22,11 +22,11 @@ inline constexpr std::array<DriverEntry, 4> kDriverEntries{{
     {"sim", "Built-in simulated device"},
 }};
 
-// The first row of each list: Kelvara chooses.
+// The first row of each list: Kelvara chooses, and this row alone names the
+// port it takes.
 inline std::string defaultRow(const std::string& port) {
     return port.empty() ? std::string("Default (no port found)") : "Default: " + port;
 }
-inline constexpr char kDefaultMark[] = " (default)";
 inline constexpr char kLoopbackMark[] = " (loopback)";
 // A port chosen before that the driver does not list now.
 inline constexpr char kNotFoundMark[] = " (not found now)";

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "restore/dump_view.h"
+#include "device/dump_message.h"
 #include "restore/send_texts.h"
-#include "retrieval/dump_message.h"
 
 namespace kelvara::restore {
 namespace {
@@ -56,15 +55,14 @@ SplitMessages splitSysExMessages(std::span<const std::uint8_t> bytes) {
 }
 
 std::string programFileProblem(const std::vector<Bytes>& messages) {
-    using Kind = retrieval::MessageFault::Kind;
+    using Kind = device::MessageFault::Kind;
     if (messages.empty()) {
         return texts::kEmptyFile;
     }
     // Messages stand back to back in the file: each begins where the one
     // before it ends.
     const Bytes& dump = messages.front();
-    const retrieval::MessageFault dumpFault =
-        retrieval::programDumpFault(ConstDumpView(dump).block());
+    const device::MessageFault dumpFault = device::programDumpFault(dump);
     switch (dumpFault.kind) {
         case Kind::None:
             break;
@@ -75,7 +73,7 @@ std::string programFileProblem(const std::vector<Bytes>& messages) {
         default:
             return texts::notTheDevices(dumpFault.offset, dump[dumpFault.offset]);
     }
-    const bool packetExpected = retrieval::needsAlgorithmPacket(ConstDumpView(dump).block());
+    const bool packetExpected = device::needsAlgorithmPacket(dump);
     const std::size_t expected = packetExpected ? 2 : 1;
     if (messages.size() < expected) {
         return texts::kPacketMissing;
@@ -85,8 +83,7 @@ std::string programFileProblem(const std::vector<Bytes>& messages) {
     }
     if (packetExpected) {
         const Bytes& packet = messages[1];
-        const retrieval::MessageFault packetFault =
-            retrieval::algorithmPacketFault(ConstDumpView(packet).block());
+        const device::MessageFault packetFault = device::algorithmPacketFault(packet);
         if (packetFault.kind == Kind::IsADump) {
             return texts::packetIsADump(dump.size());
         }

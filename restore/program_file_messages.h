@@ -35,7 +35,7 @@ SplitMessages splitSysExMessages(std::span<const std::uint8_t> bytes);
 // followed by exactly one more message, its user-algorithm packet, when the
 // dump's algorithm byte calls for one, and by none otherwise. Dump and
 // packet are judged by the rule that judges them when they are received
-// (retrieval/dump_message.h); what is wrong is said with the byte of the
+// (device/dump_message.h); what is wrong is said with the byte of the
 // file where it shows.
 std::string programFileProblem(const std::vector<Bytes>& messages);
 

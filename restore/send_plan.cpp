@@ -3,13 +3,10 @@
 #include <set>
 #include <utility>
 
+#include "device/dump_message.h"
 #include "platform/file/ansi_code_page.h"
-#include "restore/dump_view.h"
 #include "restore/file_bytes.h"
 #include "restore/send_texts.h"
-#include "retrieval/dump_message.h"
-#include "retrieval/field_limits.h"
-#include "retrieval/program_file.h"
 
 namespace kelvara::restore {
 namespace {
@@ -22,10 +19,9 @@ constexpr std::size_t kLongestFile = 2 * kLongestMessage;
 // or edited elsewhere never goes to a slot the device ignores or takes for
 // another.
 std::uint16_t namedSlot(const Bytes& dump) {
-    const std::uint8_t bank = dump[retrieval::kBankByteOffset];
-    const std::uint16_t program = retrieval::dumpProgramNumber(ConstDumpView(dump).block());
-    if (bank > 1 || program < retrieval::kProgramRange.min ||
-        program > retrieval::kProgramRange.max) {
+    const std::uint8_t bank = dump[device::kBankByteOffset];
+    const std::uint16_t program = device::dumpProgramNumber(dump);
+    if (bank > 1 || program < device::kFirstProgram || program > device::kLastProgram) {
         return 0;
     }
     return program;
@@ -57,8 +53,8 @@ FilePlan planFile(const std::string& path, std::uint32_t asProgram) {
     const Bytes& dumpBytes = split.messages.front();
     if (asProgram == 0 && namedSlot(dumpBytes) == 0) {
         return refused(path, texts::unableToSend(
-                                 path, texts::noSuchSlot(dumpBytes[retrieval::kBankByteOffset],
-                                                         dumpBytes[retrieval::kNumberByteOffset])));
+                                 path, texts::noSuchSlot(dumpBytes[device::kBankByteOffset],
+                                                         dumpBytes[device::kNumberByteOffset])));
     }
 
     FilePlan plan;
@@ -66,14 +62,14 @@ FilePlan planFile(const std::string& path, std::uint32_t asProgram) {
     plan.planned = true;
     plan.file.path = path;
     plan.file.messages = std::move(split.messages);
-    MIDIHDR dump = blockOver(plan.file.messages.front());
+    Bytes& dump = plan.file.messages.front();
     if (asProgram != 0) {
-        retrieval::renumberDump(dump, asProgram);
+        device::renumberDump(dump, asProgram);
         plan.file.program = static_cast<std::uint16_t>(asProgram);
     } else {
-        plan.file.program = retrieval::dumpProgramNumber(dump);
+        plan.file.program = device::dumpProgramNumber(dump);
     }
-    plan.file.programName = ansiToUtf8(retrieval::dumpProgramName(dump));
+    plan.file.programName = ansiToUtf8(device::dumpProgramName(dump));
     return plan;
 }
 

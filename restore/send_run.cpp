@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <new>
 
+#include "exchange/exchange_texts.h"
+#include "exchange/program_comparison.h"
+#include "exchange/program_reader.h"
+#include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
 #include "restore/send_texts.h"
-#include "retrieval/program_comparison.h"
-#include "retrieval/program_reader.h"
-#include "retrieval/run_texts.h"
-#include "retrieval/stop_flag.h"
 
 namespace kelvara::restore {
 namespace {
@@ -57,7 +57,7 @@ class SendRun {
     // when Stop ended it.
     bool pausedUntilStop();
     // The file's slot read back and compared with what was sent.
-    void verifyFile(retrieval::ProgramReader& reader, const PlannedFile& file,
+    void verifyFile(exchange::ProgramReader& reader, const PlannedFile& file,
                     SendOutcome::File& result);
 
     SendFrontEnd& frontEnd_;
@@ -96,7 +96,7 @@ void SendRun::execute() {
 
     WinMIDIOut out(0);
     if (out.initMIDIOut() == MIDI_ERROR) {
-        frontEnd_.errorBox(retrieval::texts::kOutputOpenFailed);
+        frontEnd_.errorBox(exchange::texts::kOutputOpenFailed);
         leaveOut(0, texts::kNotSentNoOutput);
         outcome_.ending = Ending::OutputOpenFailed;
         return;
@@ -106,12 +106,12 @@ void SendRun::execute() {
     // goes out, so that a send that cannot be checked sends nothing.
     WinMIDIIn in(0);
     if (request_.verify && in.initMIDIIn() == MIDI_ERROR) {
-        frontEnd_.errorBox(retrieval::texts::kInputOpenFailed);
+        frontEnd_.errorBox(exchange::texts::kInputOpenFailed);
         leaveOut(0, texts::kNotSentNoInput);
         outcome_.ending = Ending::InputOpenFailed;
         return;
     }
-    retrieval::ProgramReader reader(
+    exchange::ProgramReader reader(
         in, out, [this](const std::string& text) { status(text); }, false);
 
     g_stopRequested = 0;
@@ -208,13 +208,13 @@ bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::Fi
     return true;
 }
 
-void SendRun::verifyFile(retrieval::ProgramReader& reader, const PlannedFile& file,
+void SendRun::verifyFile(exchange::ProgramReader& reader, const PlannedFile& file,
                          SendOutcome::File& result) {
-    using Result = retrieval::ProgramReader::Result;
+    using Result = exchange::ProgramReader::Result;
     status(texts::readingBack(file.path, file.program));
     const Result read = reader.read(file.program);
     struct BlocksReleased {
-        retrieval::ProgramReader& reader;
+        exchange::ProgramReader& reader;
         ~BlocksReleased() { reader.release(); }
     } blocksReleased{reader};
 
@@ -225,9 +225,9 @@ void SendRun::verifyFile(retrieval::ProgramReader& reader, const PlannedFile& fi
             for (const Bytes& message : file.messages) {
                 sent.insert(sent.end(), message.begin(), message.end());
             }
-            if (const auto difference = retrieval::compareProgram(reader.answerBytes(), sent)) {
+            if (const auto difference = exchange::compareProgram(reader.answerBytes(), sent)) {
                 result.mismatch =
-                    texts::notAsSent(file.path, file.program, retrieval::describe(*difference));
+                    texts::notAsSent(file.path, file.program, exchange::describe(*difference));
             } else {
                 result.verified = true;
                 status(texts::verified(file.path, file.program));
@@ -240,7 +240,7 @@ void SendRun::verifyFile(retrieval::ProgramReader& reader, const PlannedFile& fi
             break;
         case Result::Disconnected:
             result.mismatch = texts::notReadBack(
-                file.path, file.program, retrieval::texts::disconnected(reader.disconnection()));
+                file.path, file.program, exchange::texts::disconnected(reader.disconnection()));
             break;
         case Result::InvalidData:
             result.mismatch = texts::notReadBack(file.path, file.program, texts::kDumpNotReadBack);

@@ -32,8 +32,8 @@ struct SendOutcome {
         Completed,         // every planned file was sent
         NothingToSend,     // every file was refused
         Declined,          // the front end did not confirm
-        OutputOpenFailed,  // retrieval::texts::kOutputOpenFailed
-        InputOpenFailed,   // retrieval::texts::kInputOpenFailed, when verifying
+        OutputOpenFailed,  // exchange::texts::kOutputOpenFailed
+        InputOpenFailed,   // exchange::texts::kInputOpenFailed, when verifying
         OutputFailed,      // the output refused a message or did not finish one
         Stopped,           // Stop after a file
         OutOfMemory,

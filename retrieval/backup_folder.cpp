@@ -7,8 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/midi/mmsystem.h"
-#include "retrieval/dump_message.h"
+#include "device/dump_message.h"
 #include "retrieval/program_file.h"
 
 namespace kelvara::retrieval {
@@ -40,15 +39,13 @@ std::uint16_t numberInName(const std::string& name) {
 bool startsAsDumpOf(const std::vector<unsigned char>& bytes, std::uint16_t number) {
     // The maker's id and the dump marker, as a received dump is judged
     // (bytes 4 and 5, a unit's device and model number, are not compared).
+    using namespace device;
     if (bytes.size() <= kAlgorithmByteOffset ||
         !std::equal(kDeviceMessageStart.begin(), kDeviceMessageStart.end(), bytes.begin()) ||
         bytes[kDumpMarkerOffset] != kDumpMarker) {
         return false;
     }
-    MIDIHDR dump{};
-    dump.lpData = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
-    dump.dwBufferLength = dump.dwBytesRecorded = static_cast<DWORD>(bytes.size());
-    return dumpProgramNumber(dump) == number;  // reads only
+    return dumpProgramNumber(bytes) == number;
 }
 
 }  // namespace

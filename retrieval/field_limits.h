@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "device/dump_message.h"
+
 namespace kelvara::retrieval {
 
 struct FieldRange {
@@ -12,10 +14,10 @@ struct FieldRange {
     std::uint32_t max;
 };
 
-// Start Program and End Program.
-inline constexpr FieldRange kProgramRange{1, 200};
+// Start Program and End Program: the device's programs.
+inline constexpr FieldRange kProgramRange{device::kFirstProgram, device::kLastProgram};
 // Save as Program Number: 0 keeps each program's own number.
-inline constexpr FieldRange kSaveAsRange{0, 200};
+inline constexpr FieldRange kSaveAsRange{0, device::kLastProgram};
 
 inline constexpr std::uint32_t kInitialStartProgram = 1;
 inline constexpr std::uint32_t kInitialEndProgram = 1;

@@ -3,12 +3,10 @@
 #include <cstddef>
 
 #include "platform/file/ansi_code_page.h"
-#include "retrieval/dump_message.h"
 
 namespace kelvara::retrieval {
 namespace {
 
-constexpr char kNameEnd = 0x0D;
 constexpr char kPathCharacterStandIn = '_';
 
 bool isPathCharacter(char c) {
@@ -25,29 +23,6 @@ bool isControlCharacter(char c) {
 }
 
 }  // namespace
-
-void renumberDump(MIDIHDR& dump, std::uint32_t saveAs) {
-    const DWORD readable = readableBytes(dump);
-    if (kNumberByteOffset < readable) {
-        dump.lpData[kNumberByteOffset] = static_cast<char>((saveAs - 1u) & 0x7F);
-    }
-    if (kBankByteOffset < readable) {
-        dump.lpData[kBankByteOffset] = static_cast<char>(saveAs > 128u ? 0x01 : 0x00);
-    }
-}
-
-std::string dumpProgramName(const MIDIHDR& dump) {
-    const DWORD readable = readableBytes(dump);
-    std::string name;
-    // Each character is followed by a byte that is not part of the name.
-    for (std::size_t p = kNameOffset; p < readable && dump.lpData[p] != kNameEnd; p += 2) {
-        name += dump.lpData[p];
-    }
-    if (const auto nul = name.find('\0'); nul != std::string::npos) {
-        name.erase(nul);
-    }
-    return name;
-}
 
 std::string programFileName(const std::string& directory, const std::string& name,
                             std::uint16_t number) {

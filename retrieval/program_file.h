@@ -5,24 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/file/cfile.h"
-#include "platform/midi/mmsystem.h"
 
 namespace kelvara::retrieval {
 
 inline constexpr const char* kProgramFileExtension = ".gsp-2101";
-
-// Rewrites the dump's bank and number bytes to address program `saveAs`
-// (not 0), as a request for it would. Bytes beyond the recorded ones are
-// left alone.
-void renumberDump(MIDIHDR& dump, std::uint32_t saveAs);
-
-// The name field's characters as stored (Windows-1252 bytes): the bytes at
-// offsets 12, 14, 16 and so on up to a 0x0D at one of them or the end of the
-// recorded bytes, cut before the first 0x00.
-std::string dumpProgramName(const MIDIHDR& dump);
 
 // "<directory><name>(<number>).gsp-2101" as UTF-8 text. The directory is
 // used as typed (backslashes in it separate directories when the file is
@@ -34,13 +24,13 @@ std::string dumpProgramName(const MIDIHDR& dump);
 std::string programFileName(const std::string& directory, const std::string& name,
                             std::uint16_t number);
 
-// Writes the dump's recorded bytes and then the packet's (when given) to the
+// Writes the dump's bytes and then the packet's (none when empty) to the
 // file of that name, which is created or replaced; `file` is left closed.
 // False when the file cannot be opened: nothing is created, an existing
 // file is left as it was, and `openError`, when given, says why. A failed write, flush or close
 // throws CFileException naming the file (a failed close names none); the file then holds what it
 // held before, and nothing is left behind.
-bool writeProgramFile(CFile& file, const std::string& fileName, const MIDIHDR& dump,
-                      const MIDIHDR* packet, CFileException* openError = nullptr);
+bool writeProgramFile(CFile& file, const std::string& fileName, std::span<const std::uint8_t> dump,
+                      std::span<const std::uint8_t> packet, CFileException* openError = nullptr);
 
 }  // namespace kelvara::retrieval

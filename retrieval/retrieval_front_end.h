@@ -31,7 +31,7 @@ class RetrievalFrontEnd {
     virtual std::string destDir() const = 0;
 
     // True when every program is to be read twice and saved only when both
-    // answers agree (program_reader.h). Read once, as the run begins.
+    // answers agree (exchange/program_reader.h). Read once, as the run begins.
     virtual bool verifyEachProgram() const { return false; }
 
     // Sets the status member; the run always follows it with show().

@@ -6,6 +6,10 @@
 #include <string>
 #include <system_error>
 
+#include "device/dump_message.h"
+#include "exchange/program_comparison.h"
+#include "exchange/program_reader.h"
+#include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
@@ -13,12 +17,8 @@
 #include "ports/win_midi_out.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
-#include "retrieval/dump_message.h"
-#include "retrieval/program_comparison.h"
 #include "retrieval/program_file.h"
-#include "retrieval/program_reader.h"
 #include "retrieval/run_texts.h"
-#include "retrieval/stop_flag.h"
 
 namespace kelvara::retrieval {
 namespace {
@@ -48,9 +48,10 @@ class RetrievalRun {
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
-    bool saveProgram(std::uint16_t program, midihdr_tag& dump, const midihdr_tag* packet);
+    bool saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
+                     std::span<const std::uint8_t> packet);
     // The answer the reader holds, compared with the program's file.
-    void compareProgram(std::uint16_t program, const midihdr_tag& dump);
+    void compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump);
 
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
@@ -58,8 +59,8 @@ class RetrievalRun {
 
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
-    ProgramReader reader_{in_, out_, [this](const std::string& text) { status(text); },
-                          frontEnd_.verifyEachProgram()};
+    exchange::ProgramReader reader_{in_, out_, [this](const std::string& text) { status(text); },
+                                    frontEnd_.verifyEachProgram()};
     CFile file_;
     std::string programName_;
     std::string fileName_;
@@ -196,13 +197,13 @@ bool RetrievalRun::flushInput() {
 // Lost bytes and, in a verified run, answers that differ are dealt with by
 // the reader: what it ends with is this program's ending.
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
-    using Result = ProgramReader::Result;
+    using Result = exchange::ProgramReader::Result;
     status(texts::retrieving(program));
     const Result result = reader_.read(program);
 
     // The packet goes back first, then the reply, however this is left.
     struct BlocksReleased {
-        ProgramReader& reader;
+        exchange::ProgramReader& reader;
         ~BlocksReleased() { reader.release(); }
     } blocksReleased{reader_};
 
@@ -236,8 +237,8 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             break;
         case Result::Complete:
             if (backup_ != nullptr) {
-                compareProgram(program, *reader_.dump());
-            } else if (saveProgram(program, *reader_.dump(), reader_.packet())) {
+                compareProgram(program, reader_.dump());
+            } else if (saveProgram(program, reader_.dump(), reader_.packet())) {
                 ++outcome_.programsSaved;
             } else {
                 notSaved(program);
@@ -252,16 +253,16 @@ void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
-bool RetrievalRun::saveProgram(std::uint16_t program, midihdr_tag& dump,
-                               const midihdr_tag* packet) {
+bool RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
+                               std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
-        renumberDump(dump, saveAs);
+        device::renumberDump(dump, saveAs);
         fileNumber = static_cast<std::uint16_t>(saveAs);
     } else {
-        fileNumber = dumpProgramNumber(dump);
+        fileNumber = device::dumpProgramNumber(dump);
     }
-    programName_ = dumpProgramName(dump);
+    programName_ = device::dumpProgramName(dump);
     fileName_ = programFileName(destinationPrefix(frontEnd_.destDir()), programName_, fileNumber);
 
     status(texts::writing(fileName_));
@@ -280,18 +281,19 @@ bool RetrievalRun::saveProgram(std::uint16_t program, midihdr_tag& dump,
     return true;
 }
 
-void RetrievalRun::compareProgram(std::uint16_t program, const midihdr_tag& dump) {
+void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump) {
     // The file the run would save the program to now, and the one it is
     // compared with, named by the number alone when its name has changed.
-    const std::string name = programFileName("", dumpProgramName(dump), dumpProgramNumber(dump));
+    const std::string name =
+        programFileName("", device::dumpProgramName(dump), device::dumpProgramNumber(dump));
     const BackupFile* file = backup_->fileFor(program, name);
     if (file == nullptr) {
         status(texts::noFileFor(program, backup_->folder()));
         outcome_.withoutFile.push_back(program);
         return;
     }
-    if (const auto difference = retrieval::compareProgram(reader_.answerBytes(), file->bytes)) {
-        status(texts::differsFrom(program, file->path, describe(*difference)));
+    if (const auto difference = exchange::compareProgram(reader_.answerBytes(), file->bytes)) {
+        status(texts::differsFrom(program, file->path, exchange::describe(*difference)));
         outcome_.differ.push_back(program);
         return;
     }

@@ -6,7 +6,23 @@
 
 #include <string>
 
+#include "exchange/exchange_texts.h"
+
 namespace kelvara::retrieval::texts {
+
+// What the reading of a program says, and the boxes of a port that cannot
+// be opened: the texts the run shares with the send.
+using exchange::texts::askingAThirdTime;
+using exchange::texts::disconnected;
+using exchange::texts::kDataReturned;
+using exchange::texts::kDisconnectedPrefix;
+using exchange::texts::kInputOpenFailed;
+using exchange::texts::kOutputOpenFailed;
+using exchange::texts::kRetryingPrefix;
+using exchange::texts::kRetryingSuffix;
+using exchange::texts::kWaitingForPacket;
+using exchange::texts::retrying;
+using exchange::texts::verifying;
 
 // Status texts.
 inline constexpr char kReady[] = "Ready.";
@@ -14,20 +30,12 @@ inline constexpr char kFlushing[] = "Flushing input buffer...";
 inline constexpr char kRetrievingPrefix[] = "Retrieving data for program #";  // + number
 inline constexpr char kNoResponse[] = "No response from MIDI device";
 inline constexpr char kInvalidData[] = "Invalid data received.";
-inline constexpr char kDataReturned[] = "Data returned from MIDI device!";
-inline constexpr char kWaitingForPacket[] = "Waiting for user algorithm data packet...";
 inline constexpr char kWritingPrefix[] = "Writing program data to file: ";          // + file name
 inline constexpr char kSavedPrefix[] = "Program data saved to ";                    // + file name
 inline constexpr char kAbortedPrefix[] = "Processing aborted by user at program#";  // + number
-// A program asked for again because the driver reported lost bytes.
-inline constexpr char kRetryingPrefix[] = "Retrying program #";  // + number + suffix
-inline constexpr char kRetryingSuffix[] = ": MIDI data lost";
 // A program that lost bytes on every attempt.
 inline constexpr char kLostNotSavedPrefix[] = "Program #";  // + number + suffix
 inline constexpr char kLostNotSavedSuffix[] = " not saved: MIDI data lost";
-// The device's port, the connection to it or the MIDI server went away:
-// the run ends at the program in hand, which is not saved.
-inline constexpr char kDisconnectedPrefix[] = "MIDI device disconnected: ";  // + what went
 
 inline std::string retrieving(unsigned program) {
     return kRetrievingPrefix + std::to_string(program);
@@ -41,26 +49,14 @@ inline std::string saved(const std::string& fileName) {
 inline std::string aborted(unsigned program) {
     return kAbortedPrefix + std::to_string(program);
 }
-inline std::string disconnected(const std::string& what) {
-    return kDisconnectedPrefix + what;
-}
-inline std::string retrying(unsigned program) {
-    return kRetryingPrefix + std::to_string(program) + kRetryingSuffix;
-}
 inline std::string lostNotSaved(unsigned program) {
     return kLostNotSavedPrefix + std::to_string(program) + kLostNotSavedSuffix;
 }
 
-// A verified run (each program asked for twice): the second reading, the
-// third when the first two differ, a program no two answers agreed on, and
-// the saved text, which says the file was verified.
-inline std::string verifying(unsigned program) {
-    return "Verifying program #" + std::to_string(program);
-}
-inline std::string askingAThirdTime(unsigned program) {
-    return "Verifying program #" + std::to_string(program) +
-           ": answers differ, asking a third time";
-}
+// A verified run (each program asked for twice; the second and third
+// readings are said by the reading itself, exchange/exchange_texts.h): a
+// program no two answers agreed on, and the saved text, which says the file
+// was verified.
 inline std::string answersDiffer(unsigned program) {
     return "Program #" + std::to_string(program) + " not saved: answers differ";
 }
@@ -77,7 +73,7 @@ inline std::string savedVerified(const std::string& fileName, unsigned agreeing,
 inline std::string sameAs(unsigned program, const std::string& file) {
     return "Program #" + std::to_string(program) + " is the same as " + file;
 }
-// `where`: "at byte 212: the data" and the like (program_comparison.h).
+// `where`: "at byte 212: the data" and the like (exchange/program_comparison.h).
 inline std::string differsFrom(unsigned program, const std::string& file,
                                const std::string& where) {
     return "Program #" + std::to_string(program) + " differs from " + file + " " + where;
@@ -89,9 +85,6 @@ inline std::string noFileFor(unsigned program, const std::string& folder) {
 // Message boxes.
 inline constexpr char kRangeReversed[] =
     "Start program number must be less than end program number";
-inline constexpr char kOutputOpenFailed[] =
-    "Unable to initialize MIDI output driver.  Can't proceed";
-inline constexpr char kInputOpenFailed[] = "Unable to initialize MIDI input driver.  Can't proceed";
 inline constexpr char kPacketMissing[] = "User alogrithm data not received.";
 inline constexpr char kFileOpenFailed[] = "Unable to open output file";
 

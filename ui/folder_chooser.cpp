@@ -2,6 +2,7 @@
 
 #include "platform/file/native_path.h"
 #include "res/destination_texts.h"
+#include "ui/chooser_size.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -34,6 +35,7 @@ std::optional<std::string> chooseDestinationFolder(QWidget* parent, const std::s
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
     chooser.setWindowModality(Qt::ApplicationModal);
+    fitChooser(chooser);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return std::nullopt;
     std::string folder =

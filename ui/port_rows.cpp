@@ -82,8 +82,6 @@ PortRows portRows(const std::vector<BackendPorts>& listing, const std::string& d
             std::string text = shown(*ports, port);
             if (port.loopback)
                 text += res::kLoopbackMark;
-            if (byDefault && byDefault->first == ports && byDefault->second == i)
-                text += res::kDefaultMark;
             if (byWanted && byWanted->first == ports && byWanted->second == i)
                 named = result.rows.size();
             result.rows.push_back({std::move(text), port.name});

@@ -1,6 +1,6 @@
 // What the ports dialog shows for a port listing and a choice, apart from
 // its widgets: the rows of the input and the output list (the default first,
-// the port the default takes marked), the row of the choice, and the line
+// naming the port the default takes), the row of the choice, and the line
 // under the lists.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "ui/program_file_chooser.h"
 
 #include "res/send_dialog_texts.h"
+#include "ui/chooser_size.h"
 #include "ui/folder_chooser.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ std::vector<std::string> chooseProgramFiles(QWidget* parent, const std::string& 
     chooser.setNameFilters(
         {QString::fromUtf8(res::kProgramFilesFilter), QString::fromUtf8(res::kAllFilesFilter)});
     chooser.setWindowModality(Qt::ApplicationModal);
+    fitChooser(chooser);
     std::vector<std::string> files;
     if (chooser.exec() != QDialog::Accepted)
         return files;

@@ -1,5 +1,6 @@
 #include "ui/retrieval_dlg.h"
 
+#include "exchange/stop_flag.h"
 #include "platform/file/native_path.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/cwinapp.h"
@@ -8,7 +9,6 @@
 #include "res/resource.h"
 #include "res/run_dialog_texts.h"
 #include "res/string_table.h"
-#include "retrieval/stop_flag.h"
 #include "ui/about_dlg.h"
 #include "ui/destination_memory.h"
 #include "ui/dialog_front_end.h"

@@ -7,10 +7,10 @@
 #include "app/cli/port_report.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/stop_signals.h"
+#include "exchange/stop_flag.h"
 #include "platform/file/file_exception.h"
 #include "platform/framework/framework_strings.h"
 #include "platform/framework/number_exchange.h"
-#include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
 

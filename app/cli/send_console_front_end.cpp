@@ -4,8 +4,8 @@
 #include "app/cli/port_report.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/stop_signals.h"
+#include "exchange/stop_flag.h"
 #include "platform/midi/midi_ports.h"
-#include "retrieval/stop_flag.h"
 
 namespace kelvara::cli {
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
@@ -97,6 +98,13 @@ std::unique_ptr<QWidget> makeControl(const ControlTemplate& control, QWidget* pa
             list->setUniformItemSizes(true);
             return list;
         }
+        case ControlKind::ButtonBox: {
+            auto box = std::make_unique<QDialogButtonBox>(Qt::Horizontal, parent);
+            // Its buttons are the dialog's own, clicked as commands; the box
+            // only places them.
+            box->setCenterButtons(false);
+            return box;
+        }
     }
     return nullptr;
 }
@@ -162,9 +170,19 @@ void CDialog::createWindow(QWidget* owner) {
     // stacking order, the first control on top. A label with an access key
     // hands the focus to the control after it.
     QLabel* labelWaitingForBuddy = nullptr;
+    QDialogButtonBox* buttonBox = nullptr;
     for (const ControlTemplate& control : m_template.controls) {
         std::unique_ptr<QWidget> widget = makeControl(control, &window);
         widget->setGeometry(toQRect(dialogToPixels(control.rect, base)));
+        if (auto* box = qobject_cast<QDialogButtonBox*>(widget.get()))
+            buttonBox = box;
+        if (control.inButtonBox && buttonBox) {
+            const QDialogButtonBox::ButtonRole role =
+                control.id == IDOK       ? QDialogButtonBox::AcceptRole
+                : control.id == IDCANCEL ? QDialogButtonBox::RejectRole
+                                         : QDialogButtonBox::ActionRole;
+            buttonBox->addButton(static_cast<QPushButton*>(widget.get()), role);
+        }
         if (control.kind == ControlKind::StaticIcon)
             widget->resize(widget->sizeHint());
         if (control.id != kNoControlId)

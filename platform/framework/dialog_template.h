@@ -28,6 +28,7 @@ enum class ControlKind {
     ComboBox,     // a drop-down list to choose one entry from (the rect is the closed box)
     ListBox,      // a list to choose one entry from
     MenuButton,   // a push button that opens a menu (CDialog::SetButtonMenu)
+    ButtonBox,    // a row that holds the buttons marked inButtonBox, in the desktop's order
 };
 
 inline constexpr int kNoControlId = -1;
@@ -41,6 +42,10 @@ struct ControlTemplate {
     DialogRect rect;
     bool wordWrap = false;  // multi-line static text
     unsigned iconId = 0;    // StaticIcon only
+    // A push button placed in the ButtonBox before it (its rect is not
+    // used): IDOK takes the accept place, IDCANCEL the reject one, any other
+    // an action's.
+    bool inButtonBox = false;
 };
 
 struct DialogTemplate {

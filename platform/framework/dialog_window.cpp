@@ -10,7 +10,9 @@ namespace kelvara::framework {
 
 DialogWindow::DialogWindow(CDialog& owner, QWidget* parent) : QDialog(parent), m_owner(owner) {}
 
-DialogWindow::~DialogWindow() = default;
+DialogWindow::~DialogWindow() {
+    while (!controls.empty()) controls.pop_back();
+}
 
 void DialogWindow::reject() {
     m_owner.SendCommand(IDCANCEL);

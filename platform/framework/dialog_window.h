@@ -17,7 +17,8 @@ class DialogWindow final : public QDialog {
     DialogWindow(CDialog& owner, QWidget* parent);
     ~DialogWindow() override;
 
-    // The controls, deleted before the window itself.
+    // The controls, deleted before the window itself, the last first: a
+    // button box's buttons (which Qt counts as its children) go before it.
     std::vector<std::unique_ptr<QWidget>> controls;
 
     // Escape and the close box (QDialog routes both here).

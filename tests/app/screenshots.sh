@@ -209,6 +209,24 @@ session() {
       xdotool key F1
       shoot_and_close '^Kelvara$' "$out/help-not-launched.png" Return "$main"
     fi
+    # A folder that does not exist (Alt+D goes to its field, Enter is Go):
+    # the question, answered No (Escape); then the folder that does.
+    xdotool windowfocus --sync "$main"
+    xdotool key alt+d ctrl+a type "$dest/not-yet"
+    xdotool key Return
+    shoot_and_close '^Kelvara$' "$out/create-folder-question.png" Escape "$main"
+    [ ! -e "$dest/not-yet" ] || { echo "No created the folder"; exit 1; }
+    xdotool windowfocus --sync "$main"
+    xdotool key ctrl+a type "$dest/"
+    # The Menu button's menu, opened from the keyboard.
+    xdotool key shift+F10
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    import -window root +repage "$home/menu-root.png"
+    convert "$home/menu-root.png" -crop "$((WIDTH + 200))x$((HEIGHT + 200))+${X}+${Y}" +repage \
+      "$out/dialog-menu.png"
+    shots+=("$out/dialog-menu.png")
+    xdotool key Escape
     xdotool windowfocus --sync "$main"
   fi
   go_and_wait 5 "$dest"
@@ -253,6 +271,24 @@ session() {
   wait "$pid"
   pid=
   rm -f "$XDG_CONFIG_HOME/kdeglobals"
+}
+
+# No device to open: JACK chosen, and no server answers. The box says what to
+# check; its details hold what the MIDI layer said.
+no_device_session() {
+  env KELVARA_MIDI=jack JACK_DEFAULT_SERVER=kelvara-shots-no-server-$$ JACK_NO_START_SERVER=1 \
+    "$program" 2>"$home/stderr-no-device" &
+  pid=$!
+  local main
+  main=$(find_window '^Kelvara$')
+  [ -n "$main" ] || { echo "the main dialog did not appear"; cat "$home/stderr-no-device"; exit 1; }
+  type_range "$main" 1 "$out/run-no-device"
+  xdotool key alt+g
+  shoot_and_close '^Error$' "$out/no-device.png" Return
+  xdotool windowfocus --sync "$main"
+  xdotool key Escape
+  wait "$pid"
+  pid=
 }
 
 # A JACK client of ours, started in the background; waits for its "ready".
@@ -307,6 +343,7 @@ session 8pt 8 1
 session 10pt 10 1
 session 14pt 14 1
 session scale2 "" 2
+no_device_session
 if [ -n "$sim_program" ] && [ -n "$loopback_program" ] && command -v jackd >/dev/null; then
   jack_session
 fi

@@ -1,4 +1,5 @@
-// Arbitrary received blocks through the reading of program dumps and the
+// Arbitrary received blocks, taken as the port takes them, through the
+// reading of program dumps and the
 // building of program file names. The block's buffer is exactly as large as
 // its recorded bytes, while its header may claim a larger buffer or more
 // recorded bytes than it holds, so any read past what was received lands
@@ -11,12 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "retrieval/dump_message.h"
+#include "device/dump_message.h"
+#include "platform/midi/mmsystem.h"
+#include "ports/received_bytes.h"
 #include "retrieval/program_file.h"
 
 namespace {
 
-using namespace kelvara::retrieval;
+using namespace kelvara::device;
+using kelvara::midi::receivedBytes;
+using kelvara::retrieval::programFileName;
 
 void check(bool rule) {
     if (!rule) {
@@ -64,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if ((shape & 3) == 3) {
         block.dwBufferLength = length;  // one of the two must tell the truth
     }
+    const auto bytes = receivedBytes(block);
     const auto at = [&](std::size_t offset) {
         return static_cast<unsigned char>(received[offset]);
     };
@@ -73,19 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const bool whole = length > 0 && at(length - 1) == 0xF7;
     const bool devices = length >= 5 && at(0) == 0xF0 && at(1) == 0 && at(2) == 0 && at(3) == 0x10;
     const bool dump = devices && length >= 13 && at(6) == 0x42;
-    check(isProgramDump(block) == (dump && whole));
-    check(isProgramDump(block, dumpProgramNumber(block)) == isProgramDump(block));
-    check(isAlgorithmPacket(block) == (devices && whole && !isProgramDump(block)));
-    const MessageFault fault = programDumpFault(block);
+    check(bytes.size() == length);
+    check(isProgramDump(bytes) == (dump && whole));
+    check(isProgramDump(bytes, dumpProgramNumber(bytes)) == isProgramDump(bytes));
+    check(isAlgorithmPacket(bytes) == (devices && whole && !isProgramDump(bytes)));
+    const MessageFault fault = programDumpFault(bytes);
     // A dump cut short is named at its length, every other fault at a byte
     // of the message.
-    check(fault.kind == MessageFault::Kind::TooShort ? fault.offset == length
-                                                     : fault.offset < std::max<DWORD>(length, 1));
-    check(needsAlgorithmPacket(block) == (length > 10 && at(10) < 0x40));
-    const std::uint16_t number = dumpProgramNumber(block);
+    check(fault.kind == MessageFault::Kind::TooShort
+              ? fault.offset == length
+              : fault.offset < std::max<std::size_t>(length, 1));
+    check(needsAlgorithmPacket(bytes) == (length > 10 && at(10) < 0x40));
+    const std::uint16_t number = dumpProgramNumber(bytes);
     check(number >= 1 && number <= 384);
 
-    const std::string name = dumpProgramName(block);
+    const std::string name = dumpProgramName(bytes);
     check(name.find('\0') == std::string::npos && name.find('\r') == std::string::npos);
     check(length <= 12 ? name.empty() : name.size() <= (length - 12 + 1) / 2);
 
@@ -105,12 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     check(component.find("\xC2\x81") == std::string::npos &&
           component.find("\xC2\x9D") == std::string::npos);
 
-    renumberDump(block, saveAs);
+    renumberDump(receivedBytes(block), saveAs);
     for (std::size_t i = 0; i < received.size(); ++i) {
         check(i == 7 || i == 8 || buffer[i] == received[i]);
     }
     if (length > 8) {
-        check(dumpProgramNumber(block) == saveAs);
+        check(dumpProgramNumber(bytes) == saveAs);
     }
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "retrieval/program_comparison.h"
+#include "exchange/program_comparison.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const std::span<const unsigned char> device(input + 2, split);
     const std::span<const unsigned char> file(input + 2 + split, size - 2 - split);
 
-    using kelvara::retrieval::compareProgram;
-    using What = kelvara::retrieval::ProgramDifference::What;
+    using kelvara::exchange::compareProgram;
+    using What = kelvara::exchange::ProgramDifference::What;
     check(!compareProgram(device, device));
     const auto difference = compareProgram(device, file);
     const bool same = std::equal(device.begin(), device.end(), file.begin(), file.end());
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     check(difference->what != What::Length || device.size() != file.size());
     check((difference->what == What::Name) == (difference->deviceName != difference->fileName));
 
-    const std::string text = kelvara::retrieval::describe(*difference);
+    const std::string text = kelvara::exchange::describe(*difference);
     check(text.starts_with("at byte " + std::to_string(difference->at) + ": the "));
     for (const char c : text) {
         check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);

@@ -8,10 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "restore/dump_view.h"
+#include "device/dump_message.h"
 #include "restore/program_file_messages.h"
-#include "retrieval/dump_message.h"
-#include "retrieval/program_file.h"
 
 namespace {
 
@@ -46,18 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Bytes& dump = split.messages.front();
-    check(dump.size() >= kelvara::retrieval::kShortestDump);
-    check(kelvara::retrieval::isProgramDump(ConstDumpView(dump).block()));
-    const bool packet = kelvara::retrieval::needsAlgorithmPacket(ConstDumpView(dump).block());
+    check(dump.size() >= kelvara::device::kShortestDump);
+    check(kelvara::device::isProgramDump(dump));
+    const bool packet = kelvara::device::needsAlgorithmPacket(dump);
     check(split.messages.size() == (packet ? 2u : 1u));
 
     // Renumbering touches the bank and number bytes and nothing else, and
     // leaves data bytes there, so the message stays one a device takes.
     const Bytes before = dump;
     const std::uint32_t slot = 1 + data[size / 2] % 200;
-    MIDIHDR block = blockOver(dump);
-    kelvara::retrieval::renumberDump(block, slot);
-    check(kelvara::retrieval::dumpProgramNumber(block) == slot);
+    kelvara::device::renumberDump(dump, slot);
+    check(kelvara::device::dumpProgramNumber(dump) == slot);
     for (std::size_t i = 0; i < dump.size(); ++i) {
         check(i == 7 || i == 8 || dump[i] == before[i]);
     }

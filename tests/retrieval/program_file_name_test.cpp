@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "retrieval/dump_message.h"
+#include "device/dump_message.h"
 #include "retrieval/program_file.h"
 #include "tests/support/test_block.h"
 
 namespace kelvara::retrieval {
 namespace {
 
+using device::dumpProgramName;
+using device::dumpProgramNumber;
+using device::renumberDump;
 using test::TestBlock;
 
 TEST(RenumberDump, WritesTheRequestEncodingAndNothingElse) {
@@ -21,10 +24,10 @@ TEST(RenumberDump, WritesTheRequestEncodingAndNothingElse) {
     for (const auto& [saveAs, bytes] : cases) {
         TestBlock original(TestBlock::dumpBytes(40, 0x01, 0x47));
         TestBlock dump(TestBlock::dumpBytes(40, 0x01, 0x47));
-        renumberDump(dump.header(), saveAs);
+        renumberDump(dump.bytes(), saveAs);
         EXPECT_EQ(dump.at(7), bytes.first) << saveAs;
         EXPECT_EQ(dump.at(8), bytes.second) << saveAs;
-        EXPECT_EQ(dumpProgramNumber(dump.header()), saveAs);
+        EXPECT_EQ(dumpProgramNumber(dump.bytes()), saveAs);
         for (std::size_t i = 0; i < 40; ++i) {
             if (i != 7 && i != 8) {
                 ASSERT_EQ(dump.at(i), original.at(i)) << "offset " << i;
@@ -36,7 +39,7 @@ TEST(RenumberDump, WritesTheRequestEncodingAndNothingElse) {
 TEST(RenumberDump, LeavesBytesBeyondTheRecordedOnesAlone) {
     TestBlock dump(TestBlock::dumpBytes(40, 0x00, 0x00));
     dump.recorded(8);  // the bank byte is in, the number byte is not
-    renumberDump(dump.header(), 200);
+    renumberDump(dump.bytes(), 200);
     EXPECT_EQ(dump.at(7), 0x01);
     EXPECT_EQ(dump.at(8), 0x00);
 }
@@ -50,7 +53,7 @@ std::string nameOf(std::vector<unsigned char> field, DWORD recorded = 0) {
     if (recorded != 0) {
         dump.recorded(recorded);
     }
-    return dumpProgramName(dump.header());
+    return dumpProgramName(dump.bytes());
 }
 
 TEST(DumpProgramName, ReadsEvenOffsetsUpToTheEnd) {

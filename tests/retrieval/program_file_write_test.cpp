@@ -37,7 +37,7 @@ TEST_F(ProgramFileWrite, StoresTheRecordedBytesUnderTheTypedDirectory) {
     dump.recorded(150);
     const std::string name = programFileName(dir.typed(), "ABC", 12);
 
-    ASSERT_TRUE(writeProgramFile(file, name, dump.header(), nullptr));
+    ASSERT_TRUE(writeProgramFile(file, name, dump.bytes(), {}));
 
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(dir.entries(), std::set<std::string>{"ABC(12).gsp-2101"});
@@ -50,7 +50,7 @@ TEST_F(ProgramFileWrite, StoresThePacketDirectlyAfterTheDump) {
     packet.recorded(30);
     const std::string name = dir.file("P(1).gsp-2101");
 
-    ASSERT_TRUE(writeProgramFile(file, name, dump.header(), &packet.header()));
+    ASSERT_TRUE(writeProgramFile(file, name, dump.bytes(), packet.bytes()));
 
     EXPECT_EQ(ScratchDirectory::read(name), dump.recordedBytes() + packet.recordedBytes());
     EXPECT_EQ(std::filesystem::file_size(name), 130u);
@@ -62,10 +62,10 @@ TEST_F(ProgramFileWrite, ReplacesAnExistingFileWhole) {
     TestBlock first(TestBlock::dumpBytes(64, 0x00, 0x01));
     TestBlock second(TestBlock::dumpBytes(32, 0x00, 0x02));
 
-    ASSERT_TRUE(writeProgramFile(file, name, first.header(), nullptr));
+    ASSERT_TRUE(writeProgramFile(file, name, first.bytes(), {}));
     EXPECT_EQ(ScratchDirectory::read(name), first.recordedBytes());
     // A second program saved under the same name and number in the same run.
-    ASSERT_TRUE(writeProgramFile(file, name, second.header(), nullptr));
+    ASSERT_TRUE(writeProgramFile(file, name, second.bytes(), {}));
     EXPECT_EQ(ScratchDirectory::read(name), second.recordedBytes());
     EXPECT_EQ(dir.entries().size(), 1u);
 }
@@ -74,8 +74,7 @@ TEST_F(ProgramFileWrite, AnEmptyDirectoryMeansTheCurrentOne) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     TestBlock dump(TestBlock::dumpBytes(20));
-    const bool written =
-        writeProgramFile(file, programFileName("", "ABC", 12), dump.header(), nullptr);
+    const bool written = writeProgramFile(file, programFileName("", "ABC", 12), dump.bytes(), {});
     std::filesystem::current_path(previous);
 
     ASSERT_TRUE(written);
@@ -91,7 +90,7 @@ TEST_F(ProgramFileWrite, AFileThatCannotBeOpenedCreatesNothing) {
     };
     TestBlock dump(TestBlock::dumpBytes(20));
     for (const auto& name : names) {
-        EXPECT_FALSE(writeProgramFile(file, name, dump.header(), nullptr)) << name;
+        EXPECT_FALSE(writeProgramFile(file, name, dump.bytes(), {})) << name;
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(dir.entries(), std::set<std::string>{"taken(1).gsp-2101"}) << name;
     }
@@ -105,7 +104,7 @@ TEST_F(ProgramFileWrite, AFileHeldByAnotherProgramIsLeftAsItWas) {
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
 
     TestBlock dump(TestBlock::dumpBytes(20));
-    EXPECT_FALSE(writeProgramFile(file, name, dump.header(), nullptr));
+    EXPECT_FALSE(writeProgramFile(file, name, dump.bytes(), {}));
     ::close(holder);
 
     EXPECT_EQ(ScratchDirectory::read(name), "earlier backup");
@@ -146,12 +145,13 @@ TEST_F(ProgramFileWrite, ADiskFullKeepsTheEarlierFileAndLeavesNoPartialOne) {
         }
         TestBlock dump(TestBlock::dumpBytes(c.dumpSize));
         TestBlock packet(std::vector<unsigned char>(c.packetSize == 0 ? 1 : c.packetSize, 0x11));
-        const MIDIHDR* packetHeader = c.packetSize == 0 ? nullptr : &packet.header();
+        const std::span<const std::uint8_t> packetBytes =
+            c.packetSize == 0 ? std::span<const std::uint8_t>{} : packet.bytes();
 
         const std::string outcome = inChildWithFileSizeLimit(4096, [&]() -> std::string {
             try {
-                return writeProgramFile(file, name, dump.header(), packetHeader) ? "written"
-                                                                                 : "not opened";
+                return writeProgramFile(file, name, dump.bytes(), packetBytes) ? "written"
+                                                                               : "not opened";
             } catch (const CFileException& error) {
                 return std::to_string(error.m_cause) + " " + error.reportText();
             }

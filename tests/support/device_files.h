@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device/dump_message.h"
 #include "platform/midi/drivers/sim/model/program_bank.h"
-#include "platform/midi/mmsystem.h"
 #include "retrieval/program_file.h"
 
 namespace kelvara::test {
@@ -36,11 +36,7 @@ inline Bytes sentFor(int number) {
 // The file program `number` is saved to in `dest` (typed as in the dialog),
 // under its own number or under `saveAs`.
 inline std::filesystem::path programFile(const std::string& dest, int number, int saveAs = 0) {
-    Bytes dump = sim::programDump(number - 1);
-    MIDIHDR block{};
-    block.lpData = reinterpret_cast<char*>(dump.data());
-    block.dwBufferLength = block.dwBytesRecorded = static_cast<DWORD>(dump.size());
-    return retrieval::programFileName(dest, retrieval::dumpProgramName(block),
+    return retrieval::programFileName(dest, device::dumpProgramName(sim::programDump(number - 1)),
                                       static_cast<std::uint16_t>(saveAs != 0 ? saveAs : number));
 }
 

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/midi/mmsystem.h"
+#include "ports/received_bytes.h"
 
 namespace kelvara::test {
 
@@ -49,6 +51,8 @@ class TestBlock {
 
     MIDIHDR& header() { return header_; }
     const MIDIHDR& header() const { return header_; }
+    // The bytes as the port reads them from the block.
+    std::span<std::uint8_t> bytes() { return midi::receivedBytes(header_); }
     unsigned char at(std::size_t offset) const { return static_cast<unsigned char>(data_[offset]); }
     std::string recordedBytes() const { return std::string(data_.data(), header_.dwBytesRecorded); }
 

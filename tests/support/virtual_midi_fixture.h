@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
 #include "platform/midi/midi_service.h"
-#include "retrieval/stop_flag.h"
 #include "tests/support/scripted_service.h"
 #include "tests/support/simulated_device.h"
 #include "tests/support/virtual_clock.h"

@@ -1,10 +1,10 @@
 // The dialog running a real retrieval on the simulated device (virtual
 // clock): Go writes the files, and Stop, About and Exit pressed during the
 // run are handled between programs.
+#include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/cwinapp.h"
 #include "res/resource.h"
-#include "retrieval/stop_flag.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/simulated_device.h"
 #include "tests/ui/dialog_test_support.h"

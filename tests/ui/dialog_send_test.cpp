@@ -3,10 +3,10 @@
 // byte for byte; broken files are named in one box and the others still go;
 // nothing goes without the question answered OK; Stop and closing end the
 // send after the file in hand.
+#include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/midi/drivers/sim/model/program_bank.h"
 #include "res/resource.h"
-#include "retrieval/stop_flag.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/simulated_device.h"
 #include "tests/ui/dialog_test_support.h"

@@ -90,12 +90,12 @@ struct RowsCase {
 TEST(PortRows, ListsMarkAndSelect) {
     const std::string umc = "UMC404HD 192k:UMC404HD 192k MIDI 1 20:0";
     const std::string through = "Midi Through:Midi Through Port-0 14:0";
-    const std::vector<std::string> desktopRows{
-        "Default: ALSA: " + umc, "ALSA: " + through + " (loopback)", "ALSA: " + umc + " (default)"};
-    const std::vector<std::string> twoDevicesRows{"Default: xgsp2101:in", "xgsp2101:in (default)",
+    const std::vector<std::string> desktopRows{"Default: ALSA: " + umc,
+                                               "ALSA: " + through + " (loopback)", "ALSA: " + umc};
+    const std::vector<std::string> twoDevicesRows{"Default: xgsp2101:in", "xgsp2101:in",
                                                   "gsp2101:in"};
     const std::vector<std::string> jackRows{"Default: gsp2101:out", "Midi Through:out (loopback)",
-                                            "gsp2101:out (default)"};
+                                            "gsp2101:out"};
     const std::vector<RowsCase> cases{
         {"auto on a desktop, the default", desktop(), "auto", true, "", desktopRows, 0, ""},
         {"a part of a name, any case", desktop(), "auto", false, "umc", desktopRows, 2, umc},
@@ -106,7 +106,7 @@ TEST(PortRows, ListsMarkAndSelect) {
          "alsa",
          true,
          "",
-         {"Default: " + umc, through + " (loopback)", umc + " (default)"},
+         {"Default: " + umc, through + " (loopback)", umc},
          0,
          ""},
         {"a device that is not there now keeps its row",
@@ -123,7 +123,7 @@ TEST(PortRows, ListsMarkAndSelect) {
          "sim",
          false,
          "",
-         {"Default: GSP-2101 (simulated)", "GSP-2101 (simulated) (default)"},
+         {"Default: GSP-2101 (simulated)", "GSP-2101 (simulated)"},
          0,
          ""},
         {"JACK: Kelvara's own ports left out", jackServer(), "jack", true, "", jackRows, 0, ""},

@@ -4,12 +4,12 @@
 // next Go uses it, the environment wins and the dialog says so, and a
 // refused open says why under the run's box.
 #include "ui/ports_dlg.h"
+#include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/midi/midi_service.h"
 #include "res/resource.h"
 #include "res/run_dialog_texts.h"
-#include "retrieval/stop_flag.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/ui/dialog_test_support.h"
@@ -107,8 +107,7 @@ class PortsDialogTest : public QObject {
                                        "Built-in simulated device"}));
         QCOMPARE(driverAtFirst, 0);
         QVERIFY2(noticeAtFirst.contains("JACK: "), qPrintable(noticeAtFirst));
-        QCOMPARE(simInputs,
-                 QStringList({"Default: GSP-2101 (simulated)", "GSP-2101 (simulated) (default)"}));
+        QCOMPARE(simInputs, QStringList({"Default: GSP-2101 (simulated)", "GSP-2101 (simulated)"}));
 
         const PortSelection chosen{"sim", kSimPort, kSimPort};
         QVERIFY(kelvara::midi::effectiveSelection() == chosen);

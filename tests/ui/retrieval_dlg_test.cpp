@@ -1,11 +1,11 @@
 // The main dialog on real widgets: its start, its fields and their
 // validation, the ways it ends, its window menu and the About box.
 #include "ui/retrieval_dlg.h"
+#include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/application_title.h"
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "retrieval/stop_flag.h"
 #include "tests/ui/dialog_test_support.h"
 #include "ui/folder_chooser.h"
 
@@ -405,7 +405,13 @@ class RetrievalDialogTest : public QObject {
         });
         QCOMPARE(closer.titles, std::vector<std::string>{"About Kelvara"});
         aboutTexts.sort();
-        QCOMPARE(aboutTexts, QStringList({"Backs up GSP-2101 programs", "Kelvara Version 1.0"}));
+        QCOMPARE(aboutTexts,
+                 QStringList({"Backs up the programs of a GSP-2101 effects device over MIDI, and "
+                              "sends them back.",
+                              "Copyright (C) 2026 The Kelvara developers",
+                              "Free software under the GNU General Public License, version 3 or "
+                              "later; it comes with no warranty.",
+                              "Kelvara Version 1.0"}));
         QVERIFY(okHasFocus);
         QVERIFY(iconShown);
         QVERIFY(mainBlocked);

@@ -1,5 +1,6 @@
 // The dialog as the retrieval run drives it (nested handlers during a run,
 // reports of errors that end it), the application object, and F1.
+#include "exchange/stop_flag.h"
 #include "platform/file/file_exception.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/framework/application_title.h"
@@ -8,7 +9,6 @@
 #include "platform/framework/help_location.h"
 #include "platform/midi/midi_ports.h"
 #include "res/resource.h"
-#include "retrieval/stop_flag.h"
 #include "tests/ui/dialog_test_support.h"
 #include "ui/dialog_front_end.h"
 #include "ui/go_command.h"

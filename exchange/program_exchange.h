@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/midi/mmsystem.h"
@@ -24,7 +25,7 @@ namespace kelvara::platform {
 class WaitTime;
 }
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 
 // A block taken from the input port, given back to it however the
 // program's step is left, a file error included.
@@ -37,6 +38,8 @@ class HeldBlock {
 
     void take(midihdr_tag* block);
     midihdr_tag* get() const { return block_; }
+    // The bytes the port received in it; none when no block is held.
+    std::span<std::uint8_t> bytes() const;
     explicit operator bool() const { return block_ != nullptr; }
     void release();
 
@@ -64,8 +67,9 @@ class ProgramExchange {
     // stay held until release() or the next run().
     Result run(std::uint16_t program);
 
-    midihdr_tag* dump() const { return dump_.get(); }
-    const midihdr_tag* packet() const { return packet_.get(); }
+    // The dump's bytes, and the packet's (none when no packet came).
+    std::span<std::uint8_t> dump() const { return dump_.bytes(); }
+    std::span<const std::uint8_t> packet() const { return packet_.bytes(); }
 
     // True when the request itself came back: the output is connected to
     // the input, not to the device.
@@ -83,14 +87,14 @@ class ProgramExchange {
     // The oldest block queued before `wait` is up; null sooner once the
     // answer ended damaged.
     midihdr_tag* takeBlock(platform::WaitTime& wait);
-    void note(const midihdr_tag& block);
+    void note(std::span<const std::uint8_t> received);
     // True once either port said the device went (kept in disconnection_).
     bool disconnected();
 
     WinMIDIIn& in_;
     WinMIDIOut& out_;
     std::function<void(const std::string&)> status_;
-    std::array<unsigned char, 10> request_;
+    std::array<std::uint8_t, 10> request_;
     HeldBlock dump_;
     HeldBlock packet_;
     bool requestCameBack_ = false;
@@ -105,4 +109,4 @@ class ProgramExchange {
     std::uint64_t bytesAtRequest_ = 0;
 };
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

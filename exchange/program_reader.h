@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "retrieval/program_exchange.h"
+#include "exchange/program_exchange.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 
 class ProgramReader {
   public:
@@ -38,8 +39,9 @@ class ProgramReader {
     // until release() or the next read().
     Result read(std::uint16_t program);
 
-    midihdr_tag* dump() const { return exchange_.dump(); }
-    const midihdr_tag* packet() const { return exchange_.packet(); }
+    // The dump's bytes, and the packet's (none when no packet came).
+    std::span<std::uint8_t> dump() const { return exchange_.dump(); }
+    std::span<const std::uint8_t> packet() const { return exchange_.packet(); }
     // The dump's bytes and the packet's after them, as a program file holds
     // them (save-as aside); what a file or a sent file is compared with.
     std::vector<unsigned char> answerBytes() const;
@@ -72,4 +74,4 @@ class ProgramReader {
     WinMIDIIn& in_;
 };
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

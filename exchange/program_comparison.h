@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 
 struct ProgramDifference {
     enum class What {
@@ -32,4 +32,4 @@ std::optional<ProgramDifference> compareProgram(std::span<const unsigned char> d
 // the device, 480 in the file)". Names as UTF-8.
 std::string describe(const ProgramDifference& difference);
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

@@ -1,16 +1,17 @@
-#include "retrieval/program_exchange.h"
+#include "exchange/program_exchange.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "device/dump_message.h"
+#include "exchange/exchange_texts.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/wait_time.h"
+#include "ports/received_bytes.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
-#include "retrieval/dump_message.h"
-#include "retrieval/run_texts.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 namespace {
 
 constexpr std::uint32_t kReplyTimeoutMs = 5000;
@@ -25,17 +26,20 @@ constexpr std::uint32_t kQuietAfterLossMs = 250;
 static_assert(kQuietAfterLossMs >= 2 * MIDI_LONGEST_HOLD_MS,
               "the quiet wait must outlast what a driver holds back");
 
-bool holds(const midihdr_tag& block, const std::array<unsigned char, 10>& bytes) {
-    return readableBytes(block) == bytes.size() &&
-           std::equal(bytes.begin(), bytes.end(),
-                      reinterpret_cast<const unsigned char*>(block.lpData));
-}
+using device::isAlgorithmPacket;
+using device::isProgramDump;
+using device::needsAlgorithmPacket;
+using midi::receivedBytes;
 
 }  // namespace
 
 void HeldBlock::take(midihdr_tag* block) {
     release();
     block_ = block;
+}
+
+std::span<std::uint8_t> HeldBlock::bytes() const {
+    return block_ != nullptr ? receivedBytes(*block_) : std::span<std::uint8_t>{};
 }
 
 void HeldBlock::release() {
@@ -50,7 +54,7 @@ ProgramExchange::ProgramExchange(WinMIDIIn& in, WinMIDIOut& out,
     : in_(in),
       out_(out),
       status_(std::move(status)),
-      request_(makeDumpRequest(1)),
+      request_(device::makeDumpRequest(1)),
       dump_(in),
       packet_(in) {}
 
@@ -68,7 +72,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     lossesAtRequest_ = in_.lossCount();
     bytesAtRequest_ = in_.bytesReceived();
 
-    const auto addressed = makeDumpRequest(program);
+    const auto addressed = device::makeDumpRequest(program);
     request_[7] = addressed[7];
     request_[8] = addressed[8];
     out_.sendRaw(request_.data(), static_cast<std::uint16_t>(request_.size()));
@@ -78,7 +82,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     // back (nothing to give back when nothing came).
     platform::WaitTime firstWait(kReplyTimeoutMs);
     if (midihdr_tag* first = takeBlock(firstWait)) {
-        note(*first);
+        note(receivedBytes(*first));
         in_.freeHeaderPacket(first);
     }
 
@@ -90,7 +94,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
         return replyWaitReceived_ || answerEndedDamaged_ ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);
-    if (needsAlgorithmPacket(*dump_.get())) {
+    if (needsAlgorithmPacket(dump_.bytes())) {
         status_(texts::kWaitingForPacket);
         if (!waitForPacket()) {
             return disconnection_.empty() ? Result::PacketMissing : Result::Disconnected;
@@ -107,8 +111,9 @@ bool ProgramExchange::waitForDump(std::uint16_t program) {
     platform::WaitTime wait(kReplyTimeoutMs);
     while (midihdr_tag* block = takeBlock(wait)) {
         replyWaitReceived_ = true;
-        note(*block);
-        if (isProgramDump(*block, program)) {
+        const auto received = receivedBytes(*block);
+        note(received);
+        if (isProgramDump(received, program)) {
             dump_.take(block);
             return true;
         }
@@ -122,9 +127,10 @@ bool ProgramExchange::waitForPacket() {
     // A dump that is not the one held may be followed by its own packet.
     bool nextIsAnothersPacket = false;
     while (midihdr_tag* block = takeBlock(wait)) {
-        if (isProgramDump(*block)) {
-            nextIsAnothersPacket = needsAlgorithmPacket(*block);
-        } else if (isAlgorithmPacket(*block)) {
+        const auto received = receivedBytes(*block);
+        if (isProgramDump(received)) {
+            nextIsAnothersPacket = needsAlgorithmPacket(received);
+        } else if (isAlgorithmPacket(received)) {
             if (!std::exchange(nextIsAnothersPacket, false)) {
                 packet_.take(block);
                 return true;
@@ -165,10 +171,10 @@ bool ProgramExchange::disconnected() {
     return !disconnection_.empty();
 }
 
-void ProgramExchange::note(const midihdr_tag& block) {
-    if (holds(block, request_)) {
+void ProgramExchange::note(std::span<const std::uint8_t> received) {
+    if (std::ranges::equal(received, request_)) {
         requestCameBack_ = true;
     }
 }
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

@@ -1,21 +1,18 @@
-#include "retrieval/program_comparison.h"
+#include "exchange/program_comparison.h"
 
 #include <algorithm>
 
+#include "device/dump_message.h"
 #include "platform/file/ansi_code_page.h"
-#include "retrieval/program_file.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 namespace {
 
 // The name field of the dump that begins `bytes` (up to its F7).
 std::string nameIn(std::span<const unsigned char> bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), 0xF7);
     const std::size_t length = end == bytes.end() ? bytes.size() : end - bytes.begin() + 1;
-    MIDIHDR dump{};
-    dump.lpData = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
-    dump.dwBufferLength = dump.dwBytesRecorded = static_cast<DWORD>(length);
-    return dumpProgramName(dump);  // reads only, never writes through lpData
+    return device::dumpProgramName(bytes.first(length));
 }
 
 // As a terminal may show it: control characters become "_", as they do in
@@ -67,4 +64,4 @@ std::string describe(const ProgramDifference& difference) {
     return text + "the data";
 }
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange

@@ -1,4 +1,4 @@
-#include "retrieval/dump_message.h"
+#include "device/dump_message.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/support/test_block.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::device {
 namespace {
 
 using test::TestBlock;
@@ -37,14 +37,14 @@ TEST(DumpRequest, AddressesTheLowEightBitsOfTheZeroBasedIndex) {
 // not compared.
 TEST(ProgramDump, IsTheMakersDumpMarkerForTheProgramAsked) {
     TestBlock dump(TestBlock::dumpBytes(40, 0x01, 0x47));
-    EXPECT_TRUE(isProgramDump(dump.header()));
-    EXPECT_TRUE(isProgramDump(dump.header(), 200));
-    EXPECT_FALSE(isProgramDump(dump.header(), 199));
-    EXPECT_FALSE(isProgramDump(dump.header(), 72));  // the same number byte in the lower bank
+    EXPECT_TRUE(isProgramDump(dump.bytes()));
+    EXPECT_TRUE(isProgramDump(dump.bytes(), 200));
+    EXPECT_FALSE(isProgramDump(dump.bytes(), 199));
+    EXPECT_FALSE(isProgramDump(dump.bytes(), 72));  // the same number byte in the lower bank
 
     using Kind = MessageFault::Kind;
     struct Changed {
-        DWORD offset;
+        std::size_t offset;
         unsigned char value;
         Kind fault;  // None: still a dump
     };
@@ -57,35 +57,35 @@ TEST(ProgramDump, IsTheMakersDumpMarkerForTheProgramAsked) {
     for (const auto& c : cases) {
         TestBlock block(TestBlock::dumpBytes(40, 0x01, 0x47));
         block.header().lpData[c.offset] = static_cast<char>(c.value);
-        const MessageFault fault = programDumpFault(block.header());
+        const MessageFault fault = programDumpFault(block.bytes());
         EXPECT_EQ(fault.kind, c.fault) << c.offset << ": " << int{c.value};
         if (c.fault != Kind::None) {
             EXPECT_EQ(fault.offset, c.offset);
         }
-        EXPECT_EQ(isProgramDump(block.header(), 200), c.fault == Kind::None) << c.offset;
+        EXPECT_EQ(isProgramDump(block.bytes(), 200), c.fault == Kind::None) << c.offset;
     }
     // Someone else's message that happens to hold 0x42 at offset 6.
     TestBlock foreign{0xF0, 0x7D, 0x01, 0x12, 0x6F, 0x40, 0x42,
                       0x00, 0x36, 0x00, 0x40, 0x00, 0x0D, 0xF7};
-    EXPECT_FALSE(isProgramDump(foreign.header()));
+    EXPECT_FALSE(isProgramDump(foreign.bytes()));
 }
 
 TEST(ProgramDump, IsAWholeMessageOfThirteenBytesAtLeast) {
     // Cut before its end, as a message longer than the receive buffer is.
     TestBlock cut(TestBlock::dumpBytes(40));
     cut.recorded(39);
-    EXPECT_FALSE(isProgramDump(cut.header()));
-    EXPECT_FALSE(isProgramDump(cut.header(), 1));
+    EXPECT_FALSE(isProgramDump(cut.bytes()));
+    EXPECT_FALSE(isProgramDump(cut.bytes(), 1));
     // Up to the name field, and one byte of it: the shortest dump.
     TestBlock shortest(TestBlock::dumpBytes(13));
-    EXPECT_TRUE(isProgramDump(shortest.header(), 1));
+    EXPECT_TRUE(isProgramDump(shortest.bytes(), 1));
     for (const std::size_t size : {12, 10, 9}) {
         std::vector<unsigned char> bytes = TestBlock::dumpBytes(13);
         bytes.resize(size - 1);
         bytes.push_back(0xF7);
         TestBlock tooShort(bytes);
-        EXPECT_EQ(programDumpFault(tooShort.header()).kind, MessageFault::Kind::TooShort) << size;
-        EXPECT_EQ(programDumpFault(tooShort.header()).offset, size);
+        EXPECT_EQ(programDumpFault(tooShort.bytes()).kind, MessageFault::Kind::TooShort) << size;
+        EXPECT_EQ(programDumpFault(tooShort.bytes()).offset, size);
     }
 }
 
@@ -93,47 +93,47 @@ TEST(ProgramDump, IsAWholeMessageOfThirteenBytesAtLeast) {
 // that is not a program dump itself.
 TEST(AlgorithmPacket, IsTheMakersMessageAndNotADump) {
     TestBlock packet{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x43, 0x11, 0xF7};
-    EXPECT_TRUE(isAlgorithmPacket(packet.header()));
+    EXPECT_TRUE(isAlgorithmPacket(packet.bytes()));
     TestBlock otherModel{0xF0, 0x00, 0x00, 0x10, 0x7F, 0x7F, 0x43, 0x11, 0xF7};
-    EXPECT_TRUE(isAlgorithmPacket(otherModel.header()));
+    EXPECT_TRUE(isAlgorithmPacket(otherModel.bytes()));
     TestBlock shortest{0xF0, 0x00, 0x00, 0x10, 0xF7};
-    EXPECT_TRUE(isAlgorithmPacket(shortest.header()));
+    EXPECT_TRUE(isAlgorithmPacket(shortest.bytes()));
 
     using Kind = MessageFault::Kind;
     TestBlock dump(TestBlock::dumpBytes(40, 0x00, 0x01));
-    EXPECT_EQ(algorithmPacketFault(dump.header()).kind, Kind::IsADump);
+    EXPECT_EQ(algorithmPacketFault(dump.bytes()).kind, Kind::IsADump);
     TestBlock gmReset{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-    EXPECT_EQ(algorithmPacketFault(gmReset.header()).kind, Kind::OtherMaker);
-    EXPECT_EQ(algorithmPacketFault(gmReset.header()).offset, 1u);
+    EXPECT_EQ(algorithmPacketFault(gmReset.bytes()).kind, Kind::OtherMaker);
+    EXPECT_EQ(algorithmPacketFault(gmReset.bytes()).offset, 1u);
     TestBlock empty{0xF0, 0xF7};
-    EXPECT_EQ(algorithmPacketFault(empty.header()).kind, Kind::OtherMaker);
+    EXPECT_EQ(algorithmPacketFault(empty.bytes()).kind, Kind::OtherMaker);
     TestBlock otherMaker{0xF0, 0x00, 0x00, 0x11, 0x00, 0xF7};
-    EXPECT_EQ(algorithmPacketFault(otherMaker.header()).offset, 3u);
+    EXPECT_EQ(algorithmPacketFault(otherMaker.bytes()).offset, 3u);
     TestBlock tail{0x22, 0x33, 0xF7};  // the rest of a message cut at a buffer's end
-    EXPECT_EQ(algorithmPacketFault(tail.header()).kind, Kind::NoF0);
+    EXPECT_EQ(algorithmPacketFault(tail.bytes()).kind, Kind::NoF0);
     TestBlock cut{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x43, 0x11, 0xF7};
     cut.recorded(8);
-    EXPECT_EQ(algorithmPacketFault(cut.header()).kind, Kind::Cut);
+    EXPECT_EQ(algorithmPacketFault(cut.bytes()).kind, Kind::Cut);
     MIDIHDR none{};
-    EXPECT_FALSE(isAlgorithmPacket(none));
+    EXPECT_FALSE(isAlgorithmPacket(midi::receivedBytes(none)));
 }
 
 TEST(ProgramDump, NeverReadsPastTheRecordedBytes) {
     TestBlock block(TestBlock::dumpBytes(40, 0x01, 0x47, 0x00));
     block.recorded(6);  // the marker lies in the buffer, not in what was received
-    EXPECT_FALSE(isProgramDump(block.header()));
+    EXPECT_FALSE(isProgramDump(block.bytes()));
     block.recorded(40);
     block.header().dwBufferLength = 39;  // the F7 lies beyond the buffer
-    EXPECT_FALSE(isProgramDump(block.header()));
+    EXPECT_FALSE(isProgramDump(block.bytes()));
     block.header().dwBytesRecorded = 40;
     block.header().dwBufferLength = 6;  // nor past the buffer itself
-    EXPECT_FALSE(isProgramDump(block.header()));
+    EXPECT_FALSE(isProgramDump(block.bytes()));
 
     MIDIHDR empty{};
     empty.dwBytesRecorded = 100;  // no data at all
-    EXPECT_FALSE(isProgramDump(empty));
-    EXPECT_FALSE(needsAlgorithmPacket(empty));
-    EXPECT_EQ(dumpProgramNumber(empty), 1);
+    EXPECT_FALSE(isProgramDump(midi::receivedBytes(empty)));
+    EXPECT_FALSE(needsAlgorithmPacket(midi::receivedBytes(empty)));
+    EXPECT_EQ(dumpProgramNumber(midi::receivedBytes(empty)), 1);
 }
 
 TEST(ProgramDump, AlgorithmBytesBelow0x40AskForAPacket) {
@@ -142,12 +142,12 @@ TEST(ProgramDump, AlgorithmBytesBelow0x40AskForAPacket) {
     };
     for (const auto& [algorithm, packet] : cases) {
         TestBlock dump(TestBlock::dumpBytes(40, 0, 0, algorithm));
-        EXPECT_EQ(needsAlgorithmPacket(dump.header()), packet) << int{algorithm};
+        EXPECT_EQ(needsAlgorithmPacket(dump.bytes()), packet) << int{algorithm};
     }
     // A dump that ends before its algorithm byte asks for nothing more.
     TestBlock shortDump(TestBlock::dumpBytes(40, 0, 0, 0x00));
     shortDump.recorded(10);
-    EXPECT_FALSE(needsAlgorithmPacket(shortDump.header()));
+    EXPECT_FALSE(needsAlgorithmPacket(shortDump.bytes()));
 }
 
 TEST(ProgramDump, NumberTestsTheBankForZeroAndTakesTheNumberWhole) {
@@ -161,22 +161,22 @@ TEST(ProgramDump, NumberTestsTheBankForZeroAndTakesTheNumberWhole) {
     };
     for (const auto& c : cases) {
         TestBlock dump(TestBlock::dumpBytes(40, c.bank, c.number));
-        EXPECT_EQ(dumpProgramNumber(dump.header()), c.program)
+        EXPECT_EQ(dumpProgramNumber(dump.bytes()), c.program)
             << int{c.bank} << "/" << int{c.number};
     }
     // Missing bytes read as 0x00.
     TestBlock shortDump(TestBlock::dumpBytes(40, 0x01, 0x47));
-    EXPECT_EQ(dumpProgramNumber(shortDump.recorded(8).header()), 129);
-    EXPECT_EQ(dumpProgramNumber(shortDump.recorded(7).header()), 1);
+    EXPECT_EQ(dumpProgramNumber(shortDump.recorded(8).bytes()), 129);
+    EXPECT_EQ(dumpProgramNumber(shortDump.recorded(7).bytes()), 1);
 }
 
 TEST(ProgramDump, NumberUndoesTheRequestForPrograms1To256) {
     for (unsigned program = 1; program <= 256; ++program) {
         const auto request = makeDumpRequest(static_cast<std::uint16_t>(program));
         TestBlock dump(TestBlock::dumpBytes(40, request[7], request[8]));
-        ASSERT_EQ(dumpProgramNumber(dump.header()), program);
+        ASSERT_EQ(dumpProgramNumber(dump.bytes()), program);
     }
 }
 
 }  // namespace
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::device

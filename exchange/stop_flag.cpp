@@ -1,3 +1,3 @@
-#include "retrieval/stop_flag.h"
+#include "exchange/stop_flag.h"
 
 unsigned char g_stopRequested = 0;

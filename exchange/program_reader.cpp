@@ -1,21 +1,19 @@
-#include "retrieval/program_reader.h"
+#include "exchange/program_reader.h"
 
 #include <utility>
 
+#include "exchange/exchange_texts.h"
 #include "ports/win_midi_in.h"
-#include "retrieval/dump_message.h"
-#include "retrieval/run_texts.h"
 
-namespace kelvara::retrieval {
+namespace kelvara::exchange {
 namespace {
 
 // A program is asked for at most this often in one reading when its bytes
 // were lost.
 constexpr int kAttempts = 3;
 
-std::vector<unsigned char> bytesOf(const midihdr_tag& block) {
-    const auto* data = reinterpret_cast<const unsigned char*>(block.lpData);
-    return {data, data + readableBytes(block)};
+std::vector<unsigned char> copyOf(std::span<const std::uint8_t> bytes) {
+    return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
@@ -68,19 +66,17 @@ ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
 }
 
 ProgramReader::Answer ProgramReader::held() const {
-    Answer answer{bytesOf(*exchange_.dump()), std::nullopt};
-    if (const midihdr_tag* packet = exchange_.packet()) {
-        answer.packet = bytesOf(*packet);
+    Answer answer{copyOf(exchange_.dump()), std::nullopt};
+    if (const auto packet = exchange_.packet(); !packet.empty()) {
+        answer.packet = copyOf(packet);
     }
     return answer;
 }
 
 std::vector<unsigned char> ProgramReader::answerBytes() const {
-    std::vector<unsigned char> bytes = bytesOf(*exchange_.dump());
-    if (const midihdr_tag* packet = exchange_.packet()) {
-        const std::vector<unsigned char> packetBytes = bytesOf(*packet);
-        bytes.insert(bytes.end(), packetBytes.begin(), packetBytes.end());
-    }
+    std::vector<unsigned char> bytes = copyOf(exchange_.dump());
+    const auto packet = exchange_.packet();
+    bytes.insert(bytes.end(), packet.begin(), packet.end());
     return bytes;
 }
 
@@ -115,4 +111,4 @@ ProgramReader::Result ProgramReader::read(std::uint16_t program) {
     return Result::AnswersDiffer;
 }
 
-}  // namespace kelvara::retrieval
+}  // namespace kelvara::exchange
