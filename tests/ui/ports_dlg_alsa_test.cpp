@@ -1,14 +1,14 @@
 // The ports dialog over ALSA, offscreen, in the ALSA cases' virtual machine
 // (tests/app/alsa): "Midi Through" and four "Virtual Raw MIDI" clients, the
 // simulated device behind VirMIDI 0-2. The dialog lists the ALSA ports with
-// the loopback and the default marked, keeps a choice of another port, and
+// the loopback marked and the default named, keeps a choice of another port, and
 // the next Go takes it. Skipped where ALSA has no ports.
+#include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
 #include "platform/midi/midi_ports.h"
 #include "platform/midi/midi_service.h"
 #include "res/ports_dialog_texts.h"
 #include "res/resource.h"
-#include "retrieval/stop_flag.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/ports_dlg_test_support.h"
@@ -93,7 +93,7 @@ class PortsDialogAlsaTest : public QObject {
             QSKIP("no ALSA ports here: run in the ALSA cases' virtual machine");
         const QStringList expected{QString::fromStdString(kelvara::res::defaultRow(kFirst)),
                                    QString(kThrough) + kelvara::res::kLoopbackMark,
-                                   QString(kFirst) + kelvara::res::kDefaultMark,
+                                   kFirst,
                                    "Virtual Raw MIDI 0-1:VirMIDI 0-1 17:0",
                                    kDevice,
                                    "Virtual Raw MIDI 0-3:VirMIDI 0-3 19:0"};
