@@ -14,7 +14,6 @@ CRetrievalApp::CRetrievalApp() : CWinApp(kelvara::res::kApplicationName) {}
 CRetrievalApp::~CRetrievalApp() = default;
 
 bool CRetrievalApp::InitInstance() {
-    // Qt draws its controls in 3-D by itself: nothing to switch on here.
     // The ports chosen in an earlier start count from the first open on.
     kelvara::ui::useRememberedPortSelection();
     CRetrievalDlg dlg;

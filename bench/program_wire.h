@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "platform/midi/midi_bytes.h"
+
 namespace kelvara::bench {
 
-constexpr double kCableBytesPerSecond = 3125.0;  // 31,250 bit/s, 10 bits a byte
+constexpr double kCableBytesPerSecond = 1e6 / midi::kCableMicrosPerByte;  // 3,125
 
 struct ProgramWire {
     std::uint64_t request = 0;

@@ -1,5 +1,7 @@
 #include "device/dump_message.h"
 
+#include <algorithm>
+
 namespace kelvara::device {
 namespace {
 
@@ -7,6 +9,11 @@ using Kind = MessageFault::Kind;
 
 constexpr std::uint8_t kEndOfExclusive = 0xF7;
 constexpr std::uint8_t kNameEnd = 0x0D;
+// Bytes 5 and 6 of a dump request: the model the request addresses and the
+// request's own marker; its bank and number bytes stand where a dump has
+// them.
+constexpr std::uint8_t kDumpRequestModel = 0x41;
+constexpr std::uint8_t kDumpRequestMarker = 0x01;
 
 // The byte at `offset`, or `absent` when the message ends before it.
 std::uint8_t byteAt(std::span<const std::uint8_t> message, std::size_t offset,
@@ -37,16 +44,15 @@ MessageFault deviceMessageFault(std::span<const std::uint8_t> message) {
 
 std::array<std::uint8_t, 10> makeDumpRequest(std::uint16_t program) {
     const auto index = static_cast<std::uint8_t>(program - 1u);  // modulo 256
-    return {0xF0,
-            0x00,
-            0x00,
-            0x10,
-            0x00,
-            0x41,
-            0x01,
-            static_cast<std::uint8_t>((index >> 7) & 0x01),
-            static_cast<std::uint8_t>(index & 0x7F),
-            0xF7};
+    std::array<std::uint8_t, 10> request{};
+    std::copy(kDeviceMessageStart.begin(), kDeviceMessageStart.end(), request.begin());
+    request[4] = 0x00;  // device number
+    request[5] = kDumpRequestModel;
+    request[6] = kDumpRequestMarker;
+    request[kBankByteOffset] = static_cast<std::uint8_t>((index >> 7) & 0x01);
+    request[kNumberByteOffset] = static_cast<std::uint8_t>(index & 0x7F);
+    request[9] = kEndOfExclusive;
+    return request;
 }
 
 MessageFault programDumpFault(std::span<const std::uint8_t> message) {

@@ -9,6 +9,7 @@
 #include "exchange/program_reader.h"
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
+#include "platform/midi/midi_bytes.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
 #include "restore/send_texts.h"
@@ -21,7 +22,7 @@ namespace {
 // message done once it has handed it on takes far less; one that never
 // reports it must not hang the send.
 constexpr std::uint32_t kSentWaitBaseMs = 5000;
-constexpr std::uint64_t kCableMicrosPerByte = 320;
+using midi::kCableMicrosPerByte;
 
 // A pause that Stop ends is cut in slices this long, with the front end's
 // input handled after each.
@@ -180,7 +181,19 @@ void SendRun::leaveOut(std::size_t first, const std::string& reason) {
 
 bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::File& result) {
     status(texts::sending(file.path, file.program));
+    // A device that went away takes nothing more; what went out since it
+    // did reached no one, so the file is not sent.
+    const auto deviceGone = [&] {
+        const auto what = out.disconnection();
+        if (what) {
+            result.reason = texts::unableToSend(file.path, exchange::texts::disconnected(*what));
+            frontEnd_.errorBox(result.reason);
+        }
+        return what.has_value();
+    };
     for (std::size_t m = 0; m < file.messages.size(); ++m) {
+        if (deviceGone())
+            return false;
         const Bytes& message = file.messages[m];
         // One message in one piece; the lengths were checked when the file
         // was read.
@@ -203,6 +216,10 @@ bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::Fi
             platform::clock().sleep(request_.pauseMs);
         }
     }
+    // The driver tells a broken connection from its own thread: the last
+    // message's done notification may come first.
+    if (deviceGone())
+        return false;
     result.sent = true;
     status(texts::sent(file.path, file.program));
     return true;

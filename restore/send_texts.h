@@ -5,14 +5,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/midi/midi_bytes.h"
+
 namespace kelvara::restore::texts {
 
+// "0xE9".
 inline std::string hexByte(unsigned byte) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return std::string("0x") + kDigits[(byte >> 4) & 0x0F] + kDigits[byte & 0x0F];
+    return "0x" + midi::hexByte(static_cast<std::uint8_t>(byte));
 }
 
 // Status texts, one for each file.

@@ -22,7 +22,5 @@ inline constexpr FieldRange kSaveAsRange{0, device::kLastProgram};
 inline constexpr std::uint32_t kInitialStartProgram = 1;
 inline constexpr std::uint32_t kInitialEndProgram = 1;
 inline constexpr std::uint32_t kInitialSaveAsProgram = 0;
-// Destination dir, typed as on the original platform: "\tmp\" is /tmp/.
-inline constexpr char kInitialDestDir[] = "\\tmp\\";
 
 }  // namespace kelvara::retrieval

@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "platform/file/ansi_code_page.h"
+#include "platform/file/cfile.h"
+#include "platform/file/safe_replace.h"
 
 namespace kelvara::retrieval {
 namespace {
@@ -34,6 +36,20 @@ std::string programFileName(const std::string& directory, const std::string& nam
     }
     return directory + ansiToUtf8(component) + "(" + std::to_string(number) + ")" +
            kProgramFileExtension;
+}
+
+bool writeProgramFile(CFile& file, const std::string& fileName, std::span<const std::uint8_t> dump,
+                      std::span<const std::uint8_t> packet, CFileException* openError) {
+    // A failed write never costs the user the backup it was to replace.
+    return safeReplace(
+        file, fileName,
+        [&](CFile& content) {
+            content.Write(dump.data(), static_cast<unsigned>(dump.size()));
+            if (!packet.empty()) {
+                content.Write(packet.data(), static_cast<unsigned>(packet.size()));
+            }
+        },
+        openError);
 }
 
 }  // namespace kelvara::retrieval

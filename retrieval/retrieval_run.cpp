@@ -89,6 +89,11 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::InputOpenFailed;
         return;
     }
+    // The fields are read and judged a second time, now that the ports are
+    // open, as the dialog's data exchange has always done it: from here on
+    // the run uses the fields as this store leaves them, and one that no
+    // longer passes ends the run with its prompt before any request. With
+    // nothing changed since the first store it passes as that one did.
     if (!frontEnd_.store()) {
         outcome_.ending = Ending::StoreRejected;
         return;
@@ -250,7 +255,6 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
 
 void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.notSaved.push_back(program);
-    outcome_.programsNotSaved = static_cast<unsigned>(outcome_.notSaved.size());
 }
 
 bool RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,

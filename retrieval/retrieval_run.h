@@ -30,9 +30,9 @@ struct RunOutcome {
     // Programs the loop handled without saving them, in the order asked:
     // an invalid reply, a missing user-algorithm packet, lost bytes on
     // every attempt, a file that could not be opened, and the program that
-    // got no response. programsNotSaved is their count.
+    // got no response.
     std::vector<std::uint16_t> notSaved;
-    unsigned programsNotSaved = 0;
+    unsigned programsNotSaved() const { return static_cast<unsigned>(notSaved.size()); }
     // The size of the range asked for (its end as it stood when the run
     // ended); 0 when the run ended before both ports were open.
     unsigned programsAsked = 0;
@@ -46,7 +46,7 @@ struct RunOutcome {
     std::vector<std::uint16_t> withoutFile;
     // Every program read, compared or not (counted as programsSaved is).
     unsigned programsHandled() const {
-        return programsSaved + programsNotSaved + programsSame +
+        return programsSaved + programsNotSaved() + programsSame +
                static_cast<unsigned>(differ.size() + withoutFile.size());
     }
 };

@@ -14,7 +14,7 @@ std::string retrievalSummary(const RunOutcome& outcome, std::uint32_t startProgr
     // The run takes the programs in order: every one before `next` was
     // either saved or not, the rest it never reached.
     std::vector<std::uint16_t> notSaved = outcome.notSaved;
-    std::uint32_t next = startProgram + outcome.programsSaved + outcome.programsNotSaved;
+    std::uint32_t next = startProgram + outcome.programsSaved + outcome.programsNotSaved();
     const std::uint32_t end = startProgram + outcome.programsAsked;
     // A failed write or allocation ends the run in the middle of a program.
     if ((outcome.ending == Ending::FileError || outcome.ending == Ending::OutOfMemory) &&

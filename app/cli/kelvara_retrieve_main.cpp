@@ -145,7 +145,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
         case Ending::Stopped:
             return kelvara::cli::kExitStopped;
         case Ending::Completed:
-            return outcome.programsNotSaved == 0 && outcome.differ.empty() &&
+            return outcome.programsNotSaved() == 0 && outcome.differ.empty() &&
                            outcome.withoutFile.empty()
                        ? kExitSaved
                        : kExitIncomplete;

@@ -70,7 +70,9 @@ void installClock(std::shared_ptr<Clock> clock);
 
 }  // namespace kelvara::platform
 
-// The MIDI API's own names for the current clock's time and sleep (their
-// DWORD is 32 bits wide).
+// The current clock's time in milliseconds (32 bits wide, so it wraps after
+// about 49.7 days: compare times by their difference), and a sleep on it.
+// Every wait and time-out counts with these, so that a test's virtual clock
+// drives them all.
 std::uint32_t GetTickCount();
 void Sleep(std::uint32_t ms);

@@ -51,7 +51,7 @@ TEST_F(RunDestination, AFolderTheRunCannotSaveInEndsItBeforeAnyRequest) {
         EXPECT_EQ(scratch.entries(), std::set<std::string>{"a-file"});
         // The ports were open: the summary counts the range, none reached.
         EXPECT_EQ(outcome.programsAsked, 1u);
-        EXPECT_EQ(outcome.programsSaved + outcome.programsNotSaved, 0u);
+        EXPECT_EQ(outcome.programsSaved + outcome.programsNotSaved(), 0u);
         device.reset();
     }
 }

@@ -232,7 +232,7 @@ TEST_P(RunStoppedEarly, AsksForNoProgram) {
     EXPECT_TRUE(scratch.entries().empty());
     // The run had its ports: its summary counts the range, none reached.
     EXPECT_EQ(outcome.programsAsked, 3u);
-    EXPECT_EQ(outcome.programsSaved + outcome.programsNotSaved, 0u);
+    EXPECT_EQ(outcome.programsSaved + outcome.programsNotSaved(), 0u);
     EXPECT_TRUE(frontEnd.goEnabled);
     EXPECT_FALSE(frontEnd.stopEnabled);
 }

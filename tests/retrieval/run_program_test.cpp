@@ -38,7 +38,7 @@ TEST_F(RunProgram, ReplyThatIsNotADumpIsReportedAndTheRunGoesOn) {
 
     EXPECT_EQ(outcome.ending, Ending::Completed);
     EXPECT_EQ(outcome.programsSaved, 2u);
-    EXPECT_EQ(outcome.programsNotSaved, 1u);
+    EXPECT_EQ(outcome.programsNotSaved(), 1u);
     EXPECT_EQ(count(texts::kInvalidData), 1u);
     EXPECT_TRUE(std::filesystem::exists(fileOf(1)));
     EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
@@ -57,7 +57,7 @@ TEST_F(RunProgram, MissingPacketIsReportedAndNothingIsSaved) {
 
     const auto outcome = run();
 
-    EXPECT_EQ(outcome.programsNotSaved, 1u);
+    EXPECT_EQ(outcome.programsNotSaved(), 1u);
     EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{"Error: User alogrithm data not received."});
     EXPECT_EQ(between(texts::kWaitingForPacket, texts::retrieving(number + 1)) / 1000, 5u);
     EXPECT_FALSE(std::filesystem::exists(fileOf(number)));

@@ -154,7 +154,7 @@ TEST_F(RunRetry, TwoMoreAttemptsAtMost) {
     EXPECT_EQ(count(texts::lostNotSaved(2)), 1u);
     EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
     EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{2});
-    EXPECT_EQ(outcome.programsNotSaved, 1u);
+    EXPECT_EQ(outcome.programsNotSaved(), 1u);
     EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
 }
 

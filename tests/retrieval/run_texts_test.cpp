@@ -50,7 +50,6 @@ TEST(FieldLimits, AreTheDialogsRangesAndInitialValues) {
     EXPECT_EQ(kInitialStartProgram, 1u);
     EXPECT_EQ(kInitialEndProgram, 1u);
     EXPECT_EQ(kInitialSaveAsProgram, 0u);
-    EXPECT_STREQ(kInitialDestDir, "\\tmp\\");
 }
 
 }  // namespace

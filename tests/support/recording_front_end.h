@@ -19,11 +19,16 @@ namespace kelvara::test {
 
 class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
   public:
-    // The texts in the fields; the dialog's initial values.
+    static constexpr char kTypedDestDir[] = "\\tmp\\";
+
+    // The texts in the fields; the dialog's initial values, and a
+    // destination typed with backslashes, as a user may type it ("\tmp\" is
+    // /tmp/). The dialog's own first folder is the front end's
+    // (ui/destination_memory.h), never the run's.
     std::string startText = std::to_string(retrieval::kInitialStartProgram);
     std::string endText = std::to_string(retrieval::kInitialEndProgram);
     std::string saveAsText = std::to_string(retrieval::kInitialSaveAsProgram);
-    std::string destText = retrieval::kInitialDestDir;
+    std::string destText = kTypedDestDir;
     bool verify = false;  // every program read twice
 
     // Called at every pump with the number of pumps so far (1 for the first).
@@ -119,7 +124,7 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::uint32_t start_ = retrieval::kInitialStartProgram;
     std::uint32_t end_ = retrieval::kInitialEndProgram;
     std::uint32_t saveAs_ = retrieval::kInitialSaveAsProgram;
-    std::string dest_ = retrieval::kInitialDestDir;
+    std::string dest_ = kTypedDestDir;
 };
 
 }  // namespace kelvara::test

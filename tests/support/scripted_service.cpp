@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/midi/service/header_rules.h"
+
 namespace kelvara::midi {
 namespace {
 
@@ -227,8 +229,8 @@ MMRESULT ScriptedService::headerCallRefusal(const Call& call, bool input, LPMIDI
     if (const MMRESULT refused = refusalFor(call.name); refused != MMSYSERR_NOERROR) {
         return refused;
     }
-    if (header == nullptr || headerSize != sizeof(MIDIHDR)) {
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT fault = midi::headerFault(header, headerSize); fault != MMSYSERR_NOERROR) {
+        return fault;
     }
     if (!isOpen(call.handle, input)) {
         return MMSYSERR_INVALHANDLE;
@@ -244,13 +246,7 @@ MMRESULT ScriptedService::handOverRefusal(const Call& call, bool input, LPMIDIHD
         refused != MMSYSERR_NOERROR) {
         return refused;
     }
-    if ((header->dwFlags & MHDR_PREPARED) == 0) {
-        return MIDIERR_UNPREPARED;
-    }
-    if ((header->dwFlags & MHDR_INQUEUE) != 0) {
-        return MIDIERR_STILLPLAYING;
-    }
-    return MMSYSERR_NOERROR;
+    return midi::handOverFault(header, headerSize);
 }
 
 MMRESULT ScriptedService::inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {

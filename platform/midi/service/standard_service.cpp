@@ -4,6 +4,8 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/midi/service/header_rules.h"
+
 namespace kelvara::midi {
 namespace {
 
@@ -13,26 +15,6 @@ constexpr DWORD kCallbackNull = 0;
 bool validCallbackKind(DWORD flags) {
     const DWORD kind = flags & kCallbackKindMask;
     return kind == CALLBACK_FUNCTION || kind == kCallbackNull;
-}
-
-MMRESULT checkHeader(LPMIDIHDR header, UINT headerSize) {
-    if (header == nullptr || headerSize < sizeof(MIDIHDR) || header->lpData == nullptr ||
-        header->dwBufferLength == 0) {
-        return MMSYSERR_INVALPARAM;
-    }
-    return MMSYSERR_NOERROR;
-}
-
-// A header handed over to the service (an added buffer, a long message):
-// valid, prepared, and not already held.
-MMRESULT checkHandOver(LPMIDIHDR header, UINT headerSize) {
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
-        return r;
-    if ((header->dwFlags & MHDR_PREPARED) == 0)
-        return MIDIERR_UNPREPARED;
-    if ((header->dwFlags & MHDR_INQUEUE) != 0)
-        return MIDIERR_STILLPLAYING;
-    return MMSYSERR_NOERROR;
 }
 
 template <typename Handle>
@@ -135,7 +117,7 @@ MMRESULT StandardService::prepareHeader(Direction direction, std::uintptr_t hand
     std::lock_guard lock(mutex_);
     if (!known(direction, handle))
         return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+    if (const MMRESULT r = headerFault(header, headerSize); r != MMSYSERR_NOERROR)
         return r;
     header->dwFlags |= MHDR_PREPARED;
     return MMSYSERR_NOERROR;
@@ -146,7 +128,7 @@ MMRESULT StandardService::unprepareHeader(Direction direction, std::uintptr_t ha
     std::lock_guard lock(mutex_);
     if (!known(direction, handle))
         return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHeader(header, headerSize); r != MMSYSERR_NOERROR)
+    if (const MMRESULT r = headerFault(header, headerSize); r != MMSYSERR_NOERROR)
         return r;
     if ((header->dwFlags & MHDR_INQUEUE) != 0)
         return MIDIERR_STILLPLAYING;
@@ -218,7 +200,7 @@ MMRESULT StandardService::inAddBuffer(HMIDIIN handle, LPMIDIHDR header, UINT hea
     std::lock_guard lock(mutex_);
     if (!isInput(handle))
         return MMSYSERR_INVALHANDLE;
-    if (const MMRESULT r = checkHandOver(header, headerSize); r != MMSYSERR_NOERROR)
+    if (const MMRESULT r = handOverFault(header, headerSize); r != MMSYSERR_NOERROR)
         return r;
     input_->assembler->addBuffer(header);  // the backlog may fill it at once
     postLongData(input_->assembler->takeFilled());
@@ -404,7 +386,7 @@ MMRESULT StandardService::outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT hea
         std::lock_guard lock(mutex_);
         if (!isOutput(handle))
             return MMSYSERR_INVALHANDLE;
-        if (const MMRESULT r = checkHandOver(header, headerSize); r != MMSYSERR_NOERROR)
+        if (const MMRESULT r = handOverFault(header, headerSize); r != MMSYSERR_NOERROR)
             return r;
         header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
         output_->inFlight.push_back(header);

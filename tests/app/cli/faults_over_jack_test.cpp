@@ -59,11 +59,12 @@ class FaultsOverJack : public ::testing::Test {
 
     // The run ended by itself at once when the device went: its last status
     // says so and names one of the device's ports, and no program waited for
-    // a reply's time-out. The destination holds exactly the files it
-    // reported saved, each as the device sent it, and the summary agrees;
-    // returns the programs saved.
+    // a reply's time-out (which ends in "No response"); unless `lossFirst`,
+    // no program was asked for again either. The destination holds exactly
+    // the files it reported saved, each as the device sent it, and the
+    // summary agrees; returns the programs saved.
     std::set<int> expectEndedWithNothingLost(const RunResult& result, int end,
-                                             const std::string& why) {
+                                             const std::string& why, bool lossFirst = false) {
         EXPECT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed";
         EXPECT_EQ(result.exitStatus, 1) << result.err;
         EXPECT_FALSE(result.out.empty());
@@ -73,7 +74,7 @@ class FaultsOverJack : public ::testing::Test {
         }
         for (const auto& line : result.out) {
             EXPECT_NE(line, texts::kNoResponse);
-            EXPECT_FALSE(line.starts_with(texts::kRetryingPrefix)) << line;
+            EXPECT_TRUE(lossFirst || !line.starts_with(texts::kRetryingPrefix)) << line;
         }
 
         std::map<std::string, int> programOf;
@@ -139,7 +140,10 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketEndsTheRunAtOnce) {
     });
 
     ASSERT_TRUE(killed) << result.err;
-    const std::set<int> saved = expectEndedWithNothingLost(result, 20, "JACK: ");
+    // The dying client's last cycle may be a loss the driver sees before the
+    // server says who went: then program 2 is asked for again, and the
+    // disconnection ends that attempt.
+    const std::set<int> saved = expectEndedWithNothingLost(result, 20, "JACK: ", true);
     EXPECT_NE(result.out.back().find("gsp2101-sim:gsp2101-"), std::string::npos)
         << result.out.back();
     EXPECT_TRUE(saved == firstPrograms(1) || saved == firstPrograms(2))

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -169,6 +171,48 @@ TEST_F(SendOverJack, CtrlCStopsAfterTheFileInHand) {
     EXPECT_EQ(result.out,
               (std::vector<std::string>{texts::sending(files[0], 1), texts::sent(files[0], 1),
                                         texts::stopped(files[0])}));
+    EXPECT_EQ(stored(), std::vector<std::string>{"stored program 1: dump of " +
+                                                 std::to_string(sentFor(1).size()) + " bytes"});
+}
+
+// The device's input disconnected from ours after the first file: the next
+// file is not sent into nothing and reported sent; the send ends there,
+// naming the port.
+TEST_F(SendOverJack, ADisconnectedDeviceEndsTheSendAndNothingMoreIsReportedSent) {
+    startDevice("instant");
+    ScratchDirectory folder;
+    std::vector<std::string> files;
+    for (int number = 1; number <= 3; ++number) {
+        const Bytes bytes = sentFor(number);
+        files.push_back(folder.file("p" + std::to_string(number) + ".gsp-2101"));
+        ScratchDirectory::write(files.back(), std::string(bytes.begin(), bytes.end()));
+    }
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    ASSERT_NE(server, nullptr);
+    bool disconnected = false;
+
+    const RunResult result =
+        send({"--pause", "500", files[0], files[1], files[2]}, [&](const std::string& line, pid_t) {
+            if (disconnected || line != texts::sent(files[0], 1))
+                return;
+            ChildProcess cut(
+                {"jack_disconnect", "-s", server, "kelvara-out:out", "gsp2101-sim:gsp2101-in"},
+                ChildOutput::null(), ChildOutput::null());
+            cut.waitFor(std::chrono::seconds(30));
+            disconnected = true;
+        });
+
+    ASSERT_TRUE(disconnected) << result.err;
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_FALSE(std::count(result.out.begin(), result.out.end(), texts::sent(files[1], 2)))
+        << testing::PrintToString(result.out);
+    EXPECT_NE(
+        result.err.find(texts::unableToSend(files[1],
+                                            "MIDI device disconnected: JACK: the connection to "
+                                            "gsp2101-sim:gsp2101-in was broken")),
+        std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("kelvara-send: sent 1 of 3 files"), std::string::npos) << result.err;
     EXPECT_EQ(stored(), std::vector<std::string>{"stored program 1: dump of " +
                                                  std::to_string(sentFor(1).size()) + " bytes"});
 }

@@ -4,8 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "platform/midi/midi_bytes.h"
+
 namespace kelvara::sim {
 namespace {
+
+using midi::hexByte;
 
 constexpr std::array<std::uint8_t, 7> kRequestStart{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x01};
 constexpr std::size_t kRequestLength = 10;

@@ -4,8 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "platform/midi/midi_bytes.h"
+
 namespace kelvara::sim {
 namespace {
+
+using midi::hexByte;
 
 constexpr std::array<std::uint8_t, 7> kDumpHeader{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42};
 constexpr std::size_t kBankOffset = 7;
@@ -35,11 +39,6 @@ Bytes stored(Bytes dump, int index, const ProgramSet& badStore, std::vector<std:
 }
 
 }  // namespace
-
-std::string hexByte(std::uint8_t byte) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
-}
 
 std::string describeMessage(const Bytes& message) {
     std::string text;

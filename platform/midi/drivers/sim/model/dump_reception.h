@@ -36,8 +36,7 @@ class DumpReception {
     std::optional<Waiting> waiting_;  // a dump whose packet is still to come
 };
 
-// "F0 7D 01 ... (12 bytes)": how a note shows a message; "E9": a byte.
+// "F0 7D 01 ... (12 bytes)": how a note shows a message.
 std::string describeMessage(const Bytes& message);
-std::string hexByte(std::uint8_t byte);
 
 }  // namespace kelvara::sim
