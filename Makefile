@@ -48,10 +48,15 @@ programs: run-deps
 	@if [ ! -f build/build.ninja ]; then cmake -S . -B build $(CMAKE_FLAGS) -DKELVARA_TESTS=OFF; fi
 	cmake --build build -j $(JOBS) --target $(PROGRAMS)
 
-# The ALSA cases (label alsa) boot a virtual machine, a few minutes on two
-# cores: `make test-alsa` runs them, CI after `make test`.
+# The tests run with a /dev/shm of their own where they may (as root): the
+# JACK clients of trees tested at the same time would take each other's
+# sockets there (tests/support/private_shm.sh). The ALSA cases (label alsa)
+# boot a virtual machine, a few minutes on two cores: `make test-alsa` runs
+# them, CI after `make test`.
+PRIVATE_SHM := tests/support/private_shm.sh
+
 test: build
-	ctest --test-dir build --output-on-failure -j $(JOBS) -LE alsa
+	$(PRIVATE_SHM) ctest --test-dir build --output-on-failure -j $(JOBS) -LE alsa
 
 test-alsa: build
 	ctest --test-dir build --output-on-failure -j $(JOBS) -L alsa
@@ -63,7 +68,7 @@ test-asan: deps
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE alsa
+	  $(PRIVATE_SHM) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE alsa
 
 # Programs built with ThreadSanitizer lose their MIDI output as JACK clients:
 # the race detector's interceptors, run inside JACK's real-time thread by the
@@ -78,7 +83,7 @@ test-tsan: deps
 	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread)
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
+	  $(PRIVATE_SHM) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
 
 # The Debian package: a Release build of the programs alone (build-package/)
 # with Debian's hardening flags (dpkg-buildflags), packed by CPack; the .deb

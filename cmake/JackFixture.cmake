@@ -5,7 +5,11 @@
 # jack_server_stop (tests/support/jack_server.sh); its name comes from the
 # build directory, so that build trees (plain, ASan, TSan) and parallel CTest
 # runs each have their own. The tests see it through JACK_DEFAULT_SERVER and
-# run one at a time (they share the server's port names).
+# run one at a time (they share the server's port names). A server of its own
+# is not enough: libjack names a client's socket in /dev/shm after the client
+# alone, so the Makefile runs a tree's tests with a /dev/shm of their own
+# (tests/support/private_shm.sh); ctest run by hand beside another tree's
+# JACK tests can see clients refused.
 string(MD5 _kelvara_build_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_kelvara_build_hash}" 0 10 _kelvara_build_hash)
 set(KELVARA_JACK_SERVER "kelvara-${_kelvara_build_hash}" CACHE INTERNAL "JACK server of this build tree")
