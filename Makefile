@@ -2,6 +2,7 @@
 #   make run    install what building and running need, build the programs,
 #               then open the dialog on the built-in simulated device
 #   make test   install what is missing (the test tools too), build, run every test
+#   make test-alsa  the ALSA cases, in a virtual machine that has ALSA
 #   make format the C++ files formatted with .clang-format (format-check: CI)
 #   make package  build/kelvara_VERSION_ARCH.deb, from a Release build of the programs
 SHELL := /bin/bash
@@ -20,7 +21,7 @@ endif
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send
 
-.PHONY: all deps run-deps build programs test test-asan test-tsan run bench fuzz format format-check package package-check clean
+.PHONY: all deps run-deps build programs test test-alsa test-asan test-tsan run bench fuzz format format-check package package-check clean
 
 all: build
 
@@ -49,11 +50,16 @@ programs: run-deps
 
 # The tests run with a /dev/shm of their own where they may (as root): the
 # JACK clients of trees tested at the same time would take each other's
-# sockets there (tests/support/private_shm.sh).
+# sockets there (tests/support/private_shm.sh). The ALSA cases (label alsa)
+# boot a virtual machine, a few minutes on two cores: `make test-alsa` runs
+# them, CI after `make test`.
 PRIVATE_SHM := tests/support/private_shm.sh
 
 test: build
-	$(PRIVATE_SHM) ctest --test-dir build --output-on-failure -j $(JOBS)
+	$(PRIVATE_SHM) ctest --test-dir build --output-on-failure -j $(JOBS) -LE alsa
+
+test-alsa: build
+	ctest --test-dir build --output-on-failure -j $(JOBS) -L alsa
 
 # print_suppressions=0: the tests read our programs' standard error, and
 # LeakSanitizer would add its list of suppressions used to it.
@@ -62,7 +68,7 @@ test-asan: deps
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	  $(PRIVATE_SHM) ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	  $(PRIVATE_SHM) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE alsa
 
 # Programs built with ThreadSanitizer lose their MIDI output as JACK clients:
 # the race detector's interceptors, run inside JACK's real-time thread by the
@@ -71,12 +77,13 @@ test-asan: deps
 # interceptors brings the messages back, but then the runtime aborts when a
 # JACK thread ends. So the tests that start our programs as JACK clients
 # (label jack-programs) run in the plain and ASan passes; everything else,
-# the ports over JACK in this process included, runs here.
+# the ports over JACK in this process included, runs here. The ALSA cases
+# (label alsa) run the plain build in their virtual machine only.
 test-tsan: deps
 	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread)
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  $(PRIVATE_SHM) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE jack-programs
+	  $(PRIVATE_SHM) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
 
 # The Debian package: a Release build of the programs alone (build-package/)
 # with Debian's hardening flags (dpkg-buildflags), packed by CPack; the .deb

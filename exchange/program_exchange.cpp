@@ -6,6 +6,7 @@
 #include "device/dump_message.h"
 #include "exchange/exchange_texts.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/wait_time.h"
 #include "ports/received_bytes.h"
 #include "ports/win_midi_in.h"
 #include "ports/win_midi_out.h"
@@ -79,7 +80,8 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
     // The device's first answer to a request is not the dump: it is dropped
     // unexamined, but for the one thing it may show, that the request came
     // back (nothing to give back when nothing came).
-    if (midihdr_tag* first = takeBlock(GetTickCount(), kReplyTimeoutMs)) {
+    platform::WaitTime firstWait(kReplyTimeoutMs);
+    if (midihdr_tag* first = takeBlock(firstWait)) {
         note(receivedBytes(*first));
         in_.freeHeaderPacket(first);
     }
@@ -106,8 +108,8 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
 
 // True once this program's dump is held; false when the wait ran out.
 bool ProgramExchange::waitForDump(std::uint16_t program) {
-    const std::uint32_t start = GetTickCount();
-    while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
+    platform::WaitTime wait(kReplyTimeoutMs);
+    while (midihdr_tag* block = takeBlock(wait)) {
         replyWaitReceived_ = true;
         const auto received = receivedBytes(*block);
         note(received);
@@ -121,10 +123,10 @@ bool ProgramExchange::waitForDump(std::uint16_t program) {
 }
 
 bool ProgramExchange::waitForPacket() {
-    const std::uint32_t start = GetTickCount();
+    platform::WaitTime wait(kReplyTimeoutMs);
     // A dump that is not the one held may be followed by its own packet.
     bool nextIsAnothersPacket = false;
-    while (midihdr_tag* block = takeBlock(start, kReplyTimeoutMs)) {
+    while (midihdr_tag* block = takeBlock(wait)) {
         const auto received = receivedBytes(*block);
         if (isProgramDump(received)) {
             nextIsAnothersPacket = needsAlgorithmPacket(received);
@@ -139,18 +141,17 @@ bool ProgramExchange::waitForPacket() {
     return false;
 }
 
-midihdr_tag* ProgramExchange::takeBlock(std::uint32_t start, std::uint32_t timeoutMs) {
+midihdr_tag* ProgramExchange::takeBlock(platform::WaitTime& wait) {
     // In steps of the quiet time, so that an answer that went quiet after a
     // loss ends the wait (and every later one of this exchange) early; a
     // device that went away ends it at once.
     while (!answerEndedDamaged_ && !disconnected()) {
-        const std::uint32_t elapsed = GetTickCount() - start;  // across a wrap too
-        if (elapsed >= timeoutMs) {
+        const std::uint32_t left = wait.remaining();
+        if (left == 0) {
             return nullptr;
         }
         const std::uint64_t bytesBefore = in_.bytesReceived();
-        if (midihdr_tag* block =
-                in_.getHeaderPacket(std::min(timeoutMs - elapsed, kQuietAfterLossMs))) {
+        if (midihdr_tag* block = in_.getHeaderPacket(std::min(left, kQuietAfterLossMs))) {
             return block;
         }
         answerEndedDamaged_ = in_.lossCount() != lossesAtRequest_ &&

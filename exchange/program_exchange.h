@@ -21,6 +21,10 @@
 class WinMIDIIn;
 class WinMIDIOut;
 
+namespace kelvara::platform {
+class WaitTime;
+}
+
 namespace kelvara::exchange {
 
 // A block taken from the input port, given back to it however the
@@ -80,9 +84,9 @@ class ProgramExchange {
   private:
     bool waitForDump(std::uint16_t program);
     bool waitForPacket();
-    // The oldest block queued before `timeoutMs` from `start` have passed;
-    // null sooner once the answer ended damaged.
-    midihdr_tag* takeBlock(std::uint32_t start, std::uint32_t timeoutMs);
+    // The oldest block queued before `wait` is up; null sooner once the
+    // answer ended damaged.
+    midihdr_tag* takeBlock(platform::WaitTime& wait);
     void note(std::span<const std::uint8_t> received);
     // True once either port said the device went (kept in disconnection_).
     bool disconnected();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock/clock.h"
+#include "platform/clock/wait_time.h"
 #include "ports/block_memory.h"
 
 using kelvara::midi::newBlock;
@@ -74,15 +75,16 @@ MIDIStatus WinMIDIIn::deinitMIDIIn() {
 }
 
 midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
-    const DWORD start = GetTickCount();
+    // A stall of this process starts the wait over (see WaitTime): what
+    // came meanwhile is taken before it can end.
+    kelvara::platform::WaitTime wait(timeoutMs);
     std::unique_lock lock(queueLock, std::defer_lock);
     for (;;) {
         lendDamagedAgain();
-        // The unsigned difference is the elapsed time across a wrap too. The
-        // time test comes first in every pass, so a block queued after the
-        // time-out stays queued for the next call.
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= timeoutMs) {
+        // The time test comes first in every pass, so a block queued after
+        // the time-out stays queued for the next call.
+        const std::uint32_t left = wait.remaining();
+        if (left == 0) {
             return nullptr;
         }
         lock.lock();
@@ -104,7 +106,7 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
         // left, ended early by a queued block. A wait that finds nothing thus
         // returns after its time-out, not after the pass it falls in.
         kelvara::platform::clock().waitFor(
-            blockQueued, lock, std::min(kPollIntervalMs, timeoutMs - elapsed), [this] {
+            blockQueued, lock, std::min(kPollIntervalMs, left), [this] {
                 return !packetQueue.isEmpty() || !damagedBlocks.isEmpty() || disconnection_;
             });
         lock.unlock();

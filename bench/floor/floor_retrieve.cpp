@@ -1,13 +1,14 @@
 // kelvara-bench-floor: the benchmark's floor, the plainest retrieval that
 // makes the same exchange with the device as kelvara-retrieve. RtMidi on
-// JACK directly (one input, one output), one thread that sleeps until the
+// JACK (or, with KELVARA_MIDI=alsa, on ALSA) directly (one input, one
+// output), one thread that sleeps until the
 // input callback hands a message over, and plain stdio files: no safe write,
 // no layers. It prints the same status lines as kelvara-retrieve, so that the
 // benchmark reads the runs of both programs the same way. It is a yardstick,
 // not a backup tool: a file that fails halfway is left as it is.
 //
 // usage: kelvara-bench-floor --start N --end N --dest DIR
-// Ports: the first JACK ports whose names hold KELVARA_MIDI_IN and
+// Ports: the first JACK (ALSA) ports whose names hold KELVARA_MIDI_IN and
 // KELVARA_MIDI_OUT (default "gsp2101" for both), as kelvara-retrieve picks.
 // Exit status: 0 every program saved, 1 not, 2 a bad argument.
 #include <RtMidi.h>
@@ -150,12 +151,15 @@ Written writeProgramFile(const std::string& path, const Bytes& dump, const Bytes
 
 int retrieve(int start, int end, const std::string& dest) {
     Inbox inbox;  // outlives both ports
-    RtMidiIn in(RtMidi::UNIX_JACK, "kelvara-floor");
+    const bool alsa = environmentOr("KELVARA_MIDI", "") == "alsa";
+    const RtMidi::Api api = alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+    RtMidiIn in(api, "kelvara-floor");
     const auto inPort = portNamed(in, environmentOr("KELVARA_MIDI_IN", "gsp2101"));
-    RtMidiOut out(RtMidi::UNIX_JACK, "kelvara-floor");
+    RtMidiOut out(api, "kelvara-floor");
     const auto outPort = portNamed(out, environmentOr("KELVARA_MIDI_OUT", "gsp2101"));
     if (!inPort || !outPort) {
-        std::fprintf(stderr, "kelvara-bench-floor: no such MIDI port on JACK\n");
+        std::fprintf(stderr, "kelvara-bench-floor: no such MIDI port on %s\n",
+                     alsa ? "ALSA" : "JACK");
         return 1;
     }
     in.ignoreTypes(false, true, true);  // System Exclusive in

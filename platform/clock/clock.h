@@ -41,6 +41,14 @@ class Clock {
     // on another thread. Unknown or finished ids are ignored.
     virtual void cancel(TimerId id) = 0;
 
+    // How many times the process has been seen standing still: a wait or a
+    // sleep that came back far later than it asked to, because the process
+    // was stopped (Ctrl-Z, SIGSTOP) or the machine suspended or starved it.
+    // A deadline may pass while nothing here can run; a wait that sees this
+    // count change gives the other end its whole time again from then (see
+    // WaitTime), since the stall was ours, not the other end's silence.
+    virtual std::uint32_t stallCount() = 0;
+
     // Work in flight on other threads (a MIDI service's notifications) that
     // should finish before the clock itself decides to move time: a clock
     // whose time moves only when asked calls `settle` first, so that what

@@ -1,6 +1,13 @@
 #include "platform/clock/system_clock.h"
 
 namespace kelvara::platform {
+namespace {
+
+// A wait that ends this much later than asked was not a busy machine's
+// late wake-up: the process could not run meanwhile.
+constexpr std::chrono::milliseconds kStallMs{100};
+
+}  // namespace
 
 SystemClock::~SystemClock() {
     {
@@ -21,12 +28,22 @@ std::uint32_t SystemClock::tickCount() {
 }
 
 void SystemClock::sleep(std::uint32_t ms) {
+    const TimePoint since = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    noteOversleep(since, std::chrono::milliseconds(ms));
 }
 
 void SystemClock::waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                           std::uint32_t ms, const std::function<bool()>& ready) {
+    const TimePoint since = std::chrono::steady_clock::now();
     cv.wait_for(lock, std::chrono::milliseconds(ms), ready);
+    noteOversleep(since, std::chrono::milliseconds(ms));
+}
+
+void SystemClock::noteOversleep(TimePoint since, std::chrono::milliseconds asked) {
+    if (std::chrono::steady_clock::now() - since > asked + kStallMs) {
+        stalls_.fetch_add(1);
+    }
 }
 
 Clock::TimerId SystemClock::schedule(std::uint32_t delayMs, std::function<void()> action) {

@@ -2,6 +2,7 @@
 // and a timer thread of its own for scheduled actions.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +29,7 @@ class SystemClock final : public Clock {
                  const std::function<bool()>& ready) override;
     TimerId schedule(std::uint32_t delayMs, std::function<void()> action) override;
     void cancel(TimerId id) override;
+    std::uint32_t stallCount() override { return stalls_.load(); }
 
   private:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -36,6 +38,9 @@ class SystemClock final : public Clock {
     using Key = std::pair<TimePoint, TimerId>;
 
     void runTimers();
+    // Counts a stall when a wait or sleep of `asked` that began at `since`
+    // ends well past its time.
+    void noteOversleep(TimePoint since, std::chrono::milliseconds asked);
 
     std::mutex mutex_;
     std::condition_variable changed_;      // a timer was added, or stop
@@ -45,6 +50,7 @@ class SystemClock final : public Clock {
     TimerId running_ = 0;  // 0: none
     bool stopping_ = false;
     std::thread timerThread_;  // started by the first schedule()
+    std::atomic<std::uint32_t> stalls_{0};
 };
 
 }  // namespace kelvara::platform

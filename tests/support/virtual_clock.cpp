@@ -31,6 +31,17 @@ void VirtualClock::advance(std::uint32_t ms) {
     } while (runNextDueBy(target));
 }
 
+void VirtualClock::stall(std::uint32_t ms) {
+    std::lock_guard lock(mutex_);
+    elapsed_ += ms;
+    ++stalls_;
+}
+
+std::uint32_t VirtualClock::stallCount() {
+    std::lock_guard lock(mutex_);
+    return stalls_;
+}
+
 void VirtualClock::waitFor(std::condition_variable&, std::unique_lock<std::mutex>& lock,
                            std::uint32_t ms, const std::function<bool()>& ready) {
     const std::uint64_t deadline = deadlineIn(ms);

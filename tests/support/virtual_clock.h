@@ -25,6 +25,13 @@ class VirtualClock final : public Clock {
     // each at its own moment.
     void advance(std::uint32_t ms);
 
+    // The process stands still for ms (stopped, as by Ctrl-Z): time jumps
+    // ms ahead at once and the stall is counted; the actions due meanwhile
+    // run only afterwards, in order, as a stopped process reads what the
+    // kernel kept for it once it runs again. From a scheduled action too.
+    void stall(std::uint32_t ms);
+    std::uint32_t stallCount() override;
+
     // The hook is called, with no lock held, before every decision to move
     // time, so that work in flight on other threads finishes first (for
     // instance a service's notifications). Null removes it.
@@ -57,6 +64,7 @@ class VirtualClock final : public Clock {
     std::condition_variable actionEnded_;
     const std::uint32_t startTick_;
     std::uint64_t elapsed_ = 0;
+    std::uint32_t stalls_ = 0;
     std::map<Key, std::function<void()>> pending_;
     std::map<TimerId, std::thread::id> running_;
     TimerId lastId_ = 0;

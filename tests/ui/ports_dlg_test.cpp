@@ -13,6 +13,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/ui/dialog_test_support.h"
+#include "tests/ui/ports_dlg_test_support.h"
 #include "ui/retrieval_dlg.h"
 
 #include <QComboBox>
@@ -29,41 +30,18 @@ using kelvara::framework::IDCANCEL;
 using kelvara::framework::IDOK;
 using kelvara::midi::PortSelection;
 using kelvara::test::ScratchDirectory;
+using kelvara::testing::chooseDriver;
+using kelvara::testing::driverBox;
+using kelvara::testing::list;
 using kelvara::testing::MessageBoxRecorder;
+using kelvara::testing::PortsDialogScript;
+using kelvara::testing::rows;
 using kelvara::testing::runModal;
 
 namespace {
 
 constexpr char kSimPort[] = "GSP-2101 (simulated)";
 
-// Runs `act` once, on the ports dialog once it is up; `act` closes it.
-class PortsDialogScript {
-  public:
-    explicit PortsDialogScript(std::function<void(CPortsDlg&)> act) : m_act(std::move(act)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start(5);
-    }
-    int shown = 0;
-
-  private:
-    void poll() {
-        auto* ports = dynamic_cast<CPortsDlg*>(CDialog::activeModalDialog());
-        if (!ports || !ports->GetSafeHwnd() || !ports->GetSafeHwnd()->isVisible())
-            return;
-        ++shown;
-        m_timer.stop();
-        m_act(*ports);
-    }
-    std::function<void(CPortsDlg&)> m_act;
-    QTimer m_timer;
-};
-
-QComboBox* driverBox(CPortsDlg& dlg) {
-    return qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PORTS_DRIVER));
-}
-QListWidget* list(CPortsDlg& dlg, int id) {
-    return qobject_cast<QListWidget*>(dlg.GetDlgItem(id));
-}
 QString notice(CPortsDlg& dlg) {
     return qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_PORTS_NOTICE))->text();
 }
@@ -71,19 +49,7 @@ void click(CDialog& dlg, int id) {
     kelvara::testing::button(dlg, id)->click();
 }
 
-QStringList rows(QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-    return texts;
-}
-
-// As a user does it: the keyboard on the drop-down list, a click on a row.
-void chooseDriver(CPortsDlg& dlg, int index) {
-    QComboBox* box = driverBox(dlg);
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
-}
+// As a user does it: a click on a row.
 void chooseRow(QListWidget* list, int row) {
     const QPoint centre = list->visualItemRect(list->item(row)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);

@@ -29,22 +29,13 @@ constexpr std::uint64_t kLookAheadUs = 5000;
 // holding one back delays little besides its last byte.
 constexpr std::size_t kCableChunkBytes = 16;
 
-std::string hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        if (!out.empty())
-            out += ' ';
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0x0F];
-    }
-    return out;
-}
-
 }  // namespace
 
 JackDevice::JackDevice(SimOptions options, std::string logPath)
-    : model_(options), cable_(options.instant), instant_(options.instant) {
+    : model_(options),
+      cable_(options.instant),
+      instant_(options.instant),
+      input_(model_, cable_, instant_, log_) {
     cycleChunk_.reserve(kStampBytes + 2 * kChunkBytes);
     stampedEvent_.reserve(kStampBytes + kLargestEvent);
     if (!logPath.empty())
@@ -160,21 +151,7 @@ void JackDevice::run(const std::atomic<bool>& stop, pid_t parent) {
             std::memcpy(&cameUs, event.data(), kStampBytes);
             const std::span<const std::uint8_t> bytes(event.data() + kStampBytes,
                                                       event.size() - kStampBytes);
-            if (log_.is_open())
-                log_ << hex(bytes) << '\n' << std::flush;
-            // The device hears a message once its last byte has crossed;
-            // what it answers waits for that.
-            std::uint64_t heardUs = cameUs;
-            if (!instant_) {
-                heardUs = std::max(cameUs, inboundFreeUs_) + bytes.size() * Cable::kMicrosPerByte;
-                inboundFreeUs_ = heardUs;
-            }
-            cable_.enqueue(heardUs, model_.receive(bytes));
-            // What it stored, and what it could not take and ignored.
-            for (const std::string& note : model_.takeNotes()) {
-                if (log_.is_open())
-                    log_ << note << '\n' << std::flush;
-            }
+            input_.receive(bytes, cameUs);
         }
         const std::uint64_t until = instant_ ? nowUs() : nowUs() + kLookAheadUs;
         for (auto& chunk : cable_.take(until, instant_ ? kChunkBytes : kCableChunkBytes)) {

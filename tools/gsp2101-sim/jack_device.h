@@ -24,6 +24,7 @@
 #include "platform/concurrency/spsc_message_ring.h"
 #include "platform/midi/drivers/sim/model/cable.h"
 #include "platform/midi/drivers/sim/model/device_model.h"
+#include "tools/gsp2101-sim/device_input.h"
 
 namespace kelvara::sim {
 
@@ -55,13 +56,13 @@ class JackDevice {
     Cable cable_;
     bool instant_;
     std::ofstream log_;
+    DeviceInput input_;
 
     jack_client_t* client_ = nullptr;
     jack_port_t* in_ = nullptr;
     jack_port_t* out_ = nullptr;
 
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::uint64_t inboundFreeUs_ = 0;  // run(): when the last request's last byte crossed
 
     // Each entry: the cycle's time (8 bytes, nowUs()), then the event's bytes.
     midi::SpscMessageRing received_{std::size_t{1} << 20};  // real-time thread -> run()

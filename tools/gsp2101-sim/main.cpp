@@ -1,5 +1,6 @@
-// gsp2101-sim: the simulated GSP-2101 as a JACK client, for tests through a
-// real MIDI server and for demos. See README.md beside this file.
+// gsp2101-sim: the simulated GSP-2101 as a JACK client, or behind a MIDI
+// interface on a raw MIDI node, for tests through a real MIDI server and for
+// demos. See README.md beside this file.
 #include <unistd.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 
 #include "platform/file/standard_streams.h"
 #include "tools/gsp2101-sim/jack_device.h"
+#include "tools/gsp2101-sim/raw_device.h"
 #include "tools/gsp2101-sim/stats_file.h"
 
 namespace {
@@ -20,14 +22,18 @@ void onSignal(int) {
 }
 
 constexpr const char* kUsage =
-    "usage: gsp2101-sim [--name CLIENT] [--stats FILE] [--log FILE] [--exit-with-parent]\n"
-    "                   [OPTIONS]\n"
+    "usage: gsp2101-sim [--name CLIENT | --raw NODE] [--stats FILE] [--log FILE]\n"
+    "                   [--exit-with-parent] [OPTIONS]\n"
     "\n"
     "A simulated GSP-2101 on the running JACK server (JACK_DEFAULT_SERVER picks\n"
     "one): MIDI ports CLIENT:gsp2101-in and CLIENT:gsp2101-out (CLIENT defaults\n"
     "to gsp2101-sim). Prints \"ready\" on stdout once the ports exist; ends on\n"
     "SIGTERM or SIGINT. Program dumps sent to it are stored until it ends.\n"
     "\n"
+    "  --raw NODE    be the device behind a MIDI interface instead: read requests\n"
+    "                from the raw MIDI node NODE (e.g. /dev/snd/midiC0D0, the far\n"
+    "                end of ALSA's \"VirMIDI 0-0\" port) and answer there; ends\n"
+    "                with status 1 when the node fails\n"
     "  --stats FILE  at exit, write \"received N\" and \"sent N\" (bytes) to FILE\n"
     "  --log FILE    write every MIDI event received, in hex, one per line, and\n"
     "                what the device did with each message it did not answer\n"
@@ -51,6 +57,16 @@ constexpr const char* kUsage =
     "  bad-store[=PROGRAMS]  a dump received is stored with one byte changed\n"
     "  seed=N,faults=P       with chance P per request, one random misbehaviour\n";
 
+// Writes the traffic counts when asked to; false when the file cannot be written.
+template <typename Device>
+bool writeStats(const std::string& path, const Device& device) {
+    if (path.empty() ||
+        kelvara::sim::writeStatsFile(path, device.bytesReceived(), device.bytesSent()))
+        return true;
+    std::fprintf(stderr, "gsp2101-sim: cannot write %s\n", path.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +74,7 @@ int main(int argc, char** argv) {
     std::string clientName = "gsp2101-sim";
     std::string statsPath;
     std::string logPath;
+    std::string rawNode;
     std::string optionText;
     bool exitWithParent = false;
     for (int i = 1; i < argc; ++i) {
@@ -68,6 +85,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--name" && hasNext) {
             clientName = argv[++i];
+        } else if (arg == "--raw" && hasNext) {
+            rawNode = argv[++i];
         } else if (arg == "--stats" && hasNext) {
             statsPath = argv[++i];
         } else if (arg == "--log" && hasNext) {
@@ -90,8 +109,8 @@ int main(int argc, char** argv) {
     }
     if (!options->lose.empty()) {
         // In the process, the simulated driver reports the loss where it
-        // makes the hole. Over JACK nothing would tell the receiving side,
-        // and a dump with a hole would pass for a whole one.
+        // makes the hole. Over JACK or a raw node nothing would tell the
+        // receiving side, and a dump with a hole would pass for a whole one.
         std::fprintf(stderr,
                      "gsp2101-sim: lose: only for the device in the process (KELVARA_SIM); over "
                      "JACK, stop the receiving program to lose bytes (see --help)\n");
@@ -104,6 +123,17 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 
+    const pid_t parent = exitWithParent ? getppid() : 0;
+    if (!rawNode.empty()) {
+        kelvara::sim::RawDevice device(*options, logPath);
+        if (!device.open(rawNode))
+            return 1;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        const bool ran = device.run(g_stop, parent);
+        return writeStats(statsPath, device) && ran ? 0 : 1;
+    }
+
     int status = 0;
     {
         kelvara::sim::JackDevice device(*options, logPath);
@@ -111,12 +141,9 @@ int main(int argc, char** argv) {
             return 1;
         std::printf("ready\n");
         std::fflush(stdout);
-        device.run(g_stop, exitWithParent ? getppid() : 0);
-        if (!statsPath.empty() &&
-            !kelvara::sim::writeStatsFile(statsPath, device.bytesReceived(), device.bytesSent())) {
-            std::fprintf(stderr, "gsp2101-sim: cannot write %s\n", statsPath.c_str());
+        device.run(g_stop, parent);
+        if (!writeStats(statsPath, device))
             status = 1;
-        }
     }  // the client closes here, before the process ends
     return status;
 }

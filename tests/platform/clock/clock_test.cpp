@@ -13,6 +13,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/clock/system_clock.h"
+#include "platform/clock/wait_time.h"
 #include "tests/support/virtual_clock.h"
 
 namespace {
@@ -95,6 +96,23 @@ TEST(VirtualClock, KeepsOrderAcrossTheTickCountWrap) {
     kelvara::platform::installClock(nullptr);
     EXPECT_EQ(&kelvara::platform::clock(), &kelvara::platform::clock());
     EXPECT_NE(dynamic_cast<SystemClock*>(&kelvara::platform::clock()), nullptr);
+}
+
+// A wait's time runs on the current clock, across the tick count's wrap,
+// and starts over once the process was seen standing still.
+TEST(WaitTime, StartsOverAfterAStall) {
+    auto clock = std::make_shared<VirtualClock>(0xFFFFFFFFu - 1000);
+    kelvara::platform::installClock(clock);
+    kelvara::platform::WaitTime wait(5000);
+    clock->advance(3000);
+    EXPECT_EQ(wait.remaining(), 2000u);
+    clock->stall(6000);
+    EXPECT_EQ(wait.remaining(), 5000u);
+    clock->advance(4999);
+    EXPECT_EQ(wait.remaining(), 1u);
+    clock->advance(1);
+    EXPECT_EQ(wait.remaining(), 0u);
+    kelvara::platform::installClock(nullptr);
 }
 
 TEST(SystemClock, RunsActionsOnItsOwnThreadInDueOrder) {

@@ -1,0 +1,31 @@
+# The device goes away in the middle of a run: first its node closed (the
+# device stops answering), then, once the node is closed, the snd-virmidi
+# module removed (the interface unplugged). A clear message, no hang, and
+# the programs saved before are whole; nothing is reported saved that was not.
+reference 1 20 expected
+for how in node module; do
+    echo "== $how"
+    rm -rf out && mkdir out
+    start_device /dev/snd/midiC0D0
+    KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" -s 1 -e 20 -d out/ >run.out 2>run.err &
+    run=$!
+    until grep -q 'Retrieving data for program #3' run.out 2>/dev/null; do sleep 0.02; done
+    stop_device
+    if [ $how = module ]; then
+        rmmod snd_virmidi 2>&1 && echo "snd_virmidi removed" || echo "snd_virmidi not removed (still in use)"
+    fi
+    # The run must end of itself: after the reply waits, well within a minute.
+    for i in $(seq 1 600); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
+    kill -0 $run 2>/dev/null && { kill -KILL $run; fail "$how: the run did not end"; }
+    wait $run
+    status=$?
+    tail -n 2 run.out
+    cat run.err
+    [ $status = 1 ] || fail "$how: exit status $status, not 1"
+    grep -q 'No response from MIDI device' run.out || fail "$how: no clear message"
+    saved=$(ls out | wc -l)
+    grep -q "saved $saved of 20 programs" run.err || fail "$how: $saved files, and the summary says otherwise"
+    for f in out/*; do cmp -s "$f" "expected/${f#out/}" || fail "$how: $f damaged"; done
+    ls -a out | grep -q '^\.' && ls -a out | grep -v '^\.\.\?$' | grep '^\.' && fail "$how: a temporary file was left"
+done
+modprobe snd-virmidi

@@ -1,0 +1,47 @@
+# Helpers the ALSA cases share, sourced by guest_cases.sh inside the guest.
+# BIN: the folder of the programs just built. Each case runs in a scratch
+# folder of its own, its working directory.
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# start_device NODE [OPTIONS]: gsp2101-sim on the raw node NODE (the far end
+# of a "VirMIDI 0-N" port), once it says it is ready. Sets DEVICE_PID.
+start_device() {
+    local node=$1
+    shift
+    coproc DEVICE { exec "$BIN/gsp2101-sim" --raw "$node" --log device.log --stats device.stats "$@" 2>device.err; }
+    DEVICE_PID=$DEVICE_PID
+    local line=""
+    read -r -t 30 line <&"${DEVICE[0]}"
+    [ "$line" = ready ] || fail "gsp2101-sim did not start: $(cat device.err)"
+}
+
+stop_device() {
+    kill -TERM "$DEVICE_PID" 2>/dev/null
+    wait "$DEVICE_PID" 2>/dev/null
+}
+
+# reference FIRST LAST DIR: the device's programs as the same model in the
+# process gives them, saved by the real program: the files a run must match.
+reference() {
+    mkdir -p "$3"
+    KELVARA_MIDI=sim KELVARA_SIM=instant "$BIN/kelvara-retrieve" -s "$1" -e "$2" -d "$3/" \
+        >/dev/null 2>"$3.err" || fail "reference run: $(cat "$3.err")"
+}
+
+# same_files DIR1 DIR2: the same file names, byte for byte the same content.
+same_files() {
+    diff -r "$1" "$2" >/dev/null && return
+    diff -rq "$1" "$2" | head -n 10
+    local f
+    for f in "$1"/*; do
+        local g="$2/${f##*/}"
+        [ -f "$g" ] && ! cmp -s "$f" "$g" &&
+            echo "${f##*/}: $(stat -c %s "$f") bytes expected, $(stat -c %s "$g") saved; first differences (offset, expected, saved, octal):" &&
+            cmp -l "$f" "$g" 2>&1 | head -n 8
+    done
+    fail "$1 and $2 differ"
+}

@@ -1,0 +1,32 @@
+// What reaches the device's MIDI input, whatever carries it (JACK, a raw
+// node): written to the log, heard once its last byte has crossed the
+// cable (at once when the device is instant), and answered on the cable
+// from then; what the device stored or ignored goes to the log too.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <span>
+
+#include "platform/midi/drivers/sim/model/cable.h"
+#include "platform/midi/drivers/sim/model/device_model.h"
+
+namespace kelvara::sim {
+
+class DeviceInput {
+  public:
+    DeviceInput(DeviceModel& model, Cable& cable, bool instant, std::ofstream& log)
+        : model_(model), cable_(cable), instant_(instant), log_(log) {}
+
+    // `bytes` came in at cameUs (microseconds, the caller's clock).
+    void receive(std::span<const std::uint8_t> bytes, std::uint64_t cameUs);
+
+  private:
+    DeviceModel& model_;
+    Cable& cable_;
+    bool instant_;
+    std::ofstream& log_;
+    std::uint64_t inboundFreeUs_ = 0;  // when the last byte heard had crossed
+};
+
+}  // namespace kelvara::sim
