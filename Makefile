@@ -51,12 +51,13 @@ programs: run-deps
 # The tests run with a /dev/shm of their own where they may (as root): the
 # JACK clients of trees tested at the same time would take each other's
 # sockets there (tests/support/private_shm.sh). The ALSA cases (label alsa)
-# boot a virtual machine, a few minutes on two cores: `make test-alsa` runs
-# them, CI after `make test`.
+# boot a virtual machine of two processors: they run after the rest, not
+# beside the JACK tests, and `make test-alsa` runs them alone.
 PRIVATE_SHM := tests/support/private_shm.sh
 
 test: build
 	$(PRIVATE_SHM) ctest --test-dir build --output-on-failure -j $(JOBS) -LE alsa
+	ctest --test-dir build --output-on-failure -j $(JOBS) -L alsa
 
 test-alsa: build
 	ctest --test-dir build --output-on-failure -j $(JOBS) -L alsa
