@@ -31,35 +31,35 @@ StandardService::StandardService(std::unique_ptr<MidiDriver> driver, std::size_t
         [this](bool input, const std::string& what) { disconnected(input, what); });
 }
 
-void StandardService::disconnected(bool input, const std::string& what) {
-    std::lock_guard lock(mutex_);
-    if (input) {
-        if (!input_ || input_->closing || input_->disconnected || input_->proc == nullptr)
-            return;
-        input_->disconnected = true;
-        const std::uintptr_t id = input_->id;
-        const MidiInProc proc = input_->proc;
-        const DWORD_PTR instance = input_->instance;
-        notifications_.post(
-            [proc, id, instance, what] {
-                proc(handleFor<HMIDIIN>(id), MIM_DISCONNECTED, instance,
-                     reinterpret_cast<DWORD_PTR>(what.c_str()), 0);
-            },
-            id);
+namespace {
+
+// Tells an open device's owner, once, that the driver lost it. The caller
+// holds the lock; the owner hears it on the notification thread.
+template <typename Handle, typename Open, typename Notifications>
+void tellDisconnected(Open& open, UINT message, const std::string& what,
+                      Notifications& notifications) {
+    if (!open || open->closing || open->disconnected || open->proc == nullptr)
         return;
-    }
-    if (!output_ || output_->closing || output_->disconnected || output_->proc == nullptr)
-        return;
-    output_->disconnected = true;
-    const std::uintptr_t id = output_->id;
-    const MidiOutProc proc = output_->proc;
-    const DWORD_PTR instance = output_->instance;
-    notifications_.post(
-        [proc, id, instance, what] {
-            proc(handleFor<HMIDIOUT>(id), MOM_DISCONNECTED, instance,
+    open->disconnected = true;
+    const std::uintptr_t id = open->id;
+    const auto proc = open->proc;
+    const DWORD_PTR instance = open->instance;
+    notifications.post(
+        [proc, id, instance, message, what] {
+            proc(handleFor<Handle>(id), message, instance,
                  reinterpret_cast<DWORD_PTR>(what.c_str()), 0);
         },
         id);
+}
+
+}  // namespace
+
+void StandardService::disconnected(bool input, const std::string& what) {
+    std::lock_guard lock(mutex_);
+    if (input)
+        tellDisconnected<HMIDIIN>(input_, MIM_DISCONNECTED, what, notifications_);
+    else
+        tellDisconnected<HMIDIOUT>(output_, MOM_DISCONNECTED, what, notifications_);
 }
 
 StandardService::~StandardService() {
