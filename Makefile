@@ -62,10 +62,14 @@ test: build
 test-alsa: build
 	ctest --test-dir build --output-on-failure -j $(JOBS) -L alsa
 
+# The sanitizer trees build what their tests run: the benchmark's helpers,
+# which no test runs, are left out (SANITIZED_FLAGS).
+SANITIZED_FLAGS := -DKELVARA_BUILD_BENCH=OFF
+
 # print_suppressions=0: the tests read our programs' standard error, and
 # LeakSanitizer would add its list of suppressions used to it.
 test-asan: deps
-	$(call configure,build-asan,-DKELVARA_SANITIZE=address$(comma)undefined)
+	$(call configure,build-asan,-DKELVARA_SANITIZE=address$(comma)undefined $(SANITIZED_FLAGS))
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -81,7 +85,7 @@ test-asan: deps
 # the ports over JACK in this process included, runs here. The ALSA cases
 # (label alsa) run the plain build in their virtual machine only.
 test-tsan: deps
-	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread)
+	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread $(SANITIZED_FLAGS))
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  $(PRIVATE_SHM) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
