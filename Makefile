@@ -17,6 +17,13 @@ endif
 ifneq ($(WERROR),)
 CMAKE_FLAGS += -DKELVARA_WERROR=$(WERROR)
 endif
+# DEBUG_INFO=lines builds the plain tree with line tables alone (-g1) in
+# place of full debug information, as CI does: the -g level does not change
+# the code GCC generates, a backtrace keeps its files and lines, and the
+# tree compiles in about a third less time. Read when a tree is configured.
+ifeq ($(DEBUG_INFO),lines)
+CMAKE_FLAGS += "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+endif
 
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send
@@ -92,7 +99,9 @@ test-tsan: deps
 
 # The Debian package: a Release build of the programs alone (build-package/)
 # with Debian's hardening flags (dpkg-buildflags), packed by CPack; the .deb
-# lands in build/.
+# lands in build/. Without the debug information dpkg-buildflags asks for
+# (-g0 after its -g): CPack strips the programs, and makes no -dbgsym
+# package that would keep it, so it would be compiled to be thrown away.
 PACKAGE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARA_TESTS=OFF -DKELVARA_DEBIAN_PACKAGE=ON
 ifneq ($(shell command -v ccache),)
 PACKAGE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -100,7 +109,7 @@ endif
 package: deps
 	@if [ ! -f build-package/build.ninja ]; then \
 	  eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
-	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake -S . -B build-package $(PACKAGE_FLAGS); fi
+	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS -g0" cmake -S . -B build-package $(PACKAGE_FLAGS); fi
 	cmake --build build-package -j $(JOBS) --target $(PROGRAMS) kelvara_compressed_docs
 	rm -f build-package/kelvara_*.deb
 	cd build-package && cpack
