@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/midi/port_choice.h"
+#include "platform/midi/endpoints/port_choice.h"
 
 namespace kelvara::midi {
 namespace {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/drivers/library_noise/library_noise.h"
-#include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
+#include "platform/midi/drivers/common/library_noise.h"
+#include "platform/midi/drivers/rtmidi/driver.h"
+#include "platform/midi/drivers/rtmidi/port_listing.h"
 #include "platform/midi/drivers/rtmidi/rtmidi_messages.h"
 
 namespace kelvara::midi {
@@ -85,7 +86,7 @@ TEST(RtMidiDriver, RefusesWithOneLineAndSaysNothingWhereThereIsNoSequencer) {
             << refusal;
         EXPECT_EQ(refusal.find('\n'), std::string::npos);
     }
-    const BackendPorts listed = listAlsaPorts();
+    const BackendPorts listed = rtmidi::listPorts();
     EXPECT_TRUE(listed.inputs.empty());
     EXPECT_NE(listed.problem.find("cannot open the ALSA sequencer"), std::string::npos);
 }
