@@ -28,7 +28,7 @@ endif
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send
 
-.PHONY: all deps run-deps build programs test test-alsa test-asan test-tsan run bench fuzz format format-check package package-check clean
+.PHONY: all deps run-deps build programs test test-alsa asan-build test-asan tsan-build test-tsan run bench fuzz format format-check package package-check clean
 
 all: build
 
@@ -75,9 +75,13 @@ SANITIZED_FLAGS := -DKELVARA_BUILD_BENCH=OFF
 
 # print_suppressions=0: the tests read our programs' standard error, and
 # LeakSanitizer would add its list of suppressions used to it.
-test-asan: deps
+# asan-build, tsan-build: a sanitizer tree built, its tests not run (CI
+# builds them while the plain tree's tests run).
+asan-build: deps
 	$(call configure,build-asan,-DKELVARA_SANITIZE=address$(comma)undefined $(SANITIZED_FLAGS))
 	cmake --build build-asan -j $(JOBS)
+
+test-asan: asan-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  $(PRIVATE_SHM) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE alsa
@@ -91,9 +95,11 @@ test-asan: deps
 # (label jack-programs) run in the plain and ASan passes; everything else,
 # the ports over JACK in this process included, runs here. The ALSA cases
 # (label alsa) run the plain build in their virtual machine only.
-test-tsan: deps
+tsan-build: deps
 	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread $(SANITIZED_FLAGS))
 	cmake --build build-tsan -j $(JOBS)
+
+test-tsan: tsan-build
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  $(PRIVATE_SHM) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
 
