@@ -4,7 +4,7 @@
 // the loopback marked and the default named, keeps a choice of another port, and
 // the next Go takes it. Skipped where ALSA has no ports.
 #include "exchange/stop_flag.h"
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/midi/selection/midi_ports.h"
 #include "platform/midi/winmm/midi_service.h"
 #include "res/ports_dialog_texts.h"
