@@ -1,6 +1,6 @@
 // The service for a selection, the way a user picks a driver in a control
 // panel:
-//   driver alsa     ALSA through RtMidi
+//   driver alsa     ALSA, our own clients on libasound's sequencer
 //   driver jack     JACK, our own clients on libjack
 //   driver auto     each open: ALSA when it has a port for it, else JACK
 //   driver sim      the simulated device, options in KELVARA_SIM
@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/clock/clock.h"
+#include "platform/midi/drivers/alsa/driver.h"
 #include "platform/midi/drivers/jack/jack_driver.h"
-#include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
 #include "platform/midi/drivers/sim/sim_driver.h"
 #include "platform/midi/first_available_driver.h"
 #include "platform/midi/midi_ports.h"
@@ -64,19 +64,15 @@ std::shared_ptr<MidiService> createService(const PortSelection& selection) {
     auto jack = [&] {
         return std::make_unique<JackDriver>(selection.input, selection.output, kJackClientBase);
     };
-    auto alsa = [&] { return std::make_unique<RtMidiDriver>(selection.input, selection.output); };
-    if (driver == "alsa") {
-        if (!rtMidiHasAlsa())
-            return refusing("this build of RtMidi has no ALSA");
+    auto alsa = [&] { return std::make_unique<AlsaDriver>(selection.input, selection.output); };
+    if (driver == "alsa")
         return serviceOver(alsa());
-    }
     if (driver == "jack")
         return serviceOver(jack());
     if (!driver.empty() && driver != "auto")
         return refusing("MIDI driver '" + driver + "' is not one of auto, alsa, jack, sim");
     std::vector<std::unique_ptr<MidiDriver>> drivers;
-    if (rtMidiHasAlsa())
-        drivers.push_back(alsa());
+    drivers.push_back(alsa());
     drivers.push_back(jack());
     return serviceOver(std::make_unique<FirstAvailableDriver>(std::move(drivers)));
 }

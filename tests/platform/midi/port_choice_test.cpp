@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi/drivers/alsa/port_names.h"
 #include "platform/midi/drivers/jack/jack_ports.h"
-#include "platform/midi/drivers/rtmidi/alsa_ports.h"
 #include "platform/midi/drivers/sim/sim_driver.h"
 #include "platform/midi/port_choice.h"
 
