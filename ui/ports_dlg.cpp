@@ -37,6 +37,8 @@ CPortsDlg::CPortsDlg()
         m_choice.driver = "auto";
 }
 
+CPortsDlg::~CPortsDlg() = default;
+
 void CPortsDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PORTS_DRIVER, m_driver);
@@ -64,6 +66,7 @@ bool CPortsDlg::OnInitDialog() {
 
     m_listing = kelvara::midi::listPorts();
     fill();
+    m_watch = kelvara::midi::watchPorts(CommandFromAnyThread(IDC_PORTS_REFRESH));
     return true;  // the focus goes to the first tab stop, the driver
 }
 

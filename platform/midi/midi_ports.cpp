@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/midi/drivers/alsa/port_listing.h"
+#include "platform/midi/drivers/alsa/port_watch.h"
 #include "platform/midi/drivers/jack/jack_ports.h"
-#include "platform/midi/drivers/rtmidi/rtmidi_driver.h"
 #include "platform/midi/drivers/sim/sim_driver.h"
 #include "platform/midi/midi_service.h"
 #include "platform/midi/port_choice.h"
@@ -90,13 +91,25 @@ PortSelection environmentSelection() {
 std::vector<BackendPorts> listPorts() {
     const PortSelection selection = effectiveSelection();
     std::vector<BackendPorts> all;
-    if (rtMidiHasAlsa())
-        all.push_back(listAlsaPorts());
+    all.push_back(alsa::listPorts());
     all.push_back(jack::listJackPorts(kJackClientBase));
     all.push_back(simulatedPorts());
     markChosen(all, selection, true);
     markChosen(all, selection, false);
     return all;
+}
+
+struct PortsWatch::Watches {
+    std::unique_ptr<alsa::PortWatch> alsa;
+};
+
+PortsWatch::PortsWatch(std::unique_ptr<Watches> watches) : watches_(std::move(watches)) {}
+PortsWatch::~PortsWatch() = default;
+
+std::unique_ptr<PortsWatch> watchPorts(std::function<void()> changed) {
+    auto watches = std::make_unique<PortsWatch::Watches>();
+    watches->alsa = alsa::PortWatch::start(std::move(changed));
+    return std::unique_ptr<PortsWatch>(new PortsWatch(std::move(watches)));
 }
 
 void setPortSelection(const PortSelection& selection, SelectionLayer layer) {

@@ -9,6 +9,8 @@
 // ports platform/midi/port_choice.h takes).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,24 @@ namespace kelvara::midi {
 // would open marked. Opens no port: the listing uses short-lived clients of
 // its own.
 std::vector<BackendPorts> listPorts();
+
+// While it lives, `changed` is called (on a thread of the watch's, never
+// inside a call of the caller's) when the ports listPorts() gives may have
+// changed: a device plugged in or out, a program's port made or removed.
+// ALSA tells of its ports; JACK's and the simulated device's are listed
+// again only when asked.
+class PortsWatch {
+  public:
+    struct Watches;
+    explicit PortsWatch(std::unique_ptr<Watches> watches);
+    ~PortsWatch();  // `changed` is not called after it returns
+    PortsWatch(const PortsWatch&) = delete;
+    PortsWatch& operator=(const PortsWatch&) = delete;
+
+  private:
+    std::unique_ptr<Watches> watches_;
+};
+std::unique_ptr<PortsWatch> watchPorts(std::function<void()> changed);
 
 // Who made a choice: the command line wins over the environment, which wins
 // over the remembered one.
