@@ -1,8 +1,11 @@
 // alsa-seq-relay NAME DEVICE-PORT: a device that is a program's sequencer
-// client, for the ALSA cases: the client NAME with one port NAME, readable
+// client, for the ALSA cases: the client NAME with a port NAME, readable
 // and writable, that passes on what the port DEVICE-PORT ("16:0", the far
 // end of a raw MIDI node with the simulated device behind it) sends to
 // whoever reads from NAME, and what is written to NAME to DEVICE-PORT.
+// A second port, "link", no listing shows, is subscribed both ways to
+// DEVICE-PORT (a virtual raw MIDI port passes on only what comes through
+// a subscription).
 // Prints "ready" once both ways are in place; killing it makes the port
 // vanish as an unplugged interface's does.
 #include <alsa/asoundlib.h>
@@ -31,10 +34,11 @@ int main(int argc, char** argv) {
                                    SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ |
                                        SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                    SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    // What the device sends comes to our port; what we pass to it is
-    // addressed to it, so that it never reads its own output back.
-    if (port < 0 || snd_seq_connect_from(seq, port, device.client, device.port) < 0) {
-        std::fprintf(stderr, "alsa-seq-relay: cannot connect from %s\n", argv[2]);
+    const int link = snd_seq_create_simple_port(
+        seq, "link", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_WRITE, SND_SEQ_PORT_TYPE_APPLICATION);
+    if (port < 0 || link < 0 || snd_seq_connect_from(seq, link, device.client, device.port) < 0 ||
+        snd_seq_connect_to(seq, link, device.client, device.port) < 0) {
+        std::fprintf(stderr, "alsa-seq-relay: cannot connect to and from %s\n", argv[2]);
         return 1;
     }
     snd_seq_set_client_pool_input(seq, 2000);
@@ -48,13 +52,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "alsa-seq-relay: input lost\n");
             continue;
         }
-        const bool fromDevice =
-            event->source.client == device.client && event->source.port == device.port;
-        snd_seq_ev_set_source(event, static_cast<unsigned char>(port));
-        if (fromDevice)
-            snd_seq_ev_set_subs(event);
-        else
-            snd_seq_ev_set_dest(event, device.client, device.port);
+        // What came to the link is the device's, for NAME's readers; what
+        // came to NAME goes to the device through the link.
+        const bool fromDevice = event->dest.port == link;
+        snd_seq_ev_set_source(event, static_cast<unsigned char>(fromDevice ? port : link));
+        snd_seq_ev_set_subs(event);
         snd_seq_ev_set_direct(event);
         snd_seq_event_output_direct(seq, event);
     }

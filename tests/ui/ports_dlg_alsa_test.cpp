@@ -157,9 +157,11 @@ class PortsDialogAlsaTest : public QObject {
         };
         bool appeared = false;
         bool vanished = false;
-        QString chosenAfter;
+        QString chosenBefore, chosenAfter;
         PortsDialogScript script([&](CPortsDlg& dlg) {
             chooseDriver(dlg, kAlsa);
+            chooseRow(list(dlg, IDC_PORTS_INPUT), kDevice);
+            chosenBefore = list(dlg, IDC_PORTS_INPUT)->currentItem()->text();
             const bool before = listed(dlg, IDC_PORTS_INPUT);
             {
                 HotPlugPort port;
@@ -180,7 +182,8 @@ class PortsDialogAlsaTest : public QObject {
         QCOMPARE(script.shown, 1);
         QVERIFY2(appeared, "the lists did not show the port made while the dialog was open");
         QVERIFY2(vanished, "the lists still show the port removed while the dialog was open");
-        QCOMPARE(chosenAfter, QString(kDevice));  // kept from the test before
+        QCOMPARE(chosenBefore, QString(kDevice));
+        QCOMPARE(chosenAfter, chosenBefore);
     }
 
   private:

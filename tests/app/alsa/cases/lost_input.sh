@@ -7,9 +7,12 @@
 # and saved whole. Measured: the cells in use while the run is stopped.
 reference 32 32 expected
 start_device /dev/snd/midiC0D0
-# The cells in use of the run's input client (pid $1): the one whose
-# client number its ports' line on standard error names is ours.
-used() { awk '/^Client/ {c=$0} /Input pool/ {p=1} p && /Cells in use/ {print $5; p=0}' /proc/asound/seq/clients | sort -n | tail -n 1; }
+# The most cells in use of the input pools of Kelvara's clients, and the
+# size of that pool ("SIZE CELLS").
+used() {
+    awk '/^Client/ {k = /"kelvara"/} /Input pool/ {p = k} p && /Pool size/ {s = $4}
+         p && /Cells in use/ {print s, $5; p = 0}' /proc/asound/seq/clients | sort -n -k2 | tail -n 1
+}
 for pool in default 50; do
     echo "== input pool: $pool"
     rm -rf out && mkdir out
@@ -20,14 +23,13 @@ for pool in default 50; do
     # the run cannot read it.
     until grep -q 'Retrieving data for program #32' run.out 2>/dev/null; do sleep 0.01; done
     kill -STOP $run
-    peak=0
+    peak=0 size=""
     for i in $(seq 1 30); do
-        n=$(used)
-        [ "${n:-0}" -gt "$peak" ] && peak=$n
+        read -r s n <<<"$(used)"
+        [ "${n:-0}" -gt "$peak" ] && peak=$n size=$s
         sleep 0.1
     done
-    echo "most cells in use of a client's input pool while stopped 3 s: $peak"
-    grep -B1 -A3 'Input pool' /proc/asound/seq/clients | grep -A4 kelvara | grep 'Pool size' | sort | uniq -c
+    echo "stopped 3 s: at most $peak cells in use of an input pool of $size"
     kill -CONT $run
     wait $run
     status=$?
