@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/midi/midi_bytes.h"
+#include "platform/midi/winmm/midi_bytes.h"
 
 namespace kelvara::bench {
 

@@ -7,9 +7,9 @@
 #include "exchange/exchange_texts.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/wait_time.h"
-#include "ports/received_bytes.h"
-#include "ports/win_midi_in.h"
-#include "ports/win_midi_out.h"
+#include "win_midi/received_bytes.h"
+#include "win_midi/win_midi_in.h"
+#include "win_midi/win_midi_out.h"
 
 namespace kelvara::exchange {
 namespace {
@@ -29,7 +29,7 @@ static_assert(kQuietAfterLossMs >= 2 * MIDI_LONGEST_HOLD_MS,
 using device::isAlgorithmPacket;
 using device::isProgramDump;
 using device::needsAlgorithmPacket;
-using midi::receivedBytes;
+using win_midi::receivedBytes;
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 #include <span>
 #include <string>
 
-#include "platform/midi/mmsystem.h"
+#include "platform/midi/winmm/mmsystem.h"
 
 class WinMIDIIn;
 class WinMIDIOut;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "exchange/exchange_texts.h"
-#include "ports/win_midi_in.h"
+#include "win_midi/win_midi_in.h"
 
 namespace kelvara::exchange {
 namespace {

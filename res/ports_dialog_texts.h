@@ -1,26 +1,13 @@
-// What the ports dialog says: its drivers, the rows of its lists, and the
+// What the ports dialog says (its drivers' labels are their rows in
+// platform/midi/selection/driver_table.cpp): the rows of its lists, and the
 // line under them (what the environment decides, why a driver has no
 // ports, what the last run opened).
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
 namespace kelvara::res {
-
-struct DriverEntry {
-    std::string_view key;    // as the selection and KELVARA_MIDI name it
-    std::string_view label;  // as the dialog shows it
-};
-
-// In the order of the drop-down list.
-inline constexpr std::array<DriverEntry, 4> kDriverEntries{{
-    {"auto", "Automatic (ALSA, else JACK)"},
-    {"alsa", "ALSA"},
-    {"jack", "JACK"},
-    {"sim", "Built-in simulated device"},
-}};
 
 // The first row of each list: Kelvara chooses, and this row alone names the
 // port it takes.

@@ -9,10 +9,10 @@
 #include "exchange/program_reader.h"
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
-#include "platform/midi/midi_bytes.h"
-#include "ports/win_midi_in.h"
-#include "ports/win_midi_out.h"
+#include "platform/midi/winmm/midi_bytes.h"
 #include "restore/send_texts.h"
+#include "win_midi/win_midi_in.h"
+#include "win_midi/win_midi_out.h"
 
 namespace kelvara::restore {
 namespace {

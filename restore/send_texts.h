@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/midi_bytes.h"
+#include "platform/midi/winmm/midi_bytes.h"
 
 namespace kelvara::restore::texts {
 

@@ -13,12 +13,12 @@
 #include "platform/clock/clock.h"
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
-#include "ports/win_midi_in.h"
-#include "ports/win_midi_out.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
 #include "retrieval/program_file.h"
 #include "retrieval/run_texts.h"
+#include "win_midi/win_midi_in.h"
+#include "win_midi/win_midi_out.h"
 
 namespace kelvara::retrieval {
 namespace {

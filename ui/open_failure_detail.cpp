@@ -1,6 +1,6 @@
 #include "ui/open_failure_detail.h"
 
-#include "platform/midi/midi_ports.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "res/run_dialog_texts.h"
 
 namespace kelvara::ui {

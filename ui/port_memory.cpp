@@ -1,6 +1,6 @@
 #include "ui/port_memory.h"
 
-#include "platform/midi/midi_ports.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "ui/settings_file.h"
 
 namespace kelvara::ui {

@@ -4,7 +4,7 @@
 // environment or the command line decides.
 #pragma once
 
-#include "platform/midi/port_types.h"
+#include "platform/midi/endpoints/port_types.h"
 
 #include <optional>
 

@@ -1,6 +1,7 @@
 #include "ui/port_rows.h"
 
-#include "platform/midi/port_choice.h"
+#include "platform/midi/endpoints/port_choice.h"
+#include "platform/midi/selection/driver_table.h"
 #include "res/ports_dialog_texts.h"
 
 #include <algorithm>
@@ -8,23 +9,20 @@
 namespace kelvara::ui {
 namespace {
 
-using midi::Backend;
 using midi::BackendPorts;
 using midi::PortInfo;
 
-// The backends a driver opens, in the order it tries them.
+// The backends a driver opens, in the order it tries them; a driver the
+// table does not know, those of the default one.
 std::vector<const BackendPorts*> backendsOf(const std::vector<BackendPorts>& listing,
                                             const std::string& driver) {
-    std::vector<const BackendPorts*> used;
-    for (const BackendPorts& ports : listing) {
-        const bool uses = driver == "alsa"   ? ports.backend == Backend::Alsa
-                          : driver == "jack" ? ports.backend == Backend::Jack
-                          : driver == "sim"  ? ports.backend == Backend::Sim
-                                             : ports.backend != Backend::Sim;
-        if (uses)
-            used.push_back(&ports);
-    }
-    return used;
+    const midi::DriverRow* row = midi::findDriver(driver);
+    const midi::DriverRow& used = row != nullptr ? *row : midi::defaultDriver();
+    std::vector<const BackendPorts*> backends;
+    for (const BackendPorts& ports : listing)
+        if (midi::opensPortsOf(used, ports.backend))
+            backends.push_back(&ports);
+    return backends;
 }
 
 const std::vector<PortInfo>& portsOf(const BackendPorts& ports, bool input) {

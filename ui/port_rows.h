@@ -4,7 +4,7 @@
 // under the lists.
 #pragma once
 
-#include "platform/midi/port_types.h"
+#include "platform/midi/endpoints/port_types.h"
 
 #include <cstddef>
 #include <optional>
@@ -27,7 +27,7 @@ struct PortRows {
 // default row naming the port Kelvara would take, then the ports of the
 // driver's backends (for auto, ALSA's and JACK's, each named with its
 // backend), never Kelvara's own. `wanted` (a part of a name, any case) picks
-// the row of the port a run would take for it (platform/midi/port_choice.h:
+// the row of the port a run would take for it (platform/midi/endpoints/port_choice.h:
 // the whole name first), else a row of its own, marked as not found now (so
 // that a choice made for a device that is unplugged is kept) or as naming
 // several ports.

@@ -1,7 +1,8 @@
 #include "ui/ports_dlg.h"
 
 #include "platform/framework/cwnd.h"
-#include "platform/midi/midi_ports.h"
+#include "platform/midi/selection/driver_table.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "res/dialog_templates.h"
 #include "res/ports_dialog_texts.h"
 #include "res/resource.h"
@@ -11,14 +12,15 @@
 
 using namespace kelvara::framework;
 using kelvara::midi::SelectionPart;
-using kelvara::res::kDriverEntries;
 
 namespace {
 
+// The drop-down list holds the driver table's rows in its order.
 int driverIndex(const std::string& driver) {
-    const auto found = std::find_if(kDriverEntries.begin(), kDriverEntries.end(),
-                                    [&](const auto& entry) { return entry.key == driver; });
-    return found == kDriverEntries.end() ? 0 : static_cast<int>(found - kDriverEntries.begin());
+    const auto table = kelvara::midi::driverTable();
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [&](const auto& row) { return row.key == driver; });
+    return found == table.end() ? 0 : static_cast<int>(found - table.begin());
 }
 
 void fillList(CListBox& list, const kelvara::ui::PortRows& rows) {
@@ -32,9 +34,9 @@ void fillList(CListBox& list, const kelvara::ui::PortRows& rows) {
 CPortsDlg::CPortsDlg()
     : CDialog(kelvara::res::portsDialogTemplate()),
       m_choice(kelvara::ui::rememberedPortSelection().value_or(
-          kelvara::midi::PortSelection{"auto", {}, {}})) {
+          kelvara::midi::PortSelection{std::string(kelvara::midi::defaultDriver().key), {}, {}})) {
     if (m_choice.driver.empty())
-        m_choice.driver = "auto";
+        m_choice.driver = kelvara::midi::defaultDriver().key;
 }
 
 CPortsDlg::~CPortsDlg() = default;
@@ -48,7 +50,7 @@ void CPortsDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CPortsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    for (const auto& entry : kDriverEntries) m_driver.AddString(std::string(entry.label));
+    for (const auto& row : kelvara::midi::driverTable()) m_driver.AddString(std::string(row.label));
 
     // Where the environment decides, the dialog shows what it decides and
     // cannot change it.
@@ -108,7 +110,8 @@ void CPortsDlg::OnSelectionChange(int id) {
             return;
         // A port's name means nothing to another driver: the ports go back
         // to the defaults, except where the environment decides them.
-        m_choice.driver = m_shown.driver = std::string(kDriverEntries[index].key);
+        m_choice.driver = m_shown.driver =
+            std::string(kelvara::midi::driverTable()[static_cast<std::size_t>(index)].key);
         m_choice.input.clear();
         m_choice.output.clear();
         if (!m_environment.input)

@@ -9,7 +9,7 @@
 #include "platform/framework/cdialog.h"
 #include "platform/framework/data_exchange.h"
 #include "platform/framework/list_controls.h"
-#include "platform/midi/port_types.h"
+#include "platform/midi/endpoints/port_types.h"
 #include "ui/port_rows.h"
 
 #include <memory>

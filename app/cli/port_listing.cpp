@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/midi/selection/driver_table.h"
+
 namespace kelvara::cli {
 namespace {
 
@@ -31,19 +33,6 @@ void listDirection(std::string& text, const char* direction,
     }
 }
 
-// The driver's word for KELVARA_MIDI, so the listing says how to pick one.
-const char* driverWord(midi::Backend backend) {
-    switch (backend) {
-        case midi::Backend::Alsa:
-            return "alsa";
-        case midi::Backend::Jack:
-            return "jack";
-        case midi::Backend::Sim:
-            return "sim";
-    }
-    return "";
-}
-
 }  // namespace
 
 std::string portListing(const std::vector<midi::BackendPorts>& backends, bool portsNamed) {
@@ -51,7 +40,7 @@ std::string portListing(const std::vector<midi::BackendPorts>& backends, bool po
     bool anyChosen = false;
     for (const midi::BackendPorts& backend : backends) {
         text += std::string(midi::backendName(backend.backend)) +
-                " (KELVARA_MIDI=" + driverWord(backend.backend) + ")\n";
+                " (KELVARA_MIDI=" + std::string(midi::driverRow(backend.backend).key) + ")\n";
         if (backend.inputs.empty() && backend.outputs.empty()) {
             text += "  no ports" + (backend.problem.empty() ? "" : ": " + backend.problem) + "\n";
             continue;

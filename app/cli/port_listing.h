@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/port_types.h"
+#include "platform/midi/endpoints/port_types.h"
 
 namespace kelvara::cli {
 

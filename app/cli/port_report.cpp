@@ -1,6 +1,6 @@
 #include "app/cli/port_report.h"
 
-#include "platform/midi/midi_ports.h"
+#include "platform/midi/selection/midi_ports.h"
 
 namespace kelvara::cli {
 

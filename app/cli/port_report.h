@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exchange/run_front_end.h"
-#include "platform/midi/port_types.h"
+#include "platform/midi/endpoints/port_types.h"
 
 namespace kelvara::cli {
 

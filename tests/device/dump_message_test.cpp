@@ -115,7 +115,7 @@ TEST(AlgorithmPacket, IsTheMakersMessageAndNotADump) {
     cut.recorded(8);
     EXPECT_EQ(algorithmPacketFault(cut.bytes()).kind, Kind::Cut);
     MIDIHDR none{};
-    EXPECT_FALSE(isAlgorithmPacket(midi::receivedBytes(none)));
+    EXPECT_FALSE(isAlgorithmPacket(win_midi::receivedBytes(none)));
 }
 
 TEST(ProgramDump, NeverReadsPastTheRecordedBytes) {
@@ -131,9 +131,9 @@ TEST(ProgramDump, NeverReadsPastTheRecordedBytes) {
 
     MIDIHDR empty{};
     empty.dwBytesRecorded = 100;  // no data at all
-    EXPECT_FALSE(isProgramDump(midi::receivedBytes(empty)));
-    EXPECT_FALSE(needsAlgorithmPacket(midi::receivedBytes(empty)));
-    EXPECT_EQ(dumpProgramNumber(midi::receivedBytes(empty)), 1);
+    EXPECT_FALSE(isProgramDump(win_midi::receivedBytes(empty)));
+    EXPECT_FALSE(needsAlgorithmPacket(win_midi::receivedBytes(empty)));
+    EXPECT_EQ(dumpProgramNumber(win_midi::receivedBytes(empty)), 1);
 }
 
 TEST(ProgramDump, AlgorithmBytesBelow0x40AskForAPacket) {

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "device/dump_message.h"
-#include "platform/midi/mmsystem.h"
-#include "ports/received_bytes.h"
+#include "platform/midi/winmm/mmsystem.h"
 #include "retrieval/program_file.h"
+#include "win_midi/received_bytes.h"
 
 namespace {
 
 using namespace kelvara::device;
-using kelvara::midi::receivedBytes;
 using kelvara::retrieval::programFileName;
+using kelvara::win_midi::receivedBytes;
 
 void check(bool rule) {
     if (!rule) {

@@ -30,7 +30,7 @@ TEST_F(RunEnding, CompletedRangeSavesEveryProgramAsTheDeviceSentIt) {
     EXPECT_EQ(frontEnd.events[1], "active 1");
     EXPECT_EQ(frontEnd.events.back(), "active 0");
     EXPECT_EQ(frontEnd.pumps, 10u);  // before the flush, at its end, after each program
-    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+    EXPECT_EQ(win_midi::liveBlockBuffers(), 0);
 }
 
 TEST_F(RunEnding, ProgramStatusesComeInOrder) {
@@ -94,7 +94,7 @@ TEST_F(RunEnding, StartAfterEndOpensAndClosesBothDevicesAndSendsNothing) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "midiInOpen"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "midiOutOpen"), 1);
     EXPECT_EQ(scripted->openDevices(), 0u);
-    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+    EXPECT_EQ(win_midi::liveBlockBuffers(), 0);
 }
 
 struct RefusedOpen {
@@ -114,7 +114,7 @@ TEST_P(RunOpenRefused, ShowsTheDriversMessageAndLeavesTheStatus) {
     EXPECT_TRUE(frontEnd.statuses.empty());
     EXPECT_TRUE(frontEnd.events.empty());
     EXPECT_EQ(scripted->openDevices(), 0u);
-    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+    EXPECT_EQ(win_midi::liveBlockBuffers(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

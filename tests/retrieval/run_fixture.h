@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "ports/block_memory.h"
 #include "retrieval/retrieval_run.h"
 #include "retrieval/run_texts.h"
 #include "tests/support/device_files.h"
 #include "tests/support/recording_front_end.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/virtual_midi_fixture.h"
+#include "win_midi/block_memory.h"
 
 namespace kelvara::test {
 

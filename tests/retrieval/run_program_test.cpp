@@ -25,7 +25,7 @@ int programWith(bool withPacket, int from = 1) {
 // open; anything above that at a pump is a block the run did not give back.
 void expectEveryBlockBackAtEachPump(RecordingFrontEnd& frontEnd) {
     frontEnd.onPump = [](unsigned pump) {
-        EXPECT_EQ(midi::liveBlockBuffers(), 3) << "at pump " << pump;
+        EXPECT_EQ(win_midi::liveBlockBuffers(), 3) << "at pump " << pump;
     };
 }
 
@@ -43,7 +43,7 @@ TEST_F(RunProgram, ReplyThatIsNotADumpIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(std::filesystem::exists(fileOf(1)));
     EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
     EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
-    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+    EXPECT_EQ(win_midi::liveBlockBuffers(), 0);
 }
 
 TEST_F(RunProgram, MissingPacketIsReportedAndNothingIsSaved) {
@@ -162,7 +162,7 @@ TEST_F(RunProgram, FlushHandlesInputAndStopThere) {
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(frontEnd.goEnabled);
     EXPECT_FALSE(frontEnd.stopEnabled);
-    EXPECT_EQ(midi::liveBlockBuffers(), 0);
+    EXPECT_EQ(win_midi::liveBlockBuffers(), 0);
 }
 
 // A child process whose files may not grow past a few hundred bytes: the
@@ -195,7 +195,7 @@ TEST_F(RunProgram, DiskFullEndsTheRunAndKeepsTheEarlierBackup) {
         const bool statusKept = frontEnd.status == texts::writing(file);
         const bool buttons = frontEnd.goEnabled && !frontEnd.stopEnabled;
         return outcome.ending == Ending::FileError && reported && statusKept && buttons &&
-                       midi::liveBlockBuffers() == 0
+                       win_midi::liveBlockBuffers() == 0
                    ? 0
                    : 1;
     };

@@ -127,7 +127,7 @@ TEST_F(Soak, CableSpeedWithLateAndStrayAnswersLosesOnlyTheProgramsHit) {
             EXPECT_TRUE(faults.mayBeLost().count(number)) << "program " << number << " lost";
         }
         EXPECT_EQ(outcome.programsSaved, saved.size());
-        EXPECT_EQ(midi::liveBlockBuffers(), 0);
+        EXPECT_EQ(win_midi::liveBlockBuffers(), 0);
 
         std::filesystem::remove_all(scratch.path());
         std::filesystem::create_directory(scratch.path());
@@ -169,7 +169,7 @@ TEST_F(Soak, RandomFaultsNeverCorruptOrClaimAFile) {
                     ++saved;
                 }
             }
-            EXPECT_EQ(midi::liveBlockBuffers(), 0);
+            EXPECT_EQ(win_midi::liveBlockBuffers(), 0);
             if (outcome.ending == Ending::NoResponse)
                 ++endedWithoutResponse;
             start = last + 1;

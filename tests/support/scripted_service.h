@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "platform/concurrency/worker_thread.h"
-#include "platform/midi/midi_service.h"
+#include "platform/midi/winmm/midi_service.h"
 
 namespace kelvara::midi {
 

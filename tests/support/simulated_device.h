@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/clock/clock.h"
+#include "platform/midi/drivers/sim/driver.h"
 #include "platform/midi/drivers/sim/model/sim_options.h"
-#include "platform/midi/drivers/sim/sim_driver.h"
-#include "platform/midi/midi_service.h"
 #include "platform/midi/service/standard_service.h"
+#include "platform/midi/winmm/midi_service.h"
 #include "tests/support/virtual_clock.h"
 
 namespace kelvara::test {

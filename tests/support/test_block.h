@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/mmsystem.h"
-#include "ports/received_bytes.h"
+#include "platform/midi/winmm/mmsystem.h"
+#include "win_midi/received_bytes.h"
 
 namespace kelvara::test {
 
@@ -52,7 +52,7 @@ class TestBlock {
     MIDIHDR& header() { return header_; }
     const MIDIHDR& header() const { return header_; }
     // The bytes as the port reads them from the block.
-    std::span<std::uint8_t> bytes() { return midi::receivedBytes(header_); }
+    std::span<std::uint8_t> bytes() { return win_midi::receivedBytes(header_); }
     unsigned char at(std::size_t offset) const { return static_cast<unsigned char>(data_[offset]); }
     std::string recordedBytes() const { return std::string(data_.data(), header_.dwBytesRecorded); }
 

@@ -11,7 +11,7 @@
 
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
-#include "platform/midi/midi_service.h"
+#include "platform/midi/winmm/midi_service.h"
 #include "tests/support/scripted_service.h"
 #include "tests/support/simulated_device.h"
 #include "tests/support/virtual_clock.h"

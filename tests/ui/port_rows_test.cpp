@@ -13,8 +13,8 @@
 
 namespace {
 
-using kelvara::midi::Backend;
 using kelvara::midi::BackendPorts;
+using kelvara::midi::DriverKind;
 using kelvara::midi::OpenedPort;
 using kelvara::midi::PortInfo;
 using kelvara::ui::EnvironmentChoice;
@@ -36,15 +36,15 @@ PortInfo port(std::string name, std::string device, bool physical = false, bool 
 // JACK server; the simulated device.
 std::vector<BackendPorts> desktop() {
     BackendPorts alsa;
-    alsa.backend = Backend::Alsa;
+    alsa.backend = DriverKind::Alsa;
     alsa.inputs = {port("Midi Through:Midi Through Port-0 14:0", "Midi Through", false, true),
                    port("UMC404HD 192k:UMC404HD 192k MIDI 1 20:0", "UMC404HD 192k", true)};
     alsa.outputs = alsa.inputs;
     BackendPorts jack;
-    jack.backend = Backend::Jack;
+    jack.backend = DriverKind::Jack;
     jack.problem = "no JACK server running";
     BackendPorts sim;
-    sim.backend = Backend::Sim;
+    sim.backend = DriverKind::Sim;
     sim.inputs = sim.outputs = {port("GSP-2101 (simulated)", "GSP-2101 (simulated)")};
     return {alsa, jack, sim};
 }
@@ -53,7 +53,7 @@ std::vector<BackendPorts> desktop() {
 // Kelvara's own ports from an earlier open.
 std::vector<BackendPorts> jackServer() {
     BackendPorts jack;
-    jack.backend = Backend::Jack;
+    jack.backend = DriverKind::Jack;
     jack.inputs = {port("Midi Through:out", "Midi Through", false, true),
                    port("kelvara-in:in", "kelvara", false, false, true),
                    port("gsp2101:out", "gsp2101")};
@@ -65,7 +65,7 @@ std::vector<BackendPorts> jackServer() {
 // Two devices, the name of one held in the other's, the longer listed first.
 std::vector<BackendPorts> twoDevices() {
     BackendPorts jack;
-    jack.backend = Backend::Jack;
+    jack.backend = DriverKind::Jack;
     jack.outputs = {port("xgsp2101:in", "xgsp2101"), port("gsp2101:in", "gsp2101")};
     return {jack};
 }
@@ -159,14 +159,14 @@ TEST(PortRows, NoticeSaysWhatDecidesWhatIsMissingAndWhatWasUsed) {
     EnvironmentChoice environment;
     environment.driver = "jack";
     environment.output = "gsp";
-    const OpenedPort in{Backend::Jack, "gsp2101:out"};
-    const OpenedPort out{Backend::Jack, "gsp2101:in"};
+    const OpenedPort in{DriverKind::Jack, "gsp2101:out"};
+    const OpenedPort out{DriverKind::Jack, "gsp2101:in"};
     EXPECT_EQ(portsNotice(jackServer(), "jack", environment, in, out),
               "Set in the environment, so not chosen here: the driver (KELVARA_MIDI=jack), the "
               "output (KELVARA_MIDI_OUT=gsp). Unset it for the choice made here to count.\n"
               "Ports of the last run (JACK): input gsp2101:out, output gsp2101:in.");
     // Ports of two backends say whose each is; one alone says it too.
-    const OpenedPort alsaOut{Backend::Alsa, "UMC404HD 192k:UMC404HD 192k MIDI 1 20:0"};
+    const OpenedPort alsaOut{DriverKind::Alsa, "UMC404HD 192k:UMC404HD 192k MIDI 1 20:0"};
     EXPECT_EQ(portsNotice(desktop(), "alsa", {}, in, alsaOut),
               "Ports of the last run: input gsp2101:out (JACK), output UMC404HD 192k:UMC404HD 192k "
               "MIDI 1 20:0 (ALSA).");

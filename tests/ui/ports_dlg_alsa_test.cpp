@@ -6,8 +6,8 @@
 // program makes and then removes. Skipped where ALSA has no ports.
 #include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
-#include "platform/midi/midi_ports.h"
-#include "platform/midi/midi_service.h"
+#include "platform/midi/selection/midi_ports.h"
+#include "platform/midi/winmm/midi_service.h"
 #include "res/ports_dialog_texts.h"
 #include "res/resource.h"
 #include "tests/support/scratch_directory.h"
@@ -145,7 +145,7 @@ class PortsDialogAlsaTest : public QObject {
                  std::vector<std::string>{});
         QCOMPARE(folder.entries().size(), std::size_t{2});
         const auto input = kelvara::midi::openedInput();
-        QVERIFY(input && input->backend == kelvara::midi::Backend::Alsa);
+        QVERIFY(input && input->backend == kelvara::midi::DriverKind::Alsa);
         QCOMPARE(QString::fromStdString(input->name), QString(kDevice));
     }
 

@@ -6,8 +6,8 @@
 #include "ui/ports_dlg.h"
 #include "exchange/stop_flag.h"
 #include "platform/framework/afx_constants.h"
-#include "platform/midi/midi_ports.h"
-#include "platform/midi/midi_service.h"
+#include "platform/midi/selection/midi_ports.h"
+#include "platform/midi/winmm/midi_service.h"
 #include "res/resource.h"
 #include "res/run_dialog_texts.h"
 #include "tests/support/scratch_directory.h"
@@ -150,7 +150,7 @@ class PortsDialogTest : public QObject {
                  std::vector<std::string>{});
         QCOMPARE(folder.entries().size(), std::size_t{2});
         const auto input = kelvara::midi::openedInput();
-        QVERIFY(input && input->backend == kelvara::midi::Backend::Sim);
+        QVERIFY(input && input->backend == kelvara::midi::DriverKind::Sim);
 
         QString shown;
         PortsDialogScript look([&](CPortsDlg& ports) {

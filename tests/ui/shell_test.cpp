@@ -7,7 +7,7 @@
 #include "platform/framework/cwinapp.h"
 #include "platform/framework/framework_strings.h"
 #include "platform/framework/help_location.h"
-#include "platform/midi/midi_ports.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "res/resource.h"
 #include "tests/ui/dialog_test_support.h"
 #include "ui/dialog_front_end.h"

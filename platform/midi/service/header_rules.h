@@ -4,7 +4,7 @@
 // rules by calling these.
 #pragma once
 
-#include "platform/midi/mmsystem.h"
+#include "platform/midi/winmm/mmsystem.h"
 
 namespace kelvara::midi {
 

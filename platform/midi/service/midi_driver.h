@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/mmsystem.h"
-#include "platform/midi/port_types.h"
+#include "platform/midi/endpoints/port_types.h"
+#include "platform/midi/winmm/mmsystem.h"
 
 namespace kelvara::midi {
 

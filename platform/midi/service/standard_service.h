@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "platform/concurrency/worker_thread.h"
-#include "platform/midi/midi_service.h"
 #include "platform/midi/service/midi_driver.h"
 #include "platform/midi/service/sysex_assembler.h"
+#include "platform/midi/winmm/midi_service.h"
 
 namespace kelvara::midi {
 

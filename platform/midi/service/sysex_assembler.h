@@ -27,7 +27,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/midi/mmsystem.h"
+#include "platform/midi/winmm/mmsystem.h"
 
 namespace kelvara::midi {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/midi_ports.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "retrieval/run_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
@@ -59,7 +59,7 @@ TEST_F(DefaultPortsOverJack, TheListingShowsBothAndMarksTheDevice) {
     midi::setPortSelection({"jack", "", ""});
     const auto all = midi::listPorts();
     const auto jack = std::find_if(all.begin(), all.end(), [](const midi::BackendPorts& b) {
-        return b.backend == midi::Backend::Jack;
+        return b.backend == midi::DriverKind::Jack;
     });
     ASSERT_NE(jack, all.end());
     ASSERT_EQ(jack->problem, "");

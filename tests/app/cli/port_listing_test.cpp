@@ -6,8 +6,8 @@
 namespace kelvara::cli {
 namespace {
 
-using midi::Backend;
 using midi::BackendPorts;
+using midi::DriverKind;
 using midi::PortInfo;
 
 PortInfo port(std::string name, bool loopback = false) {
@@ -18,8 +18,8 @@ PortInfo port(std::string name, bool loopback = false) {
 }
 
 TEST(PortListing, MarksTheChosenPortsAndSaysWhyABackendHasNone) {
-    BackendPorts alsa{Backend::Alsa, {}, {}, {}, {}, "cannot open the ALSA sequencer"};
-    BackendPorts jack{Backend::Jack,
+    BackendPorts alsa{DriverKind::Alsa, {}, {}, {}, {}, "cannot open the ALSA sequencer"};
+    BackendPorts jack{DriverKind::Jack,
                       {port("a2j:Midi Through [14] (capture): Midi Through Port-0", true),
                        port("a2j:UMC1820 [20] (capture): UMC1820 MIDI 1")},
                       {port("a2j:UMC1820 [20] (playback): UMC1820 MIDI 1")},
@@ -39,8 +39,8 @@ TEST(PortListing, MarksTheChosenPortsAndSaysWhyABackendHasNone) {
 
 TEST(PortListing, SaysWhenARunWouldOpenNothing) {
     const BackendPorts noServer{
-        Backend::Jack, {}, {}, {}, {}, "no server answers (is a JACK server running?)"};
-    const BackendPorts listenerOnly{Backend::Jack, {}, {port("synth:in")}, {}, {}, ""};
+        DriverKind::Jack, {}, {}, {}, {}, "no server answers (is a JACK server running?)"};
+    const BackendPorts listenerOnly{DriverKind::Jack, {}, {port("synth:in")}, {}, {}, ""};
     EXPECT_EQ(portListing({noServer}, false),
               "JACK (KELVARA_MIDI=jack)\n"
               "  no ports: no server answers (is a JACK server running?)\n"

@@ -12,8 +12,8 @@
 #include "platform/midi/drivers/alsa/port_listing.h"
 #include "platform/midi/drivers/alsa/port_names.h"
 #include "platform/midi/drivers/alsa/seq_client.h"
-#include "platform/midi/midi_bytes.h"
-#include "platform/midi/port_choice.h"
+#include "platform/midi/endpoints/port_choice.h"
+#include "platform/midi/winmm/midi_bytes.h"
 
 namespace kelvara::midi {
 
@@ -175,7 +175,7 @@ MMRESULT AlsaDriver::openInput(MidiInputSink& sink) {
     inputWake_.clear();
     stopRead_ = false;
     reader_ = std::thread([this, sink = &sink] { readLoop(sink); });
-    reportOpened(true, {Backend::Alsa, input_.device});
+    reportOpened(true, {DriverKind::Alsa, input_.device});
     return MMSYSERR_NOERROR;
 }
 
@@ -266,7 +266,7 @@ MMRESULT AlsaDriver::openOutput() {
     outputWake_.clear();
     stopSend_ = false;
     sender_ = std::thread([this] { sendLoop(); });
-    reportOpened(false, {Backend::Alsa, output_.device});
+    reportOpened(false, {DriverKind::Alsa, output_.device});
     return MMSYSERR_NOERROR;
 }
 

@@ -50,7 +50,7 @@ ListedPorts listPortsOf(snd_seq_t* seq) {
 
 BackendPorts listPorts() {
     BackendPorts ports;
-    ports.backend = Backend::Alsa;
+    ports.backend = DriverKind::Alsa;
     auto client = SeqClient::open(kAlsaClientName, ports.problem);
     if (!client)
         return ports;

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/midi/port_types.h"
+#include "platform/midi/endpoints/port_types.h"
 
 namespace kelvara::midi::alsa {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/midi/port_choice.h"
+#include "platform/midi/endpoints/port_choice.h"
 
 namespace kelvara::midi {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/midi/drivers/library_noise/library_noise.h"
+#include "platform/midi/drivers/common/library_noise.h"
 
 namespace kelvara::midi::alsa {
 namespace {

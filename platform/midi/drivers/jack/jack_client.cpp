@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/midi/drivers/library_noise/library_noise.h"
+#include "platform/midi/drivers/common/library_noise.h"
 
 namespace kelvara::midi::jack {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/midi/drivers/jack/device_watch.h"
 #include "platform/midi/drivers/jack/loss_counters.h"
 #include "platform/midi/drivers/jack/wake_up.h"
-#include "platform/midi/mmsystem.h"
+#include "platform/midi/winmm/mmsystem.h"
 
 namespace kelvara::midi::jack {
 

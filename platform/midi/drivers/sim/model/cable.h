@@ -1,5 +1,5 @@
 // A MIDI cable from the simulated device: messages queue up and cross one
-// after another at a MIDI cable's pace (platform/midi/midi_bytes.h), or at once when
+// after another at a MIDI cable's pace (platform/midi/winmm/midi_bytes.h), or at once when
 // the device is told to be instant. The caller brings the time.
 //
 // take() hands out what has crossed by nowUs (which may lie ahead, for a
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/midi/drivers/sim/model/device_model.h"
-#include "platform/midi/midi_bytes.h"
+#include "platform/midi/winmm/midi_bytes.h"
 
 namespace kelvara::sim {
 

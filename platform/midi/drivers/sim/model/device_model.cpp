@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/midi/midi_bytes.h"
+#include "platform/midi/winmm/midi_bytes.h"
 
 namespace kelvara::sim {
 namespace {

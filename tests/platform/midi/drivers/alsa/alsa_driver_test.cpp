@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi/drivers/alsa/announce_watch.h"
 #include "platform/midi/drivers/alsa/driver.h"
 #include "platform/midi/drivers/alsa/port_listing.h"
-#include "platform/midi/drivers/alsa/port_watch.h"
 
 namespace kelvara::midi {
 namespace {
@@ -30,7 +30,7 @@ TEST(AlsaDriver, RefusesWithOneLineAndSaysNothingWhereThereIsNoSequencer) {
     EXPECT_EQ(driver.openInput(sink), MMSYSERR_NODRIVER);
     EXPECT_EQ(driver.openOutput(), MMSYSERR_NODRIVER);
     const BackendPorts listed = alsa::listPorts();
-    const bool watched = alsa::PortWatch::start([] {}) != nullptr;
+    const bool watched = alsa::watchPorts([] {}) != nullptr;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(refusals.size(), 2u);
     for (const auto& refusal : refusals) {

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/midi/drivers/jack/jack_driver.h"
+#include "platform/midi/drivers/jack/driver.h"
 #include "platform/midi/service/sysex_assembler.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/midi/drivers/jack/jack_driver.h"
-#include "platform/midi/drivers/jack/jack_port_listing.h"
+#include "platform/midi/drivers/jack/driver.h"
+#include "platform/midi/drivers/jack/jack_midi_ports.h"
 #include "tests/platform/midi/drivers/jack/jack_peer.h"
 #include "tests/support/jack_server_process.h"
 

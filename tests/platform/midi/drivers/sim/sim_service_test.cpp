@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/midi/drivers/sim/driver.h"
 #include "platform/midi/drivers/sim/model/program_bank.h"
-#include "platform/midi/drivers/sim/sim_driver.h"
-#include "platform/midi/midi_ports.h"
+#include "platform/midi/selection/midi_ports.h"
+#include "platform/midi/selection/service_factory.h"
 #include "platform/midi/service/standard_service.h"
-#include "platform/midi/service_factory.h"
-#include "ports/win_midi_in.h"
-#include "ports/win_midi_out.h"
 #include "tests/support/virtual_clock.h"
+#include "win_midi/win_midi_in.h"
+#include "win_midi/win_midi_out.h"
 
 namespace kelvara::midi {
 namespace {

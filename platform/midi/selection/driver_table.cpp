@@ -1,0 +1,112 @@
+#include "platform/midi/selection/driver_table.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "platform/midi/drivers/alsa/announce_watch.h"
+#include "platform/midi/drivers/alsa/driver.h"
+#include "platform/midi/drivers/alsa/port_listing.h"
+#include "platform/midi/drivers/auto/driver.h"
+#include "platform/midi/drivers/jack/driver.h"
+#include "platform/midi/drivers/jack/port_listing.h"
+#include "platform/midi/drivers/sim/driver.h"
+#include "platform/midi/drivers/sim/port_listing.h"
+#include "platform/midi/selection/service_factory.h"
+#include "platform/midi/service/standard_service.h"
+
+namespace kelvara::midi {
+namespace {
+
+// Each open: ALSA when it has a port for it, else JACK.
+std::shared_ptr<MidiService> automaticService(const PortSelection& selection) {
+    std::vector<std::unique_ptr<MidiDriver>> drivers;
+    for (const DriverRow& row : driverTable())
+        if (row.driver != nullptr && isAvailable(row))
+            drivers.push_back(row.driver(selection));
+    return serviceOver(std::make_unique<FirstAvailableDriver>(std::move(drivers)));
+}
+
+std::unique_ptr<MidiDriver> alsaDriver(const PortSelection& selection) {
+    return std::make_unique<AlsaDriver>(selection.input, selection.output);
+}
+
+std::unique_ptr<MidiDriver> jackDriver(const PortSelection& selection) {
+    return std::make_unique<JackDriver>(selection.input, selection.output, kJackClientBase);
+}
+
+// Options in KELVARA_SIM.
+std::shared_ptr<MidiService> simulatedService(const PortSelection& selection) {
+    const char* text = std::getenv("KELVARA_SIM");
+    std::string error;
+    const auto options = sim::parseSimOptions(text != nullptr ? text : "", &error);
+    if (!options)
+        return refusingService("KELVARA_SIM: " + error);
+    const std::shared_ptr<platform::Clock> clock = platform::sharedClock();
+    auto service = serviceOver(
+        std::make_unique<SimDriver>(*options, clock, selection.input, selection.output));
+    // On a clock whose time moves only when asked, it moves once the
+    // notifications in flight have been delivered: the simulated device then
+    // runs the same way every time. The system clock ignores this.
+    std::weak_ptr<StandardService> weak = service;
+    clock->setSettleHook([weak] {
+        if (auto alive = weak.lock())
+            alive->waitIdle();
+    });
+    return service;
+}
+
+// ALSA and JACK, our own clients on libasound's sequencer and on libjack, the simulated
+// device in the process, and the automatic choice among the first two.
+// A driver is one folder under platform/midi/drivers/ and one row here.
+const DriverRow kDrivers[] = {
+    {DriverKind::Auto, "auto", "Automatic (ALSA, else JACK)", &automaticService, nullptr, nullptr,
+     nullptr, nullptr, nullptr},
+    {DriverKind::Alsa, "alsa", "ALSA", nullptr, &alsaDriver, &alsa::listPorts, nullptr, nullptr,
+     &alsa::watchPorts},
+    {DriverKind::Jack, "jack", "JACK", nullptr, &jackDriver, &jack::listPorts, nullptr, nullptr,
+     nullptr},
+    {DriverKind::Sim, "sim", "Built-in simulated device", &simulatedService, nullptr,
+     &simulated::listPorts, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const DriverRow> driverTable() {
+    return kDrivers;
+}
+
+const DriverRow* findDriver(std::string_view key) {
+    const auto found = std::find_if(std::begin(kDrivers), std::end(kDrivers),
+                                    [&](const DriverRow& row) { return row.key == key; });
+    return found == std::end(kDrivers) ? nullptr : &*found;
+}
+
+const DriverRow& driverRow(DriverKind kind) {
+    return *std::find_if(std::begin(kDrivers), std::end(kDrivers),
+                         [&](const DriverRow& row) { return row.kind == kind; });
+}
+
+const DriverRow& defaultDriver() {
+    return driverRow(DriverKind::Auto);
+}
+
+bool isAvailable(const DriverRow& row) {
+    return row.available == nullptr || row.available();
+}
+
+bool opensPortsOf(const DriverRow& row, DriverKind ports) {
+    if (row.kind == ports)
+        return true;
+    return row.kind == DriverKind::Auto && driverRow(ports).driver != nullptr;
+}
+
+std::string driverKeys() {
+    std::string keys;
+    for (const DriverRow& row : kDrivers) keys += (keys.empty() ? "" : ", ") + std::string(row.key);
+    return keys;
+}
+
+}  // namespace kelvara::midi
