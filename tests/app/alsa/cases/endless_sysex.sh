@@ -2,9 +2,11 @@
 # times the cable's rate, the same on any machine) once the run has its
 # ports: the run ends clearly, and its memory stays bounded. The driver keeps
 # nothing of a message, and the service keeps at most its backlog's bound of
-# an unfinished one, so memory stays near its size at the start. The
-# run ends either with no response or, where the kernel's input pool ran
-# over at that rate, with the program's data lost; either way not saved.
+# an unfinished one, so memory stays near its size at the start. How the
+# run ends depends on what comes first at that rate: the reply waits (no
+# response), the kernel's input pool running over (the program's data
+# lost), or a buffer filled with the message's bytes, which are no dump
+# (invalid data); in each the program is not saved.
 # Measured: the run's resident memory every 0.2 s.
 mkdir out
 KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" --in 'VirMIDI 0-1' --out 'VirMIDI 0-1' -s 1 -e 1 -d out/ >run.out 2>run.err &
@@ -31,7 +33,8 @@ tail -n 3 run.out
 echo "resident memory (KiB), every 0.2 s:$samples"
 echo "peak resident memory: $peak KiB; bytes written to the node: $written"
 [ $status = 1 ] || fail "exit status $status"
-grep -q 'No response from MIDI device\|Program #1 not saved: MIDI data lost' run.out || fail "no clear message"
+grep -qx 'No response from MIDI device\|Program #1 not saved: MIDI data lost\|Invalid data received\.' run.out ||
+    fail "no clear message"
 # Nothing but the program's own lines reaches the terminal.
 grep -v '^kelvara-retrieve: ' run.err && fail "lines of a library's own on standard error"
 [ -z "$(ls out)" ] || fail "a program was saved: $(ls out)"
