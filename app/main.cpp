@@ -6,7 +6,7 @@
 #include "app/dialog_command_line.h"
 #include "app/display_check.h"
 #include "platform/file/standard_streams.h"
-#include "platform/framework/application_title.h"
+#include "platform/framework/core/application_title.h"
 #include "platform/framework/cwinapp.h"
 #include "res/app_id.h"
 #include "res/version.h"

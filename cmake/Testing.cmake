@@ -6,7 +6,6 @@ function(kelvara_add_test_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   file(GLOB local_headers "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(local_headers)
-    kelvara_headers(${name} PRIVATE)
   endif()
 endfunction()
 

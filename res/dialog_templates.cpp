@@ -1,6 +1,6 @@
 #include "res/dialog_templates.h"
 
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "res/destination_texts.h"
 #include "res/resource.h"
 #include "res/version.h"

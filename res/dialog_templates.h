@@ -1,7 +1,7 @@
 // The program's dialog templates, laid out in dialog units.
 #pragma once
 
-#include "platform/framework/dialog_template.h"
+#include "platform/framework/core/dialog_template.h"
 #include "res/resource.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "ui/dialog_front_end.h"
 
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/framework/exception_report.h"
 #include "res/application_name.h"
 #include "res/run_dialog_texts.h"

@@ -1,6 +1,6 @@
 #include "ui/dialog_send_front_end.h"
 
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/framework/message_box.h"
 #include "res/send_dialog_texts.h"
 #include "restore/send_plan.h"

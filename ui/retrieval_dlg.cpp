@@ -2,7 +2,7 @@
 
 #include "exchange/stop_flag.h"
 #include "platform/file/native_path.h"
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/framework/cwinapp.h"
 #include "res/application_name.h"
 #include "res/dialog_templates.h"

@@ -1,6 +1,6 @@
 #include "ui/run_feedback.h"
 
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/framework/cwnd.h"
 #include "platform/framework/message_box.h"
 #include "res/resource.h"

@@ -7,7 +7,7 @@
 #include "app/cli/number_option.h"
 #include "app/cli/port_report.h"
 #include "platform/file/file_exception.h"
-#include "platform/framework/framework_strings.h"
+#include "platform/framework/core/framework_strings.h"
 
 namespace kelvara::cli {
 

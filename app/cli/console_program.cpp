@@ -9,7 +9,7 @@
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
 #include "app/cli/version_text.h"
-#include "platform/framework/application_title.h"
+#include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/midi_ports.h"
 
 namespace kelvara::cli {

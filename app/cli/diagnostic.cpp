@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/cli/progress_line.h"
-#include "platform/framework/application_title.h"
+#include "platform/framework/core/application_title.h"
 
 namespace kelvara::cli {
 

@@ -14,7 +14,7 @@
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "platform/file/standard_streams.h"
-#include "platform/framework/application_title.h"
+#include "platform/framework/core/application_title.h"
 #include "restore/send_run.h"
 #include "retrieval/field_limits.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/cli/diagnostic.h"
-#include "platform/framework/number_exchange.h"
+#include "platform/framework/core/number_exchange.h"
 
 namespace kelvara::cli {
 

@@ -1,14 +1,14 @@
 #include "platform/framework/cdialog.h"
 
+#include "platform/framework/core/dialog_units.h"
+#include "platform/framework/core/help_location.h"
 #include "platform/framework/cwinapp.h"
 #include "platform/framework/data_exchange.h"
 #include "platform/framework/data_exchange_failure.h"
 #include "platform/framework/dialog_button.h"
 #include "platform/framework/dialog_font.h"
-#include "platform/framework/dialog_units.h"
 #include "platform/framework/dialog_window.h"
 #include "platform/framework/exception_report.h"
-#include "platform/framework/help_location.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 // framework and the dialog goes on.
 #pragma once
 
+#include "platform/framework/core/dialog_template.h"
 #include "platform/framework/cwnd.h"
-#include "platform/framework/dialog_template.h"
 
 #include <QIcon>
 

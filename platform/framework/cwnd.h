@@ -2,7 +2,7 @@
 // a window that may or may not be attached, buttons, and the window menu.
 #pragma once
 
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 
 #include <QPointer>
 #include <QWidget>

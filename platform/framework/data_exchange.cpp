@@ -1,10 +1,10 @@
 #include "platform/framework/data_exchange.h"
 
 #include "platform/framework/cdialog.h"
+#include "platform/framework/core/framework_strings.h"
+#include "platform/framework/core/number_exchange.h"
 #include "platform/framework/data_exchange_failure.h"
-#include "platform/framework/framework_strings.h"
 #include "platform/framework/message_box.h"
-#include "platform/framework/number_exchange.h"
 
 #include <QLineEdit>
 

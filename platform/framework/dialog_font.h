@@ -1,7 +1,7 @@
 // The font every dialog is laid out in, and its dialog base units.
 #pragma once
 
-#include "platform/framework/dialog_units.h"
+#include "platform/framework/core/dialog_units.h"
 
 #include <QFont>
 

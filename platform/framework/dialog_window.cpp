@@ -1,7 +1,7 @@
 #include "platform/framework/dialog_window.h"
 
-#include "platform/framework/afx_constants.h"
 #include "platform/framework/cdialog.h"
+#include "platform/framework/core/afx_constants.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "platform/framework/exception_report.h"
 
 #include "platform/file/file_exception.h"
-#include "platform/framework/afx_constants.h"
-#include "platform/framework/framework_strings.h"
+#include "platform/framework/core/afx_constants.h"
+#include "platform/framework/core/framework_strings.h"
 #include "platform/framework/message_box.h"
 
 #include <new>

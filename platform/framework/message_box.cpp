@@ -1,10 +1,10 @@
 #include "platform/framework/message_box.h"
 
-#include "platform/framework/afx_constants.h"
-#include "platform/framework/application_title.h"
 #include "platform/framework/cdialog.h"
+#include "platform/framework/core/afx_constants.h"
+#include "platform/framework/core/application_title.h"
+#include "platform/framework/core/help_location.h"
 #include "platform/framework/cwinapp.h"
-#include "platform/framework/help_location.h"
 
 #include <QKeyEvent>
 #include <QLabel>

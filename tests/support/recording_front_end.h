@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/file/file_exception.h"
-#include "platform/framework/framework_strings.h"
-#include "platform/framework/number_exchange.h"
+#include "platform/framework/core/framework_strings.h"
+#include "platform/framework/core/number_exchange.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
 #include "retrieval/run_texts.h"

@@ -1,7 +1,7 @@
 // The dialogs (main, About, ports) laid out in the desktop's font at the sizes desktops use: every
 // text fits its control, no two controls overlap, everything lies inside the
 // window, and the window grows with the font.
-#include "platform/framework/dialog_units.h"
+#include "platform/framework/core/dialog_units.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 #include "tests/ui/dialog_test_support.h"

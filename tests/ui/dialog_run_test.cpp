@@ -2,7 +2,7 @@
 // clock): Go writes the files, and Stop, About and Exit pressed during the
 // run are handled between programs.
 #include "exchange/stop_flag.h"
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/framework/cwinapp.h"
 #include "res/resource.h"
 #include "tests/support/scratch_directory.h"

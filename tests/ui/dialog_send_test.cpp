@@ -4,7 +4,7 @@
 // nothing goes without the question answered OK; Stop and closing end the
 // send after the file in hand.
 #include "exchange/stop_flag.h"
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/midi/drivers/sim/model/program_bank.h"
 #include "res/resource.h"
 #include "tests/support/scratch_directory.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/retrieval_app.h"
-#include "platform/framework/afx_constants.h"
 #include "platform/framework/cdialog.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/framework/message_box.h"
 #include "res/resource.h"
 #include "ui/retrieval_dlg.h"

@@ -5,7 +5,7 @@
 // the next Go takes it; while it is open, its lists follow a port that a
 // program makes and then removes. Skipped where ALSA has no ports.
 #include "exchange/stop_flag.h"
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/midi/selection/midi_ports.h"
 #include "platform/midi/winmm/midi_service.h"
 #include "res/ports_dialog_texts.h"

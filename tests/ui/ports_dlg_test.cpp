@@ -5,7 +5,7 @@
 // refused open says why under the run's box.
 #include "ui/ports_dlg.h"
 #include "exchange/stop_flag.h"
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "platform/midi/selection/midi_ports.h"
 #include "platform/midi/winmm/midi_service.h"
 #include "res/resource.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/framework/afx_constants.h"
+#include "platform/framework/core/afx_constants.h"
 #include "res/resource.h"
 #include "ui/ports_dlg.h"
 

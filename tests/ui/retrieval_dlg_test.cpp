@@ -2,8 +2,8 @@
 // validation, the ways it ends, its window menu and the About box.
 #include "ui/retrieval_dlg.h"
 #include "exchange/stop_flag.h"
-#include "platform/framework/afx_constants.h"
-#include "platform/framework/application_title.h"
+#include "platform/framework/core/afx_constants.h"
+#include "platform/framework/core/application_title.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "tests/ui/dialog_test_support.h"

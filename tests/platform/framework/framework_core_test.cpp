@@ -1,9 +1,9 @@
 // The toolkit-free rules of the framework: the number field as the command
 // line reads it too, the application title, dialog units, help locations.
-#include "platform/framework/application_title.h"
-#include "platform/framework/dialog_units.h"
-#include "platform/framework/help_location.h"
-#include "platform/framework/number_exchange.h"
+#include "platform/framework/core/application_title.h"
+#include "platform/framework/core/dialog_units.h"
+#include "platform/framework/core/help_location.h"
+#include "platform/framework/core/number_exchange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/framework/dialog_units.h"
+#include "platform/framework/core/dialog_units.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/framework/number_exchange.h"
+#include "platform/framework/core/number_exchange.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "platform/framework/application_title.h"
+#include "platform/framework/core/application_title.h"
 
 #include <cerrno>
 #include <filesystem>

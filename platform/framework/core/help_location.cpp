@@ -1,6 +1,6 @@
-#include "platform/framework/help_location.h"
+#include "platform/framework/core/help_location.h"
 
-#include "platform/framework/application_title.h"
+#include "platform/framework/core/application_title.h"
 
 #include <filesystem>
 

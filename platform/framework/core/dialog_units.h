@@ -8,7 +8,7 @@
 // pixels too and never overlap by a rounded pixel.
 #pragma once
 
-#include "platform/framework/dialog_template.h"
+#include "platform/framework/core/dialog_template.h"
 
 namespace kelvara::framework {
 
