@@ -12,6 +12,7 @@
 #include "platform/midi/drivers/auto/driver.h"
 #include "platform/midi/drivers/jack/driver.h"
 #include "platform/midi/drivers/jack/port_listing.h"
+#include "platform/midi/drivers/jack/port_watch.h"
 #include "platform/midi/drivers/sim/driver.h"
 #include "platform/midi/drivers/sim/port_listing.h"
 #include "platform/midi/selection/service_factory.h"
@@ -67,7 +68,7 @@ const DriverRow kDrivers[] = {
     {DriverKind::Alsa, "alsa", "ALSA", nullptr, &alsaDriver, &alsa::listPorts, nullptr, nullptr,
      &alsa::watchPorts},
     {DriverKind::Jack, "jack", "JACK", nullptr, &jackDriver, &jack::listPorts, nullptr, nullptr,
-     nullptr},
+     &jack::watchPorts},
     {DriverKind::Sim, "sim", "Built-in simulated device", &simulatedService, nullptr,
      &simulated::listPorts, nullptr, nullptr, nullptr},
 };
