@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/cli/command_line_options.h"
+#include "platform/midi/selection/driver_table.h"
 
 namespace kelvara::app {
 namespace {
@@ -110,7 +111,9 @@ std::string dialogUsage(const std::string& program) {
            "-geometry GEOMETRY, -style NAME, -stylesheet FILE, -reverse and the like.\n"
            "Exit status: 0 the dialog was closed; 1 there is no display to open it on;\n"
            "2 an argument was refused.\n"
-           "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
+           "MIDI: KELVARA_MIDI=" +
+           midi::driverKeys("|") +
+           ", KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
            "KELVARA_SIM, KELVARA_DEBUG (see kelvara(1)).\n";
 }
 

@@ -15,6 +15,7 @@
 #include "app/cli/stop_signals.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
+#include "platform/midi/selection/driver_table.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
@@ -96,12 +97,12 @@ void printUsage() {
         "run ended early, a program was not saved (--compare: not the same) or\n"
         "standard output failed; 2 an argument was rejected before anything was\n"
         "sent (the start after the end among them); 130 stopped.\n"
-        "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
+        "MIDI: KELVARA_MIDI=%s, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
         defaults.startProgram.c_str(), kProgramRange.min, kProgramRange.max,
         defaults.endProgram.c_str(), kSaveAsRange.min, kSaveAsRange.max,
-        defaults.saveAsProgram.c_str());
+        defaults.saveAsProgram.c_str(), kelvara::midi::driverKeys("|").c_str());
 }
 
 // The options' texts stand in for the dialog's fields; the run judges them

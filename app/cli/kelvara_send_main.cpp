@@ -15,6 +15,7 @@
 #include "app/cli/stop_signals.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
+#include "platform/midi/selection/driver_table.h"
 #include "restore/send_run.h"
 #include "retrieval/field_limits.h"
 
@@ -79,10 +80,11 @@ void printUsage() {
         "Exit status: 0 every file sent (and, with --verify, read back as sent); 1\n"
         "some file not sent (or not read back as sent) or standard output failed; 2\n"
         "an argument was rejected before anything was sent; 130 stopped.\n"
-        "MIDI: KELVARA_MIDI=auto|alsa|jack|sim, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
+        "MIDI: KELVARA_MIDI=%s, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-send(1)).\n",
         kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
-        kelvara::restore::kLongestPauseMs, kelvara::restore::kDefaultPauseMs);
+        kelvara::restore::kLongestPauseMs, kelvara::restore::kDefaultPauseMs,
+        kelvara::midi::driverKeys("|").c_str());
 }
 
 // One line on standard error at the end: how many files were sent of how

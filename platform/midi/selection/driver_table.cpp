@@ -104,9 +104,13 @@ bool opensPortsOf(const DriverRow& row, DriverKind ports) {
     return row.kind == DriverKind::Auto && driverRow(ports).driver != nullptr;
 }
 
-std::string driverKeys() {
+std::string driverKeys(std::string_view separator) {
     std::string keys;
-    for (const DriverRow& row : kDrivers) keys += (keys.empty() ? "" : ", ") + std::string(row.key);
+    for (const DriverRow& row : kDrivers) {
+        if (!keys.empty())
+            keys += separator;
+        keys += row.key;
+    }
     return keys;
 }
 

@@ -64,7 +64,8 @@ bool isAvailable(const DriverRow& row);
 // automatic choice those of the drivers it tries.
 bool opensPortsOf(const DriverRow& row, DriverKind ports);
 
-// The keys, for a reason that names them all: "auto, alsa, jack, sim".
-std::string driverKeys();
+// The keys, for a reason or a help text that names them all: "auto, alsa,
+// jack, sim", or with another separator "auto|alsa|jack|sim".
+std::string driverKeys(std::string_view separator = ", ");
 
 }  // namespace kelvara::midi
