@@ -2,8 +2,8 @@
 // an input and an output port, each list with a default row naming the port
 // Kelvara would take; Refresh lists the ports again. OK keeps the choice for
 // the next run and the next start. The lists follow ports that come and go
-// while it is open, where the driver tells of them (ALSA); a part the environment decides is shown
-// as the environment has it, greyed, and the line under the lists says so.
+// while it is open, where the driver tells of them (ALSA, JACK); a part the environment decides is
+// shown as the environment has it, greyed, and the line under the lists says so.
 #pragma once
 
 #include "platform/framework/cdialog.h"

@@ -29,8 +29,9 @@ std::vector<BackendPorts> listPorts();
 // While it lives, `changed` is called (on a thread of the watch's, never
 // inside a call of the caller's) when the ports listPorts() gives may have
 // changed: a device plugged in or out, a program's port made or removed.
-// Each driver whose row has a watch (ALSA, its announce port) tells of its
-// ports; the others' are listed again only when asked.
+// Each driver whose row has a watch (ALSA: its announce port; JACK: its
+// port registrations) tells of its ports; the simulated device's never
+// change.
 class PortsWatch {
   public:
     explicit PortsWatch(std::vector<std::unique_ptr<PortWatch>> watches);
