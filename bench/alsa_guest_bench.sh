@@ -8,7 +8,9 @@ BIN=$1 pairs=$2 first=$3 last=$4
 export KELVARA_MIDI=alsa KELVARA_MIDI_IN='VirMIDI 0-0' KELVARA_MIDI_OUT='VirMIDI 0-0'
 ms() { echo $(($(date +%s%N) / 1000000)); }
 mkdir -p /tmp/expected
-KELVARA_MIDI=sim KELVARA_SIM=instant "$BIN/kelvara-retrieve" -s "$first" -e "$last" -d /tmp/expected/ >/dev/null 2>&1
+# The reference on the simulated device, without the ports chosen above.
+KELVARA_MIDI=sim KELVARA_SIM=instant KELVARA_MIDI_IN= KELVARA_MIDI_OUT= "$BIN/kelvara-retrieve" -s "$first" -e "$last" \
+    -d /tmp/expected/ >/dev/null 2>&1 || echo "reference run failed" >&2
 for pair in $(seq 1 "$pairs"); do
     for who in kelvara floor; do
         rm -rf /tmp/out && mkdir /tmp/out

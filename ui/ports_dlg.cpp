@@ -39,6 +39,8 @@ CPortsDlg::CPortsDlg()
         m_choice.driver = kelvara::midi::defaultDriver().key;
 }
 
+CPortsDlg::~CPortsDlg() = default;
+
 void CPortsDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PORTS_DRIVER, m_driver);
@@ -66,6 +68,7 @@ bool CPortsDlg::OnInitDialog() {
 
     m_listing = kelvara::midi::listPorts();
     fill();
+    m_watch = kelvara::midi::watchPorts(CommandFromAnyThread(IDC_PORTS_REFRESH));
     return true;  // the focus goes to the first tab stop, the driver
 }
 

@@ -1,8 +1,9 @@
 // The ports dialog, from the main dialog's right-click menu: the MIDI driver,
 // an input and an output port, each list with a default row naming the port
 // Kelvara would take; Refresh lists the ports again. OK keeps the choice for
-// the next run and the next start; a part the environment decides is shown
-// as the environment has it, greyed, and the line under the lists says so.
+// the next run and the next start. The lists follow ports that come and go
+// while it is open, where the driver tells of them (ALSA, JACK); a part the environment decides is
+// shown as the environment has it, greyed, and the line under the lists says so.
 #pragma once
 
 #include "platform/framework/cdialog.h"
@@ -11,11 +12,17 @@
 #include "platform/midi/endpoints/port_types.h"
 #include "ui/port_rows.h"
 
+#include <memory>
 #include <vector>
+
+namespace kelvara::midi {
+class PortsWatch;
+}
 
 class CPortsDlg : public kelvara::framework::CDialog {
   public:
     CPortsDlg();
+    ~CPortsDlg() override;
 
     // The dialog's own choice: what OK keeps. Starts as the one kept before
     // (driver "auto" and the defaults when there is none).
@@ -43,4 +50,5 @@ class CPortsDlg : public kelvara::framework::CDialog {
     std::vector<kelvara::midi::BackendPorts> m_listing;
     kelvara::ui::PortRows m_inputRows;
     kelvara::ui::PortRows m_outputRows;
+    std::unique_ptr<kelvara::midi::PortsWatch> m_watch;  // lists again when ports change
 };

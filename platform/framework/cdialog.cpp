@@ -312,6 +312,20 @@ void CDialog::SendCommand(unsigned id) {
     runGuarded([this, id] { OnCommand(id); });
 }
 
+std::function<void()> CDialog::CommandFromAnyThread(unsigned id) {
+    std::weak_ptr<int> alive = m_alive;
+    return [this, id, alive] {
+        // The application outlives every dialog; its thread is the dialogs'.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, id, alive] {
+                if (alive.lock() && m_window)
+                    SendCommand(id);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 void CDialog::SendSysCommand(unsigned id) {
     runGuarded([this, id] { OnSysCommand(id, 0); });
 }

@@ -52,6 +52,11 @@ class CDialog : public CWnd {
     void SendCommand(unsigned id);
     void SendSysCommand(unsigned id);
 
+    // A function that any thread may call: the command `id` then reaches the
+    // dialog later, on its own thread, as SendCommand delivers it, while its
+    // window is open; once the window or the dialog is gone, nothing.
+    std::function<void()> CommandFromAnyThread(unsigned id);
+
     CMenu* GetSystemMenu(bool revert);
     QWidget* GetDlgItem(int id) const;
     void SetIcon(const QIcon& icon, bool bigIcon);
@@ -97,6 +102,9 @@ class CDialog : public CWnd {
     QEventLoop* m_loop = nullptr;
     bool m_ended = false;
     int m_result = -1;
+    // Held while the dialog lives; a command posted from another thread
+    // finds it gone once the dialog is.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace kelvara::framework

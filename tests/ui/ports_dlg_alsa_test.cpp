@@ -2,7 +2,8 @@
 // (tests/app/alsa): "Midi Through" and four "Virtual Raw MIDI" clients, the
 // simulated device behind VirMIDI 0-2. The dialog lists the ALSA ports with
 // the loopback marked and the default named, keeps a choice of another port, and
-// the next Go takes it. Skipped where ALSA has no ports.
+// the next Go takes it; while it is open, its lists follow a port that a
+// program makes and then removes. Skipped where ALSA has no ports.
 #include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/midi/selection/midi_ports.h"
@@ -19,6 +20,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
+
+#include <alsa/asoundlib.h>
 
 #include <functional>
 #include <string>
@@ -46,6 +49,32 @@ void chooseRow(QListWidget* list, const QString& text) {
     const QPoint centre = list->visualItemRect(found.first()).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
 }
+
+// A program's port, readable and writable, while the object lives: a
+// device plugged in, and out again.
+class HotPlugPort {
+  public:
+    HotPlugPort() {
+        if (snd_seq_open(&m_seq, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
+            m_seq = nullptr;
+            return;
+        }
+        snd_seq_set_client_name(m_seq, "Hot Plug");
+        snd_seq_create_simple_port(m_seq, "Hot Plug Port",
+                                   SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ |
+                                       SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    }
+    ~HotPlugPort() {
+        if (m_seq != nullptr)
+            snd_seq_close(m_seq);
+    }
+    HotPlugPort(const HotPlugPort&) = delete;
+    HotPlugPort& operator=(const HotPlugPort&) = delete;
+
+  private:
+    snd_seq_t* m_seq = nullptr;
+};
 
 void openPortsDialog() {
     CRetrievalDlg main;
@@ -118,6 +147,43 @@ class PortsDialogAlsaTest : public QObject {
         const auto input = kelvara::midi::openedInput();
         QVERIFY(input && input->backend == kelvara::midi::DriverKind::Alsa);
         QCOMPARE(QString::fromStdString(input->name), QString(kDevice));
+    }
+
+    // Both lists show the port once it is made and lose it once it is
+    // removed, with no Refresh clicked; the choice shown stays.
+    void followsAPortThatComesAndGoes() {
+        const auto listed = [](CPortsDlg& dlg, int id) {
+            return !rows(list(dlg, id)).filter("Hot Plug Port").isEmpty();
+        };
+        bool appeared = false;
+        bool vanished = false;
+        QString chosenBefore, chosenAfter;
+        PortsDialogScript script([&](CPortsDlg& dlg) {
+            chooseDriver(dlg, kAlsa);
+            chooseRow(list(dlg, IDC_PORTS_INPUT), kDevice);
+            chosenBefore = list(dlg, IDC_PORTS_INPUT)->currentItem()->text();
+            const bool before = listed(dlg, IDC_PORTS_INPUT);
+            {
+                HotPlugPort port;
+                appeared = !before && QTest::qWaitFor(
+                                          [&] {
+                                              return listed(dlg, IDC_PORTS_INPUT) &&
+                                                     listed(dlg, IDC_PORTS_OUTPUT);
+                                          },
+                                          10000);
+            }
+            vanished = QTest::qWaitFor(
+                [&] { return !listed(dlg, IDC_PORTS_INPUT) && !listed(dlg, IDC_PORTS_OUTPUT); },
+                10000);
+            chosenAfter = list(dlg, IDC_PORTS_INPUT)->currentItem()->text();
+            click(dlg, IDCANCEL);
+        });
+        openPortsDialog();
+        QCOMPARE(script.shown, 1);
+        QVERIFY2(appeared, "the lists did not show the port made while the dialog was open");
+        QVERIFY2(vanished, "the lists still show the port removed while the dialog was open");
+        QCOMPARE(chosenBefore, QString(kDevice));
+        QCOMPARE(chosenAfter, chosenBefore);
     }
 
   private:

@@ -7,7 +7,7 @@
 // the name given, any case, else the one port whose name or alias holds
 // it; a name that several ports hold is refused with their names.
 // The same for every backend; what a port's device is, the backend's own
-// naming tells (rtmidi/alsa_ports, jack/port_listing).
+// naming tells (alsa/port_names, jack/port_listing).
 #pragma once
 
 #include <cstddef>

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/midi/drivers/alsa/announce_watch.h"
+#include "platform/midi/drivers/alsa/driver.h"
+#include "platform/midi/drivers/alsa/port_listing.h"
 #include "platform/midi/drivers/auto/driver.h"
 #include "platform/midi/drivers/jack/driver.h"
 #include "platform/midi/drivers/jack/port_listing.h"
-#include "platform/midi/drivers/rtmidi/driver.h"
-#include "platform/midi/drivers/rtmidi/port_listing.h"
+#include "platform/midi/drivers/jack/port_watch.h"
 #include "platform/midi/drivers/sim/driver.h"
 #include "platform/midi/drivers/sim/port_listing.h"
 #include "platform/midi/selection/service_factory.h"
@@ -29,7 +31,7 @@ std::shared_ptr<MidiService> automaticService(const PortSelection& selection) {
 }
 
 std::unique_ptr<MidiDriver> alsaDriver(const PortSelection& selection) {
-    return std::make_unique<RtMidiDriver>(selection.input, selection.output);
+    return std::make_unique<AlsaDriver>(selection.input, selection.output);
 }
 
 std::unique_ptr<MidiDriver> jackDriver(const PortSelection& selection) {
@@ -57,17 +59,18 @@ std::shared_ptr<MidiService> simulatedService(const PortSelection& selection) {
     return service;
 }
 
-// ALSA through RtMidi, JACK our own clients on libjack, the simulated
+// ALSA and JACK, our own clients on libasound's sequencer and on libjack, the simulated
 // device in the process, and the automatic choice among the first two.
 // A driver is one folder under platform/midi/drivers/ and one row here.
 const DriverRow kDrivers[] = {
     {DriverKind::Auto, "auto", "Automatic (ALSA, else JACK)", &automaticService, nullptr, nullptr,
-     nullptr, nullptr},
-    {DriverKind::Alsa, "alsa", "ALSA", nullptr, &alsaDriver, &rtmidi::listPorts, &rtMidiHasAlsa,
-     "this build of RtMidi has no ALSA"},
-    {DriverKind::Jack, "jack", "JACK", nullptr, &jackDriver, &jack::listPorts, nullptr, nullptr},
+     nullptr, nullptr, nullptr},
+    {DriverKind::Alsa, "alsa", "ALSA", nullptr, &alsaDriver, &alsa::listPorts, nullptr, nullptr,
+     &alsa::watchPorts},
+    {DriverKind::Jack, "jack", "JACK", nullptr, &jackDriver, &jack::listPorts, nullptr, nullptr,
+     &jack::watchPorts},
     {DriverKind::Sim, "sim", "Built-in simulated device", &simulatedService, nullptr,
-     &simulated::listPorts, nullptr, nullptr},
+     &simulated::listPorts, nullptr, nullptr, nullptr},
 };
 
 }  // namespace

@@ -9,12 +9,14 @@
 // (platform/midi/endpoints/port_types.h), and one row in driver_table.cpp.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/midi/endpoints/port_types.h"
+#include "platform/midi/endpoints/port_watch.h"
 #include "platform/midi/winmm/midi_service.h"
 
 namespace kelvara::midi {
@@ -39,6 +41,10 @@ struct DriverRow {
     // open with `missing`, and lists nothing.
     bool (*available)();
     const char* missing;
+    // A watch that calls `changed` when its ports may have changed (its
+    // system announces them), or null where it cannot watch; null: the
+    // ports are listed again only when asked.
+    std::unique_ptr<PortWatch> (*watchPorts)(std::function<void()> changed);
 };
 
 // The rows, in the order of the ports dialog's list and of the listings.

@@ -43,6 +43,21 @@ std::vector<BackendPorts> listPorts() {
     return all;
 }
 
+PortsWatch::PortsWatch(std::vector<std::unique_ptr<PortWatch>> watches)
+    : watches_(std::move(watches)) {}
+PortsWatch::~PortsWatch() = default;
+
+std::unique_ptr<PortsWatch> watchPorts(std::function<void()> changed) {
+    std::vector<std::unique_ptr<PortWatch>> watches;
+    for (const DriverRow& row : driverTable()) {
+        if (row.watchPorts == nullptr || !isAvailable(row))
+            continue;
+        if (auto watch = row.watchPorts(changed))
+            watches.push_back(std::move(watch));
+    }
+    return std::make_unique<PortsWatch>(std::move(watches));
+}
+
 void setPortSelection(const PortSelection& selection, SelectionLayer layer) {
     state::setLayer(layer, selection);
     renewServiceAtNextOpen();

@@ -9,11 +9,14 @@
 // ports platform/midi/endpoints/port_choice.h takes).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/midi/endpoints/port_types.h"
+#include "platform/midi/endpoints/port_watch.h"
 
 namespace kelvara::midi {
 
@@ -22,6 +25,24 @@ namespace kelvara::midi {
 // would open marked. Opens no port: the listing uses short-lived clients of
 // its own.
 std::vector<BackendPorts> listPorts();
+
+// While it lives, `changed` is called (on a thread of the watch's, never
+// inside a call of the caller's) when the ports listPorts() gives may have
+// changed: a device plugged in or out, a program's port made or removed.
+// Each driver whose row has a watch (ALSA: its announce port; JACK: its
+// port registrations) tells of its ports; the simulated device's never
+// change.
+class PortsWatch {
+  public:
+    explicit PortsWatch(std::vector<std::unique_ptr<PortWatch>> watches);
+    ~PortsWatch();  // `changed` is not called after it returns
+    PortsWatch(const PortsWatch&) = delete;
+    PortsWatch& operator=(const PortsWatch&) = delete;
+
+  private:
+    std::vector<std::unique_ptr<PortWatch>> watches_;
+};
+std::unique_ptr<PortsWatch> watchPorts(std::function<void()> changed);
 
 // Who made a choice: the command line wins over the environment, which wins
 // over the remembered one.

@@ -1,15 +1,31 @@
 # The device goes away in the middle of a run: first its node closed (the
-# device stops answering), then, once the node is closed, the snd-virmidi
-# module removed (the interface unplugged). A clear message, no hang, and
-# the programs saved before are whole; nothing is reported saved that was not.
+# device stops answering: its port stays), then its port vanishing (the
+# device is a program's sequencer client, alsa-seq-relay, killed: as an
+# interface unplugged), then, once the node is closed, the snd-virmidi
+# module removed. A clear message, no hang, and the programs saved before
+# are whole; nothing is reported saved that was not, and the program in
+# hand is named in the summary.
 reference 1 20 expected
-for how in node module; do
+for how in node port module; do
     echo "== $how"
     rm -rf out && mkdir out
     start_device /dev/snd/midiC0D0
-    KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" -s 1 -e 20 -d out/ >run.out 2>run.err &
+    ports=()
+    if [ $how = port ]; then
+        "$TESTBIN/alsa-seq-relay" relay 16:0 >relay.out 2>relay.err &
+        relay=$!
+        until grep -q ready relay.out 2>/dev/null; do
+            kill -0 $relay 2>/dev/null || fail "alsa-seq-relay did not start: $(cat relay.err)"
+            sleep 0.02
+        done
+        ports=(--in relay --out relay)
+    fi
+    KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" "${ports[@]}" -s 1 -e 20 -d out/ >run.out 2>run.err &
     run=$!
     until grep -q 'Retrieving data for program #3' run.out 2>/dev/null; do sleep 0.02; done
+    if [ $how = port ]; then
+        kill -KILL $relay && wait $relay 2>/dev/null
+    fi
     stop_device
     if [ $how = module ]; then
         rmmod snd_virmidi 2>&1 && echo "snd_virmidi removed" || echo "snd_virmidi not removed (still in use)"
@@ -22,9 +38,15 @@ for how in node module; do
     tail -n 2 run.out
     cat run.err
     [ $status = 1 ] || fail "$how: exit status $status, not 1"
-    grep -q 'No response from MIDI device' run.out || fail "$how: no clear message"
+    if [ $how = port ]; then
+        tail -n 1 run.out | grep -q '^MIDI device disconnected: ALSA: relay:relay [0-9]*:0 is gone$' ||
+            fail "$how: the last line does not say the port is gone"
+        grep -q 'No response from MIDI device' run.out && fail "$how: waited for a reply of a port that was gone"
+    else
+        grep -q 'No response from MIDI device' run.out || fail "$how: no clear message"
+    fi
     saved=$(ls out | wc -l)
-    grep -q "saved $saved of 20 programs" run.err || fail "$how: $saved files, and the summary says otherwise"
+    grep -q "saved $saved of 20 programs; not saved: $((saved + 1))" run.err || fail "$how: $saved files, and the summary says otherwise"
     for f in out/*; do cmp -s "$f" "expected/${f#out/}" || fail "$how: $f damaged"; done
     ls -a out | grep -q '^\.' && ls -a out | grep -v '^\.\.\?$' | grep '^\.' && fail "$how: a temporary file was left"
 done

@@ -1,8 +1,13 @@
 # A System Exclusive message that never ends, 100 KB every 0.1 s (about 320
-# times the cable's rate, the same on any machine) once the run has its ports: the run ends with no response, and
-# its memory stays bounded. RtMidi keeps an unfinished message whole, so the
-# bound is the run's end: its flush (10 s of input that keeps coming) and
-# the reply waits. Measured: the run's resident memory every 0.2 s.
+# times the cable's rate, the same on any machine) once the run has its
+# ports: the run ends clearly, and its memory stays bounded. The driver keeps
+# nothing of a message, and the service keeps at most its backlog's bound of
+# an unfinished one, so memory stays near its size at the start. How the
+# run ends depends on what comes first at that rate: the reply waits (no
+# response), the kernel's input pool running over (the program's data
+# lost), or a buffer filled with the message's bytes, which are no dump
+# (invalid data); in each the program is not saved.
+# Measured: the run's resident memory every 0.2 s.
 mkdir out
 KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" --in 'VirMIDI 0-1' --out 'VirMIDI 0-1' -s 1 -e 1 -d out/ >run.out 2>run.err &
 run=$!
@@ -23,10 +28,14 @@ wait $run
 status=$?
 written=$(awk '/wchar/ {print $2}' /proc/$w/io 2>/dev/null)
 kill $w
-grep -v '^System reports' run.err
-echo "lines of RtMidi's own on standard error: $(grep -c '^System reports' run.err)"
+cat run.err
+tail -n 3 run.out
 echo "resident memory (KiB), every 0.2 s:$samples"
 echo "peak resident memory: $peak KiB; bytes written to the node: $written"
 [ $status = 1 ] || fail "exit status $status"
-grep -q 'No response from MIDI device' run.out || fail "no clear message"
-[ "$peak" -lt 131072 ] || fail "peak resident memory $peak KiB"
+grep -qx 'No response from MIDI device\|Program #1 not saved: MIDI data lost\|Invalid data received\.' run.out ||
+    fail "no clear message"
+# Nothing but the program's own lines reaches the terminal.
+grep -v '^kelvara-retrieve: ' run.err && fail "lines of a library's own on standard error"
+[ -z "$(ls out)" ] || fail "a program was saved: $(ls out)"
+[ "$peak" -lt 65536 ] || fail "peak resident memory $peak KiB"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi/drivers/alsa/port_names.h"
 #include "platform/midi/drivers/jack/port_listing.h"
-#include "platform/midi/drivers/rtmidi/alsa_ports.h"
 #include "platform/midi/drivers/sim/port_listing.h"
 #include "platform/midi/endpoints/port_choice.h"
 

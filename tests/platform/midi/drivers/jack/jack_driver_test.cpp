@@ -22,6 +22,7 @@
 
 #include "platform/midi/drivers/jack/driver.h"
 #include "platform/midi/drivers/jack/jack_midi_ports.h"
+#include "platform/midi/drivers/jack/port_watch.h"
 #include "tests/platform/midi/drivers/jack/jack_peer.h"
 #include "tests/support/jack_server_process.h"
 
@@ -306,6 +307,41 @@ TEST_F(JackDriverTest, ClosingWithMessagesInFlightDropsThemAndEndsInBoundedTime)
     const Bytes all = device->received();
     EXPECT_EQ(Bytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), next);
     EXPECT_TRUE(eventually(2s, [&] { return sent.load(); }));
+}
+
+// The ports dialog's lists follow JACK's ports through the watch: a
+// program's ports that come, and go again, are told of; once the watch is
+// gone, nothing more.
+TEST_F(JackDriverTest, PortWatchTellsOfPortsThatComeAndGo) {
+    std::mutex mutex;
+    std::condition_variable told;
+    int times = 0;
+    auto watch = jack::watchPorts([&] {
+        std::lock_guard lock(mutex);
+        ++times;
+        told.notify_all();
+    });
+    ASSERT_NE(watch, nullptr);
+    const auto toldSince = [&](int before) {
+        std::unique_lock lock(mutex);
+        return told.wait_for(lock, 10s, [&] { return times > before; });
+    };
+    const auto timesNow = [&] {
+        std::lock_guard lock(mutex);
+        return times;
+    };
+    int before = timesNow();
+    auto plugged = std::make_unique<JackPeer>("kelvara-test-plugged");
+    ASSERT_TRUE(plugged->ok());
+    EXPECT_TRUE(toldSince(before)) << "a port that came was not told of";
+    before = timesNow();
+    plugged.reset();
+    EXPECT_TRUE(toldSince(before)) << "a port that went was not told of";
+    watch.reset();
+    before = timesNow();
+    JackPeer later("kelvara-test-later");
+    ASSERT_TRUE(later.ok());
+    EXPECT_EQ(timesNow(), before);
 }
 
 class JackServerGoneTest : public testing::Test {

@@ -1,8 +1,7 @@
-#include "platform/midi/drivers/rtmidi/alsa_ports.h"
+#include "platform/midi/drivers/alsa/port_names.h"
 
 #include <charconv>
 #include <optional>
-#include <string_view>
 
 #include "platform/midi/endpoints/port_choice.h"
 
@@ -28,16 +27,25 @@ std::optional<int> clientNumber(std::string_view name) {
 
 }  // namespace
 
-PortInfo alsaPortInfo(const std::string& rtmidiName) {
+std::string alsaPortName(std::string_view clientName, std::string_view portName, int client,
+                         int port) {
+    std::string name(clientName);
+    name += ':';
+    name += portName;
+    name += ' ' + std::to_string(client) + ':' + std::to_string(port);
+    return name;
+}
+
+PortInfo alsaPortInfo(const std::string& name) {
     PortInfo port;
-    port.name = rtmidiName;
-    const std::string_view name(rtmidiName);
-    const std::string_view client = name.substr(0, name.find(':'));
-    const std::optional<int> number = clientNumber(name);
+    port.name = name;
+    const std::string_view view(name);
+    const std::string_view client = view.substr(0, view.find(':'));
+    const std::optional<int> number = clientNumber(view);
     port.device = number ? std::to_string(*number) : std::string(client);
     port.physical = number && *number >= 16 && *number < 128;
     port.ownPort = client == kAlsaClientName;
-    port.loopback = isLoopbackName(rtmidiName);
+    port.loopback = isLoopbackName(name);
     return port;
 }
 
