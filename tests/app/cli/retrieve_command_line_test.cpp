@@ -7,11 +7,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "retrieval/run_texts.h"
@@ -415,19 +418,47 @@ TEST_P(RetrieveStopSignal, StopsAfterTheProgramInHand) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, RetrieveStopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
+// Until the kernel shows the process stopped (state T in /proc/PID/stat).
+void waitUntilStopped(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    for (;;) {
+        std::ifstream stat(path);
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (!stat || close == std::string::npos || close + 2 >= line.size() ||
+            line[close + 2] == 'T' || line[close + 2] == 't' || line[close + 2] == 'Z')
+            return;  // stopped, or gone: nothing left to wait for
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // A second signal ends the program at once, even in the middle of a write:
-// what is left is whole program files and nothing else.
+// what is left is whole program files and nothing else. The two signals
+// reach a stopped program, so that both are there when it runs again: a
+// first one alone would let it end its run and say so.
 TEST(Retrieve, SecondSignalEndsAtOnceLeavingOnlyWholeFiles) {
     ScratchDirectory folder;
     const std::string dest = folder.path().string() + "/";
     const RunResult result = retrieveAtCableSpeed(folder, [](const std::string& line, pid_t pid) {
         if (line.starts_with(texts::kWritingPrefix) && line.find("(3)") != std::string::npos) {
+            kill(pid, SIGSTOP);
+            waitUntilStopped(pid);
             kill(pid, SIGTERM);
             kill(pid, SIGHUP);
+            kill(pid, SIGCONT);
         }
     });
     EXPECT_EQ(result.exitStatus, 130);
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), texts::retrieving(4)), 0);
+    // At once: not the ending a single stop gives, nor its summary. Under
+    // ThreadSanitizer a handler runs only once its thread next reaches a call
+    // the sanitizer intercepts, so there the run may say its ending first.
+#if !defined(__SANITIZE_THREAD__)
+    for (const std::string& line : result.out) {
+        EXPECT_FALSE(line.starts_with(texts::kAbortedPrefix)) << line;
+    }
+    EXPECT_EQ(result.err.find("saved "), std::string::npos) << result.err;
+#endif
     for (const std::string& name : folder.entries()) {
         bool known = false;
         for (int number = 1; number <= 3; ++number) {
