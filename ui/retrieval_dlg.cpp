@@ -20,6 +20,7 @@
 #include "ui/verify_memory.h"
 
 #include "restore/send_run.h"
+#include "restore/send_summary.h"
 #include "retrieval/run_summary.h"
 
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 
 using namespace kelvara::framework;
 using kelvara::retrieval::kProgramRange;
@@ -311,14 +313,22 @@ void CRetrievalDlg::OnSendFiles() {
     if (files.empty())
         return;
     m_endAfterRun.reset();
+    showSummary({}, {});
     RunScope running(*this);
     {
         DialogSendFrontEnd frontEnd(*this, files.size());
         kelvara::restore::SendRequest request;
         request.files = files;
         request.verify = m_verifyEachProgram;  // each slot read back, as each program is read twice
-        kelvara::restore::runSend(frontEnd, request);
+        const kelvara::restore::SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
         frontEnd.reportRefusals();
+        // As after Go, what the send came to, with the files' folder to open;
+        // nothing when it did not go ahead (declined, or a port its box named).
+        using Ending = kelvara::restore::SendOutcome::Ending;
+        if (outcome.ending != Ending::Declined && outcome.ending != Ending::OutputOpenFailed &&
+            outcome.ending != Ending::InputOpenFailed)
+            showSummary(kelvara::restore::sendSummary(outcome),
+                        std::filesystem::path(files.front()).parent_path().string());
     }
     if (m_endAfterRun)
         EndDialog(*m_endAfterRun);

@@ -17,6 +17,7 @@
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
 #include "restore/send_run.h"
+#include "restore/send_summary.h"
 #include "retrieval/field_limits.h"
 
 namespace {
@@ -87,33 +88,6 @@ void printUsage() {
         kelvara::midi::driverKeys("|").c_str());
 }
 
-// One line on standard error at the end: how many files were sent of how
-// many named, and which were not.
-void printSummary(const SendOutcome& outcome) {
-    std::string notSent;
-    for (const SendOutcome::File& file : outcome.files) {
-        if (!file.sent) {
-            notSent += (notSent.empty() ? "" : ", ") + file.path;
-        }
-    }
-    std::string line = "sent " + std::to_string(outcome.sentCount()) + " of " +
-                       std::to_string(outcome.files.size()) +
-                       (outcome.files.size() == 1 ? " file" : " files");
-    if (!notSent.empty()) {
-        line += "; not sent: " + notSent;
-    }
-    std::string notAsSent;
-    for (const SendOutcome::File& file : outcome.files) {
-        if (file.sent && !file.mismatch.empty()) {
-            notAsSent += (notAsSent.empty() ? "" : ", ") + file.path;
-        }
-    }
-    if (!notAsSent.empty()) {
-        line += "; not as sent on the device: " + notAsSent;
-    }
-    kelvara::cli::printDiagnostic(stderr, line);
-}
-
 int exitStatus(const SendOutcome& outcome) {
     if (outcome.ending == Ending::Stopped) {
         return kelvara::cli::kExitStopped;
@@ -157,7 +131,7 @@ int runProgram(int argc, char** argv) {
     SendConsoleFrontEnd frontEnd(stdout, stderr, console.reports());
     const SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
     kelvara::cli::endProgress();
-    printSummary(outcome);
+    kelvara::cli::printDiagnostic(stderr, kelvara::restore::sendSummary(outcome));
     return exitStatus(outcome);
 }
 

@@ -12,6 +12,7 @@
 #include "tests/ui/dialog_test_support.h"
 #include "ui/retrieval_dlg.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -217,6 +218,50 @@ class DialogSendTest : public QObject {
             QCOMPARE(dlg.m_status, std::string("Ready."));
         }
         QCOMPARE(m_device->driver().traffic().received, receivedBefore);
+    }
+
+    // A send is summed up under the status group in place of the last
+    // run's summary, with Open Folder on the files' folder; a send that does
+    // not go ahead leaves no summary of an earlier run standing.
+    void aSendIsSummedUpInPlaceOfTheLastRun() {
+        ScratchDirectory folder;
+        retrieve(folder, 1, 1, 0);
+        const std::string good = folder.file(*folder.entries().begin());
+        const std::string broken = folder.file("broken.gsp-2101");
+        ScratchDirectory::write(broken, "not a dump");
+        ScratchDirectory runFolder;
+
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        QString afterGo, afterSend, afterDeclined;
+        bool openFolder = false;
+        const auto summary = [&dlg] {
+            return qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
+        };
+        runModal(dlg, [&] {
+            typeInto(dlg, IDC_START_PROGRAM, "2");
+            typeInto(dlg, IDC_END_PROGRAM, "2");
+            typeInto(dlg, IDC_DEST_DIR, QString::fromStdString(runFolder.path().string() + "/"));
+            button(dlg, IDC_GO)->click();
+            afterGo = summary();
+            {
+                auto chooser = kelvara::testing::ChooserAnswer::files({good, broken});
+                dlg.SendSysCommand(IDM_SENDFILES);
+            }
+            afterSend = summary();
+            openFolder = button(dlg, IDC_OPEN_FOLDER)->isEnabled();
+            boxes.answer = IDCANCEL;
+            {
+                auto chooser = kelvara::testing::ChooserAnswer::files({good});
+                dlg.SendSysCommand(IDM_SENDFILES);
+            }
+            afterDeclined = summary();
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(afterGo, QStringLiteral("Saved 1 of 1 program"));
+        QCOMPARE(afterSend, QString::fromStdString("Sent 1 of 2 files; not sent: " + broken));
+        QVERIFY(openFolder);
+        QCOMPARE(afterDeclined, QString());
     }
 
     // Stop, and closing the dialog, during a send end it after the file in
