@@ -7,7 +7,10 @@
 # clients, the raw other end of each at /dev/snd/midiC0Dn) loaded. The guest
 # sees this machine's whole tree read-only over 9p, so it runs the programs
 # just built; RESULTS is shared writable at the same path, and SCRIPT runs
-# with RESULTS as its working directory.
+# with RESULTS as its working directory. The sanitizers' options
+# (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS, TSAN_OPTIONS), where they are
+# set here, are set there too, so that a sanitized tree's programs run in the
+# guest as they do here.
 #
 # The script's standard output and error are printed here once the guest has
 # ended, and its exit status is ours. When the guest cannot boot here (no
@@ -138,6 +141,9 @@ rm -f "$results/guest-booted" "$results/guest-status" "$results/guest-output.log
     echo "export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
     echo "export HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/runtime LANG=C.UTF-8"
     echo "mkdir -p \$HOME && mkdir -m 0700 -p \$XDG_RUNTIME_DIR"
+    for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS; do
+        [ -n "${!name+set}" ] && printf 'export %s=%q\n' "$name" "${!name}"
+    done
     echo "modprobe snd-seq-dummy && modprobe snd-virmidi || { echo 'guest: cannot load the ALSA modules'; exit 1; }"
     echo "cd $(printf %q "$results")"
     printf 'exec bash'

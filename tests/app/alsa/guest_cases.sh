@@ -6,6 +6,13 @@
 # from outside. A case named with a trailing & runs beside the others (on
 # its own VirMIDI port), so that the long one does not add its time to
 # theirs; a case named `!CASE` runs after every other has ended.
+#
+# A sanitized tree's programs (the sanitizers' options set, alsa_guest.sh
+# passes them in) write each report to a file in the case's folder, not to
+# standard error: a program the case runs in the background, or whose
+# status it does not look at (the device), would leave it unseen there. A
+# report fails the case, whatever its status, and ends up in its log.
+# SANITIZED, for the cases, names the options set (empty in a plain tree).
 set -u
 export BIN=$1 TESTBIN=$2
 shift 2
@@ -13,15 +20,31 @@ here=$(cd "$(dirname "$0")" && pwd)
 results=$PWD
 export QT_QPA_PLATFORM=offscreen
 
+sanitized=()
+for option in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [ -n "${!option+set}" ] && sanitized+=("$option")
+done
+export SANITIZED="${sanitized[*]}"
+
 run_case() {
     local name=$1
+    local report="$results/cases/$name/sanitizer-report" start=$SECONDS
     rm -rf "$results/cases/$name" && mkdir -p "$results/cases/$name"
     (
+        for option in "${sanitized[@]}"; do export "$option=${!option}:log_path=$report"; done
         cd "$results/cases/$name" && source "$here/guest_lib.sh" &&
             timeout --kill-after=5 600 bash -c "source '$here/guest_lib.sh'; source '$here/cases/$name.sh'"
     ) >"$results/$name.log" 2>&1
-    echo $? >"$results/$name.status"
-    echo "guest: $name: status $(cat "$results/$name.status")"
+    local status=$?
+    local file
+    for file in "$report".*; do
+        [ -f "$file" ] || continue
+        echo "FAIL: a sanitizer's report (${file##*/}):"
+        cat "$file"
+        status=1
+    done >>"$results/$name.log"
+    echo $status >"$results/$name.status"
+    echo "guest: $name: status $status, $((SECONDS - start)) s"
 }
 
 beside=()
