@@ -4,9 +4,18 @@
 # whole answer while the run cannot read; with a small one (50 cells) the
 # pool overflows, the kernel drops what it held and says so on the next read
 # (-ENOSPC), and the program whose exchange overlapped it is asked for again
-# and saved whole. Measured: the cells in use while the run is stopped.
+# and saved whole. On VirMIDI 0-2, so that it may run beside the cases on
+# VirMIDI 0-0. The run stays stopped until the device has written its
+# whole answer to the node (its bytes written, /proc/PID/io), however long
+# the guest takes: a run resumed while the first answer still comes would
+# ask again of a device that is not done. Measured: the cells in use while
+# the run is stopped.
 reference 32 32 expected
-start_device /dev/snd/midiC0D0
+answer=$(cat expected/* | wc -c)
+start_device /dev/snd/midiC0D2
+written() {
+    awk '/^wchar/ {print $2}' /proc/$DEVICE_PID/io
+}
 # The most cells in use of the input pools of Kelvara's clients, and the
 # size of that pool ("SIZE CELLS").
 used() {
@@ -17,19 +26,25 @@ for pool in default 50; do
     echo "== input pool: $pool"
     rm -rf out && mkdir out
     if [ $pool = default ]; then unset KELVARA_ALSA_INPUT_POOL; else export KELVARA_ALSA_INPUT_POOL=$pool; fi
-    KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" -s 32 -e 32 -d out/ >run.out 2>run.err &
+    before=$(written)
+    KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" --in 'VirMIDI 0-2' --out 'VirMIDI 0-2' -s 32 -e 32 -d out/ \
+        >run.out 2>run.err &
     run=$!
     # Stopped as the request goes out: the whole answer (5.4 KB) comes while
     # the run cannot read it.
     until grep -q 'Retrieving data for program #32' run.out 2>/dev/null; do sleep 0.01; done
     kill -STOP $run
-    peak=0 size=""
-    for i in $(seq 1 30); do
+    peak=0 size="" stopped=$SECONDS
+    while :; do
         read -r s n <<<"$(used)"
         [ "${n:-0}" -gt "$peak" ] && peak=$n size=$s
+        [ "$(written)" -ge $((before + answer)) ] && break
+        kill -0 $DEVICE_PID 2>/dev/null || fail "the device ended: $(cat device.err)"
         sleep 0.1
     done
-    echo "stopped 3 s: at most $peak cells in use of an input pool of $size"
+    read -r s n <<<"$(used)"
+    [ "${n:-0}" -gt "$peak" ] && peak=$n size=$s
+    echo "stopped about $((SECONDS - stopped)) s, until the whole answer ($answer bytes) was sent: at most $peak cells in use of an input pool of $size"
     kill -CONT $run
     wait $run
     status=$?
