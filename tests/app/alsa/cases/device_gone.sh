@@ -4,9 +4,13 @@
 # interface unplugged), then, once the node is closed, the snd-virmidi
 # module removed. A clear message, no hang, and the programs saved before
 # are whole; nothing is reported saved that was not, and the program in
-# hand is named in the summary.
+# hand is named in the summary. A sanitized tree goes without the module:
+# its removal fails while the run is subscribed to its port, which leaves
+# the node's case again.
 reference 1 20 expected
-for how in node port module; do
+hows="node port module"
+[ -n "${SANITIZED:-}" ] && hows="node port"
+for how in $hows; do
     echo "== $how"
     rm -rf out && mkdir out
     start_device /dev/snd/midiC0D0
