@@ -23,6 +23,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace kelvara::framework {
@@ -125,6 +126,16 @@ void fillMenu(QMenu& menu, const std::vector<CMenu::Item>& items) {
             }
         }
     }
+}
+
+// Qt hands a queued call to the dialogs' thread under a lock of its own,
+// which ThreadSanitizer cannot see (Qt is not built with it): it took the
+// call's state, written on the posting thread, for a race with the dialogs'
+// thread that runs it. Posting under this lock, and taking it before the
+// call reads its state, puts the hand-off where the race detector sees it.
+std::mutex& handOffLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -316,9 +327,11 @@ std::function<void()> CDialog::CommandFromAnyThread(unsigned id) {
     std::weak_ptr<int> alive = m_alive;
     return [this, id, alive] {
         // The application outlives every dialog; its thread is the dialogs'.
+        std::lock_guard posting(handOffLock());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [this, id, alive] {
+                { std::lock_guard taken(handOffLock()); }
                 if (alive.lock() && m_window)
                     SendCommand(id);
             },
