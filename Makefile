@@ -3,6 +3,7 @@
 #               then open the dialog on the built-in simulated device
 #   make test   install what is missing (the test tools too), build, run every test
 #   make test-alsa  the ALSA cases, in a virtual machine that has ALSA
+#               (test-asan-alsa, test-tsan-alsa: a sanitizer tree's few)
 #   make format the C++ files formatted with .clang-format (format-check: CI)
 #   make package  build/kelvara_VERSION_ARCH.deb, from a Release build of the programs
 SHELL := /bin/bash
@@ -28,7 +29,7 @@ endif
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send
 
-.PHONY: all deps run-deps build programs test test-alsa asan-build test-asan tsan-build test-tsan run bench fuzz format format-check package package-check clean
+.PHONY: all deps run-deps build programs test test-alsa asan-build test-asan test-asan-alsa tsan-build test-tsan test-tsan-alsa run bench fuzz format format-check package package-check clean
 
 all: build
 
@@ -59,7 +60,8 @@ programs: run-deps
 # JACK clients of trees tested at the same time would take each other's
 # sockets there (tests/support/private_shm.sh). The ALSA cases (label alsa)
 # boot a virtual machine of two processors: they run after the rest, not
-# beside the JACK tests, and `make test-alsa` runs them alone.
+# beside the JACK tests, and `make test-alsa` runs them alone. The sanitizer
+# trees run a few of them too, in the same way (test-asan, test-tsan).
 PRIVATE_SHM := tests/support/private_shm.sh
 
 test: build
@@ -81,10 +83,19 @@ asan-build: deps
 	$(call configure,build-asan,-DKELVARA_SANITIZE=address$(comma)undefined $(SANITIZED_FLAGS))
 	cmake --build build-asan -j $(JOBS)
 
+# The ALSA cases of a sanitizer tree (label alsa) are a few of the plain
+# tree's (tests/app/alsa/CMakeLists.txt), run after the rest as in `make
+# test`: the guest is given the same options, and a report fails the case.
+# test-asan-alsa, test-tsan-alsa run them alone.
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
 test-asan: asan-build
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	  $(PRIVATE_SHM) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE alsa
+	$(ASAN_ENV) $(PRIVATE_SHM) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE alsa
+	$(ASAN_ENV) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L alsa
+
+test-asan-alsa: asan-build
+	$(ASAN_ENV) ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L alsa
 
 # Programs built with ThreadSanitizer lose their MIDI output as JACK clients:
 # the race detector's interceptors, run inside JACK's real-time thread by the
@@ -93,15 +104,20 @@ test-asan: asan-build
 # interceptors brings the messages back, but then the runtime aborts when a
 # JACK thread ends. So the tests that start our programs as JACK clients
 # (label jack-programs) run in the plain and ASan passes; everything else,
-# the ports over JACK in this process included, runs here. The ALSA cases
-# (label alsa) run the plain build in their virtual machine only.
+# the ports over JACK in this process included, runs here, and so do the
+# tree's ALSA cases, in their virtual machine.
+TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp"
+
 tsan-build: deps
 	$(call configure,build-tsan,-DKELVARA_SANITIZE=thread $(SANITIZED_FLAGS))
 	cmake --build build-tsan -j $(JOBS)
 
 test-tsan: tsan-build
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  $(PRIVATE_SHM) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
+	$(TSAN_ENV) $(PRIVATE_SHM) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -LE 'jack-programs|alsa'
+	$(TSAN_ENV) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L alsa
+
+test-tsan-alsa: tsan-build
+	$(TSAN_ENV) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L alsa
 
 # The Debian package: a Release build of the programs alone (build-package/)
 # with Debian's hardening flags (dpkg-buildflags), packed by CPack; the .deb
