@@ -16,10 +16,12 @@ start_device /dev/snd/midiC0D2
 written() {
     awk '/^wchar/ {print $2}' /proc/$DEVICE_PID/io
 }
-# The most cells in use of the input pools of Kelvara's clients, and the
-# size of that pool ("SIZE CELLS").
+# The input pool of the Kelvara client that VirMIDI 0-2 (client 18) feeds,
+# the run's: its size and the cells in use ("SIZE CELLS"). Clients of the
+# cases beside this one have pools of their own.
 used() {
-    awk '/^Client/ {k = /"kelvara"/} /Input pool/ {p = k} p && /Pool size/ {s = $4}
+    awk '/^Client/ {k = /"kelvara"/; fed = 0} k && /Connected From:/ && /[ ,]18:0(,|$)/ {fed = 1}
+         /Input pool/ {p = fed} p && /Pool size/ {s = $4}
          p && /Cells in use/ {print s, $5; p = 0}' /proc/asound/seq/clients | sort -n -k2 | tail -n 1
 }
 for pool in default 50; do
