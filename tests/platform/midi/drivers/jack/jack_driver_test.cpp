@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/midi/drivers/jack/bounded_close.h"
 #include "platform/midi/drivers/jack/driver.h"
 #include "platform/midi/drivers/jack/jack_midi_ports.h"
 #include "platform/midi/drivers/jack/port_watch.h"
@@ -259,7 +260,9 @@ TEST_F(JackDriverTest, ListingShowsAliasesAndFlagsWithoutOpeningPorts) {
 
     std::string reason;
     const auto ports = jack::listJackMidiPorts("kelvara", reason);
-    jack_client_close(bridge);
+    // libjack has been seen to wait for good in the close of a client that
+    // never activated; the driver's closes are bounded, and so is this one.
+    jack::closeWithin(jack::kCloseLimit, [bridge] { jack_client_close(bridge); });
     ASSERT_TRUE(ports) << reason;
     auto find = [](const std::vector<jack::JackMidiPort>& list, const std::string& name) {
         const auto it = std::find_if(list.begin(), list.end(),
