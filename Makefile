@@ -26,6 +26,15 @@ ifeq ($(DEBUG_INFO),lines)
 CMAKE_FLAGS += "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 endif
 
+# UNITY=ON compiles each target's sources a batch at a time, as CI does: the
+# headers a batch shares (GoogleTest, Qt) are read once, which takes about a
+# quarter off a tree's build. A file then no longer compiles alone there, so
+# a tree without it (every developer's, the package's) is what shows a
+# missing include. Read when a tree is configured.
+ifeq ($(UNITY),ON)
+CMAKE_FLAGS += -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+endif
+
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send
 

@@ -9,12 +9,12 @@
 namespace kelvara::ui {
 namespace {
 
-constexpr char kKey[] = "Retrieval/destination";
+constexpr char kDestinationKey[] = "Retrieval/destination";
 
 }  // namespace
 
 std::optional<std::string> rememberedDestination() {
-    const QVariant value = settingsFile().value(kKey);
+    const QVariant value = settingsFile().value(kDestinationKey);
     if (!value.isValid())
         return std::nullopt;
     return value.toString().toStdString();
@@ -34,7 +34,7 @@ std::string initialDestination() {
 
 void rememberDestination(const std::string& folder) {
     QSettings store = settingsFile();
-    store.setValue(kKey, QString::fromStdString(folder));
+    store.setValue(kDestinationKey, QString::fromStdString(folder));
     store.sync();
 }
 

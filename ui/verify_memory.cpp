@@ -5,17 +5,17 @@
 namespace kelvara::ui {
 namespace {
 
-constexpr char kKey[] = "Retrieval/verify";
+constexpr char kVerifyKey[] = "Retrieval/verify";
 
 }  // namespace
 
 bool rememberedVerify() {
-    return settingsFile().value(kKey, false).toBool();
+    return settingsFile().value(kVerifyKey, false).toBool();
 }
 
 void rememberVerify(bool verify) {
     QSettings store = settingsFile();
-    store.setValue(kKey, verify);
+    store.setValue(kVerifyKey, verify);
     store.sync();
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 namespace texts = retrieval::texts;
 using Clock = std::filesystem::file_time_type;
-using Ending = retrieval::RunOutcome::Ending;
+using RunEnding = retrieval::RunOutcome::Ending;
 
 class Compare : public SendFixture {
   protected:
@@ -50,7 +50,7 @@ TEST_F(Compare, AnUnchangedDeviceIsTheSameAsItsBackupAndNothingIsWritten) {
 
     const auto outcome = compare(1, 5);
 
-    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.ending, RunEnding::Completed);
     EXPECT_EQ(outcome.programsSame, 5u);
     EXPECT_TRUE(outcome.differ.empty() && outcome.withoutFile.empty() && outcome.notSaved.empty());
     EXPECT_EQ(outcome.programsSaved, 0u);
@@ -80,7 +80,7 @@ TEST_F(Compare, EachDifferenceIsNamedWithItsFileAndByte) {
 
     const auto outcome = compare(1, 6);
 
-    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.ending, RunEnding::Completed);
     EXPECT_EQ(outcome.programsSame, 1u);
     EXPECT_EQ(outcome.differ, (std::vector<std::uint16_t>{2, 3, 5}));
     EXPECT_EQ(outcome.withoutFile, (std::vector<std::uint16_t>{4, 6}));

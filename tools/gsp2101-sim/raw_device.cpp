@@ -21,8 +21,8 @@ namespace {
 constexpr std::uint64_t kIdleUs = 50'000;
 // At cable speed an answer is written as it crosses, a few bytes at a
 // time; an instant device writes whole messages.
-constexpr std::size_t kCableChunkBytes = 16;
-constexpr std::size_t kInstantChunkBytes = 65536;
+constexpr std::size_t kCableWriteBytes = 16;
+constexpr std::size_t kInstantWriteBytes = 65536;
 
 }  // namespace
 
@@ -76,7 +76,7 @@ bool RawDevice::readArrived() {
 }
 
 bool RawDevice::writeCrossed() {
-    for (auto& chunk : cable_.take(nowUs(), instant_ ? kInstantChunkBytes : kCableChunkBytes))
+    for (auto& chunk : cable_.take(nowUs(), instant_ ? kInstantWriteBytes : kCableWriteBytes))
         unwritten_.insert(unwritten_.end(), chunk.bytes.begin(), chunk.bytes.end());
     while (!unwritten_.empty()) {
         const ssize_t n = ::write(fd_, unwritten_.data(), unwritten_.size());

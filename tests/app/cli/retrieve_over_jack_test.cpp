@@ -66,6 +66,16 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// What a run said and what the device received, for a failure's message.
+std::string told(const RunResult& result, const std::string& deviceLog) {
+    std::string text = "standard output:\n";
+    for (const std::string& line : result.out) text += "  " + line + "\n";
+    text += "standard error:\n" + result.err + "the device received:\n";
+    for (const std::string& line : ScratchDirectory::readLines(deviceLog))
+        text += "  " + line + "\n";
+    return text;
+}
+
 TEST_F(RetrieveOverJack, TwentyProgramsAtCableSpeedAreSavedAsSent) {
     startDevice("");
 
@@ -104,6 +114,7 @@ TEST_F(RetrieveOverJack, DeviceThatFallsSilentEndsTheRunWithNoResponse) {
 
     const RunResult result = retrieve({"--start", "1", "--end", "6"});
 
+    SCOPED_TRACE(told(result, logPath));
     EXPECT_EQ(result.exitStatus, 1);
     ASSERT_FALSE(result.out.empty());
     EXPECT_EQ(result.out.back(), texts::kNoResponse);

@@ -9,7 +9,7 @@ namespace {
 
 // A ring entry: its kind (1 byte), then the event's bytes.
 constexpr std::size_t kKindAt = 0;
-constexpr std::size_t kHeader = 1;
+constexpr std::size_t kEntryHeader = 1;
 constexpr std::uint8_t kBytesEntry = 0;
 constexpr std::uint8_t kLossEntry = 1;
 
@@ -30,8 +30,8 @@ bool endsOrHoldsAMessage(const std::uint8_t* bytes, std::size_t size) {
 
 JackInputSide::JackInputSide(LossCounters& counters, WakeUp& wake)
     : counters_(counters), deviceWatch_(wake), wake_(wake) {
-    stagedEvent_.reserve(kHeader + kLargestEvent);
-    readEntry_.reserve(kHeader + kLargestEvent);
+    stagedEvent_.reserve(kEntryHeader + kLargestEvent);
+    readEntry_.reserve(kEntryHeader + kLargestEvent);
 }
 
 void JackInputSide::attach(jack_client_t* client, jack_port_t* in) {
@@ -105,7 +105,7 @@ void JackInputSide::noteLosses(jack_nframes_t frames, void* buffer) {
 }
 
 bool JackInputSide::pushLossMark() {
-    const std::uint8_t mark[kHeader] = {kLossEntry};
+    const std::uint8_t mark[kEntryHeader] = {kLossEntry};
     return ring_.push(mark);
 }
 
@@ -136,9 +136,9 @@ bool JackInputSide::runCycle(jack_nframes_t frames) {
             lossPending_ = true;
             continue;
         }
-        stagedEvent_.resize(kHeader + event.size);  // within the reserve
+        stagedEvent_.resize(kEntryHeader + event.size);  // within the reserve
         stagedEvent_[kKindAt] = kBytesEntry;
-        std::memcpy(stagedEvent_.data() + kHeader, event.buffer, event.size);
+        std::memcpy(stagedEvent_.data() + kEntryHeader, event.buffer, event.size);
         if (ring_.push(stagedEvent_)) {
             wake = wake || endsOrHoldsAMessage(event.buffer, event.size);
         } else {
@@ -153,11 +153,11 @@ bool JackInputSide::runCycle(jack_nframes_t frames) {
 
 JackInputSide::Item JackInputSide::pop() {
     while (ring_.pop(readEntry_)) {
-        if (readEntry_.size() < kHeader)
+        if (readEntry_.size() < kEntryHeader)
             continue;
         if (readEntry_[kKindAt] == kLossEntry)
             return {Kind::Loss, {}};
-        return {Kind::Bytes, std::span<const std::uint8_t>(readEntry_).subspan(kHeader)};
+        return {Kind::Bytes, std::span<const std::uint8_t>(readEntry_).subspan(kEntryHeader)};
     }
     return {};
 }

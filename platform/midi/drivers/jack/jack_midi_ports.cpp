@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/midi/drivers/jack/bounded_close.h"
 #include "platform/midi/drivers/jack/jack_client.h"
 
 namespace kelvara::midi::jack {
@@ -73,10 +74,18 @@ JackMidiPorts listJackMidiPorts(jack_client_t* client, std::string_view ownBase)
 }
 
 std::optional<JackMidiPorts> listJackMidiPorts(std::string_view ownBase, std::string& reason) {
-    const auto client = JackClient::open(std::string(ownBase) + "-ports", reason);
+    auto client = JackClient::open(std::string(ownBase) + "-ports", reason);
     if (!client)
         return std::nullopt;
-    return listJackMidiPorts(client->get(), ownBase);
+    JackMidiPorts ports = listJackMidiPorts(client->get(), ownBase);
+    // Bounded like every other close (bounded_close.h): the close of a client
+    // that never activated has been seen to wait for good inside libjack, the
+    // caller and one of libjack's threads each waiting on the same lock (3
+    // times in about 380 runs of the driver's tests, beside another tree's
+    // JACK tests on a loaded machine). The ports dialog and --list-ports must
+    // not hang on it.
+    closeWithin(kCloseLimit, [client = std::move(client)]() mutable { client.reset(); });
+    return ports;
 }
 
 }  // namespace kelvara::midi::jack

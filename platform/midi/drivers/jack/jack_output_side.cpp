@@ -13,13 +13,13 @@ namespace {
 // A ring entry: last-chunk flag (1 byte), message number (8), the bytes.
 constexpr std::size_t kFlagAt = 0;
 constexpr std::size_t kNumberAt = kFlagAt + 1;
-constexpr std::size_t kHeader = kNumberAt + sizeof(std::uint64_t);
+constexpr std::size_t kChunkHeader = kNumberAt + sizeof(std::uint64_t);
 
 }  // namespace
 
 JackOutputSide::JackOutputSide(LossCounters& counters, WakeUp& wake)
     : counters_(counters), deviceWatch_(wake), wake_(wake) {
-    chunk_.reserve(kHeader + kChunkBytes);
+    chunk_.reserve(kChunkHeader + kChunkBytes);
 }
 
 void JackOutputSide::attach(jack_client_t* client, jack_port_t* out) {
@@ -78,7 +78,7 @@ bool JackOutputSide::runCycle(jack_nframes_t frames) {
         std::uint64_t message = 0;
         std::memcpy(&message, chunk_.data() + kNumberAt, sizeof message);
         const std::span<const std::uint8_t> bytes =
-            std::span<const std::uint8_t>(chunk_).subspan(kHeader);
+            std::span<const std::uint8_t>(chunk_).subspan(kChunkHeader);
         if (chunkWritten_ < bytes.size()) {
             const std::size_t room = std::min(budget, jack_midi_max_event_size(buffer));
             if (room == 0)
@@ -112,7 +112,7 @@ bool JackOutputSide::push(std::span<const std::uint8_t> chunk, std::uint64_t mes
                           bool lastChunk) {
     // The ring takes one contiguous entry: header and bytes are joined here,
     // on the writing thread, where allocation is allowed.
-    pushEntry_.assign(kHeader, 0);
+    pushEntry_.assign(kChunkHeader, 0);
     pushEntry_[kFlagAt] = lastChunk ? 1 : 0;
     std::memcpy(pushEntry_.data() + kNumberAt, &message, sizeof message);
     pushEntry_.insert(pushEntry_.end(), chunk.begin(), chunk.end());

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/midi/drivers/jack/bounded_close.h"
 #include "platform/midi/drivers/jack/driver.h"
 #include "platform/midi/drivers/jack/jack_midi_ports.h"
 #include "platform/midi/drivers/jack/port_watch.h"
@@ -141,8 +142,8 @@ constexpr bool kWarmUpFirst = false;
 #endif
 
 TEST_F(JackDriverTest, MessagesOfEverySizeCrossBothWaysByteForByteFromTheFirstCycle) {
+    RecordingSink sink;  // before the driver: its input reaches the sink until it closes
     auto driver = driverFor(device->name(), device->name());
-    RecordingSink sink;
     ASSERT_EQ(driver->openInput(sink), MMSYSERR_NOERROR);
     ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);
     std::size_t outBefore = 0;
@@ -213,8 +214,8 @@ TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
     // listed before those of a client that comes after us, and must still
     // never be chosen (input and output are clients of their own, each
     // listing the other's port).
-    auto driver = driverFor("", "");
     RecordingSink sink;
+    auto driver = driverFor("", "");
     ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);  // the test device's input
     device.reset();
     JackPeer later("kelvara-test-later");
@@ -235,12 +236,12 @@ TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
 
     // A name that only a driver's own ports have matches nothing: here the
     // output client's port, which the input client lists as a source.
+    RecordingSink selfSink;
     JackDriver self("kelvara-test-self-", later.name(), "kelvara-test-self");
     self.setRefusalHandler([this](bool input, const std::string& reason) {
         refusals.push_back(std::string(input ? "input" : "output") + ": " + reason);
     });
     ASSERT_EQ(self.openOutput(), MMSYSERR_NOERROR);
-    RecordingSink selfSink;
     EXPECT_EQ(self.openInput(selfSink), MMSYSERR_BADDEVICEID);
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_TRUE(refusals[0].starts_with("input: JACK: no port named like 'kelvara-test-self-' "))
@@ -259,7 +260,9 @@ TEST_F(JackDriverTest, ListingShowsAliasesAndFlagsWithoutOpeningPorts) {
 
     std::string reason;
     const auto ports = jack::listJackMidiPorts("kelvara", reason);
-    jack_client_close(bridge);
+    // libjack has been seen to wait for good in the close of a client that
+    // never activated; the driver's closes are bounded, and so is this one.
+    jack::closeWithin(jack::kCloseLimit, [bridge] { jack_client_close(bridge); });
     ASSERT_TRUE(ports) << reason;
     auto find = [](const std::vector<jack::JackMidiPort>& list, const std::string& name) {
         const auto it = std::find_if(list.begin(), list.end(),
@@ -357,10 +360,10 @@ class JackServerGoneTest : public testing::Test {
 TEST_F(JackServerGoneTest, AServerThatGoesAwayIsALossAndAnErrorNotAHang) {
     auto device = std::make_unique<JackPeer>("kelvara-test-device");
     ASSERT_TRUE(device->ok());
-    JackDriver driver(device->name(), device->name());
     std::vector<std::string> refusals;
-    driver.setRefusalHandler([&](bool, const std::string& reason) { refusals.push_back(reason); });
     RecordingSink sink;
+    JackDriver driver(device->name(), device->name());
+    driver.setRefusalHandler([&](bool, const std::string& reason) { refusals.push_back(reason); });
     ASSERT_EQ(driver.openInput(sink), MMSYSERR_NOERROR);
     ASSERT_EQ(driver.openOutput(), MMSYSERR_NOERROR);
     device->send(sysex(100));
