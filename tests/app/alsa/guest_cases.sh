@@ -5,7 +5,9 @@
 # directory (the guest's results folder), which alsa_case_result.sh reports
 # from outside. A case named with a trailing & runs beside the others (on
 # its own VirMIDI port), so that the long one does not add its time to
-# theirs; a case named `!CASE` runs after every other has ended.
+# theirs; a case named `!CASE` runs after every other has ended. A case
+# that fails before it stops its device has it stopped all the same, so that
+# the next case on that node finds it free.
 #
 # A sanitized tree's programs (the sanitizers' options set, alsa_guest.sh
 # passes them in) write each report to a file in the case's folder, not to
@@ -33,7 +35,7 @@ run_case() {
     (
         for option in "${sanitized[@]}"; do export "$option=${!option}:log_path=$report"; done
         cd "$results/cases/$name" && source "$here/guest_lib.sh" &&
-            timeout --kill-after=5 600 bash -c "source '$here/guest_lib.sh'; source '$here/cases/$name.sh'"
+            timeout --kill-after=5 600 bash -c "source '$here/guest_lib.sh'; trap stop_device EXIT; source '$here/cases/$name.sh'"
     ) >"$results/$name.log" 2>&1
     local status=$?
     local file

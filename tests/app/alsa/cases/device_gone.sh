@@ -1,16 +1,12 @@
 # The device goes away in the middle of a run: first its node closed (the
 # device stops answering: its port stays), then its port vanishing (the
 # device is a program's sequencer client, alsa-seq-relay, killed: as an
-# interface unplugged), then, once the node is closed, the snd-virmidi
-# module removed. A clear message, no hang, and the programs saved before
-# are whole; nothing is reported saved that was not, and the program in
-# hand is named in the summary. A sanitized tree goes without the module:
-# its removal fails while the run is subscribed to its port, which leaves
-# the node's case again.
+# interface unplugged). A clear message, no hang, and the programs saved
+# before are whole; nothing is reported saved that was not, and the program
+# in hand is named in the summary. (Removing the snd-virmidi module is no
+# third way: the kernel refuses it while the run is subscribed to its port.)
 reference 1 20 expected
-hows="node port module"
-[ -n "${SANITIZED:-}" ] && hows="node port"
-for how in $hows; do
+for how in node port; do
     echo "== $how"
     rm -rf out && mkdir out
     start_device /dev/snd/midiC0D0
@@ -31,9 +27,6 @@ for how in $hows; do
         kill -KILL $relay && wait $relay 2>/dev/null
     fi
     stop_device
-    if [ $how = module ]; then
-        rmmod snd_virmidi 2>&1 && echo "snd_virmidi removed" || echo "snd_virmidi not removed (still in use)"
-    fi
     # The run must end of itself: after the reply waits, well within a minute.
     for i in $(seq 1 600); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
     kill -0 $run 2>/dev/null && { kill -KILL $run; fail "$how: the run did not end"; }
@@ -52,6 +45,5 @@ for how in $hows; do
     saved=$(ls out | wc -l)
     grep -q "saved $saved of 20 programs; not saved: $((saved + 1))" run.err || fail "$how: $saved files, and the summary says otherwise"
     for f in out/*; do cmp -s "$f" "expected/${f#out/}" || fail "$how: $f damaged"; done
-    ls -a out | grep -q '^\.' && ls -a out | grep -v '^\.\.\?$' | grep '^\.' && fail "$how: a temporary file was left"
+    if ls -a out | grep -v '^\.\.\?$' | grep '^\.'; then fail "$how: a temporary file was left"; fi
 done
-modprobe snd-virmidi

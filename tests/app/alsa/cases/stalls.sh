@@ -2,22 +2,37 @@
 # with the run stopped for 30 ms and for 6 s while answers come; every
 # program saved, byte for byte.
 reference 1 8 expected
-start_device /dev/snd/midiC0D0
+# Program 5 is answered 4 s late, so that its stops land in its wait
+# however slowly this machine notices the program's line.
+start_device /dev/snd/midiC0D0 late=4000@5
 mkdir out
 KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" -s 1 -e 8 -d out/ >run.out 2>run.err &
 run=$!
+# stop_for SECONDS [must]: the run stopped for that long; with `must`, a run
+# that has already ended fails the case, which would otherwise test less
+# than it says.
 stop_for() {
-    kill -STOP $run && sleep "$1" && kill -CONT $run
+    if kill -STOP $run 2>/dev/null; then
+        sleep "$1"
+        kill -CONT $run
+        echo "stopped for $1 s"
+    elif [ "${2:-}" = must ]; then
+        fail "the run ended before its stop of $1 s"
+    else
+        echo "the run was past the stop of $1 s"
+    fi
 }
 # Program 2 has a packet of a few KB: stopped in the middle of it, once
-# briefly and once for longer than the reply wait.
+# briefly and once for longer than the reply wait. On a slow guest the
+# packet may have come before the stops: they are said in the log.
 until grep -q 'Waiting for user algorithm data packet' run.out 2>/dev/null; do sleep 0.05; done
 sleep 0.3; stop_for 0.03
 sleep 0.3; stop_for 6
-# Program 5, the next with a packet: stopped before and during its dump.
+# Program 5, the next with a packet: stopped twice briefly in the wait for
+# its answer, then for 6 s, in which the device sends its dump and packet.
 until grep -q 'program #5' run.out 2>/dev/null; do sleep 0.05; done
-stop_for 6
-sleep 0.1; stop_for 0.03; sleep 0.05; stop_for 0.03
+stop_for 0.03 must; sleep 0.05; stop_for 0.03 must; sleep 0.05
+stop_for 6 must
 wait $run
 status=$?
 cat run.err
