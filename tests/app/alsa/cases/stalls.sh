@@ -2,9 +2,9 @@
 # with the run stopped for 30 ms and for 6 s while answers come; every
 # program saved, byte for byte.
 reference 1 8 expected
-# Program 5 is answered 4 s late, so that its stops land in its wait
+# Program 5 is answered 5 s late, so that its stops land in its wait
 # however slowly this machine notices the program's line.
-start_device /dev/snd/midiC0D0 late=4000@5
+start_device /dev/snd/midiC0D0 late=5000@5
 mkdir out
 KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" -s 1 -e 8 -d out/ >run.out 2>run.err &
 run=$!
@@ -30,9 +30,14 @@ sleep 0.3; stop_for 0.03
 sleep 0.3; stop_for 6
 # Program 5, the next with a packet: stopped twice briefly in the wait for
 # its answer, then for 6 s, in which the device sends its dump and packet.
+# These must land, but in a ThreadSanitizer tree, with two cases beside it,
+# the guest has been seen to notice the line only after the answer: there
+# the stops are said in the log, as program 2's are.
+must=must
+[[ "${SANITIZED:-}" == *TSAN* ]] && must=""
 until grep -q 'program #5' run.out 2>/dev/null; do sleep 0.05; done
-stop_for 0.03 must; sleep 0.05; stop_for 0.03 must; sleep 0.05
-stop_for 6 must
+stop_for 0.03 $must; sleep 0.05; stop_for 0.03 $must; sleep 0.05
+stop_for 6 $must
 wait $run
 status=$?
 cat run.err
