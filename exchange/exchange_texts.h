@@ -17,6 +17,12 @@ inline constexpr char kRetryingSuffix[] = ": MIDI data lost";
 inline std::string retrying(unsigned program) {
     return kRetryingPrefix + std::to_string(program) + kRetryingSuffix;
 }
+// A program asked for again because the MIDI server reported an xrun while
+// it was read: the answer is kept once a second one agrees with it.
+inline std::string confirming(unsigned program) {
+    return "Reading program #" + std::to_string(program) +
+           " again: the MIDI server ran late while it was read";
+}
 // The device's port, the connection to it or the MIDI server went away:
 // the run ends at the program in hand, which is not saved.
 inline constexpr char kDisconnectedPrefix[] = "MIDI device disconnected: ";  // + what went

@@ -1,5 +1,6 @@
 #include "exchange/program_reader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "exchange/exchange_texts.h"
@@ -8,12 +9,24 @@
 namespace kelvara::exchange {
 namespace {
 
-// A program is asked for at most this often in one reading when its bytes
-// were lost.
-constexpr int kAttempts = 3;
-
 std::vector<unsigned char> copyOf(std::span<const std::uint8_t> bytes) {
     return {bytes.begin(), bytes.end()};
+}
+
+ProgramReader::Result resultOf(ProgramExchange::Result result) {
+    switch (result) {
+        case ProgramExchange::Result::NoResponse:
+            return ProgramReader::Result::NoResponse;
+        case ProgramExchange::Result::InvalidData:
+            return ProgramReader::Result::InvalidData;
+        case ProgramExchange::Result::PacketMissing:
+            return ProgramReader::Result::PacketMissing;
+        case ProgramExchange::Result::Disconnected:
+            return ProgramReader::Result::Disconnected;
+        case ProgramExchange::Result::Complete:
+            break;
+    }
+    return ProgramReader::Result::Complete;
 }
 
 }  // namespace
@@ -22,47 +35,51 @@ ProgramReader::ProgramReader(WinMIDIIn& in, WinMIDIOut& out,
                              std::function<void(const std::string&)> status, bool verify)
     : status_(std::move(status)), verify_(verify), exchange_(in, out, status_), in_(in) {}
 
-ProgramExchange::Result ProgramReader::readOnce(std::uint16_t program, bool& lost) {
-    ProgramExchange::Result result = ProgramExchange::Result::NoResponse;
-    // A loss of bytes that the driver reports while the exchange is going
-    // (from the request to the end of its last wait) may have cut a hole in
-    // any message of it, however whole it looks: the program is asked for
-    // again instead, up to two more times.
-    for (int attempt = 1;; ++attempt) {
+ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
+    // Whole answers read while the server ran late, none of them confirmed yet.
+    std::vector<Answer> candidates;
+    unsigned fruitless = 0;
+    for (unsigned reading = 1; reading <= kMostReadings; ++reading) {
         const std::uint32_t lossesBefore = in_.lossCount();
-        result = exchange_.run(program);
-        lost = in_.lossCount() != lossesBefore;
+        const std::uint32_t xrunsBefore = in_.xrunCount();
+        const ProgramExchange::Result result = exchange_.run(program);
+        ++readings_;
+        // Whatever the driver reports from the request to the end of the
+        // exchange's last wait may have cut a hole in any message of it,
+        // however whole that looks.
+        const bool lost = in_.lossCount() != lossesBefore;
+        const std::uint32_t xruns = in_.xrunCount() - xrunsBefore;
+        xruns_ += xruns;
         // A device that went away is not asked again.
-        if (!lost || attempt == kAttempts || result == ProgramExchange::Result::Disconnected) {
-            return result;
+        if (result == ProgramExchange::Result::Disconnected) {
+            return Result::Disconnected;
+        }
+        if (!lost && xruns == 0) {
+            return resultOf(result);  // nothing to doubt
+        }
+        if (!lost && result == ProgramExchange::Result::Complete) {
+            Answer answer = held();
+            if (std::ranges::find(candidates, answer) != candidates.end()) {
+                return Result::Complete;  // two readings agree: the xruns cost nothing
+            }
+            candidates.push_back(std::move(answer));
+        } else if (++fruitless == kMostFruitlessReadings) {
+            // Asked often enough. A loss that left nothing to read is still
+            // not a silent device, but one that stays silent is; and what
+            // came whole while the server only ran late is what it is.
+            if (result == ProgramExchange::Result::NoResponse || !lost) {
+                return resultOf(result);
+            }
+            break;
+        }
+        if (reading == kMostReadings) {
+            break;
         }
         exchange_.release();
-        status_(texts::retrying(program));
+        status_(lost ? texts::retrying(program) : texts::confirming(program));
     }
-}
-
-ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
-    bool lost = false;
-    const ProgramExchange::Result result = readOnce(program, lost);
-    // No response ends the run, a loss only the program: a loss that left
-    // nothing to read is not a silent device.
-    if (result == ProgramExchange::Result::NoResponse) {
-        return Result::NoResponse;
-    }
-    if (result == ProgramExchange::Result::Disconnected) {
-        return Result::Disconnected;
-    }
-    if (lost) {
-        return Result::Lost;
-    }
-    switch (result) {
-        case ProgramExchange::Result::InvalidData:
-            return Result::InvalidData;
-        case ProgramExchange::Result::PacketMissing:
-            return Result::PacketMissing;
-        default:
-            return Result::Complete;
-    }
+    exchange_.release();
+    return Result::Lost;
 }
 
 ProgramReader::Answer ProgramReader::held() const {
@@ -81,7 +98,8 @@ std::vector<unsigned char> ProgramReader::answerBytes() const {
 }
 
 ProgramReader::Result ProgramReader::read(std::uint16_t program) {
-    agreeing_ = compared_ = 0;
+    agreeing_ = compared_ = readings_ = 0;
+    xruns_ = 0;
     const Result first = readingResult(program);
     if (!verify_ || first != Result::Complete) {
         return first;

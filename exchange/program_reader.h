@@ -1,11 +1,20 @@
-// One program read from the device as the run takes it: its exchange, asked
-// for again when the driver reports lost bytes (twice at most, the damaged
-// exchange never used), and, when the reading is verified, asked for a
-// second time and kept only when both answers agree byte for byte (the dump
-// and the packet); when they differ a third answer decides, and the program
-// is kept when two of the three agree. A dump has no checksum: a byte
-// changed on the cable or in an interface leaves a message that looks
-// whole, and only a second answer can show it.
+// One program read from the device as the run takes it.
+//
+// A reading is one exchange. One that overlapped a loss the driver is sure
+// of (bytes dropped on our port, a cycle our own client missed) is never
+// used: the program is asked for again. One that overlapped only an xrun
+// of the MIDI server (some client ran late: most cost nothing) is a doubt,
+// not a verdict: when it passed every check it is kept as a candidate, and
+// it is saved once a second reading gives the same bytes; a reading free of
+// both is taken as it is. Readings go on while they may still help, up to
+// kMostReadings; a program that none settled is reported as lost.
+//
+// When the reading is verified, the program is read a second time and kept
+// only when both answers agree byte for byte (the dump and the packet);
+// when they differ a third answer decides, and the program is kept when two
+// of the three agree. A dump has no checksum: a byte changed on the cable
+// or in an interface leaves a message that looks whole, and only a second
+// answer can show it.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +60,22 @@ class ProgramReader {
     // when not verified, 2 of 2, or 2 of 3.
     unsigned answersAgreeing() const { return agreeing_; }
     unsigned answersCompared() const { return compared_; }
+    // What the last read() took: how many times the program was asked for,
+    // and how many xruns the MIDI server reported meanwhile.
+    unsigned readings() const { return readings_; }
+    std::uint32_t xrunsWhileRead() const { return xruns_; }
+
+    // The most readings of one program. Each reading at the cable's pace
+    // takes a quarter to two thirds of a second; on a server that runs
+    // late twice a second about two in five readings see an xrun, so two
+    // agreeing readings come within three or four; eight leave room for a
+    // machine that really loses bytes now and then, and bound a program
+    // that never settles to a few seconds.
+    static constexpr unsigned kMostReadings = 8;
+    // Of them, the most that lost bytes for certain, or that found nothing
+    // whole while the server ran late: each may have waited out the reply
+    // wait, so a device that is really silent is not asked eight times.
+    static constexpr unsigned kMostFruitlessReadings = 3;
 
     void release() { exchange_.release(); }
 
@@ -61,8 +86,7 @@ class ProgramReader {
         std::optional<std::vector<unsigned char>> packet;
         bool operator==(const Answer&) const = default;
     };
-    // One reading: the exchange, again after a loss.
-    ProgramExchange::Result readOnce(std::uint16_t program, bool& lost);
+    // Readings until one answer can be trusted, or none will be.
     Result readingResult(std::uint16_t program);
     Answer held() const;
 
@@ -71,6 +95,8 @@ class ProgramReader {
     ProgramExchange exchange_;
     unsigned agreeing_ = 0;
     unsigned compared_ = 0;
+    unsigned readings_ = 0;
+    std::uint32_t xruns_ = 0;
     WinMIDIIn& in_;
 };
 

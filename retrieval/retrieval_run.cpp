@@ -222,7 +222,7 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             notSaved(program);
             return ProgramEnd::Disconnected;
         case Result::Lost:
-            status(texts::lostNotSaved(program));
+            status(texts::lostNotSaved(program, reader_.xrunsWhileRead()));
             notSaved(program);
             break;
         case Result::AnswersDiffer:

@@ -4,6 +4,7 @@
 // tests read a run's progress from them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "exchange/exchange_texts.h"
@@ -49,8 +50,14 @@ inline std::string saved(const std::string& fileName) {
 inline std::string aborted(unsigned program) {
     return kAbortedPrefix + std::to_string(program);
 }
-inline std::string lostNotSaved(unsigned program) {
-    return kLostNotSavedPrefix + std::to_string(program) + kLostNotSavedSuffix;
+// With the xruns the MIDI server reported while it was read, when it did.
+inline std::string lostNotSaved(unsigned program, std::uint32_t xruns = 0) {
+    std::string text = kLostNotSavedPrefix + std::to_string(program) + kLostNotSavedSuffix;
+    if (xruns > 0) {
+        text += " (" + std::to_string(xruns) + (xruns == 1 ? " xrun" : " xruns") +
+                " reported while it was read)";
+    }
+    return text;
 }
 
 // A verified run (each program asked for twice; the second and third

@@ -43,6 +43,7 @@ MIDIStatus WinMIDIIn::initMIDIIn() {
         return MIDI_ERROR;
     }
     losses = 0;
+    xruns = 0;
     // The buffers are with the service before input starts.
     for (int i = 0; i < kBuffersAtOpen; ++i) {
         addSysExBuffer(kReceiveBufferSize);
@@ -221,6 +222,8 @@ void WinMIDIIn::midiInCB(HMIDIIN, UINT msg, DWORD_PTR instance, DWORD_PTR param1
     auto* port = reinterpret_cast<WinMIDIIn*>(instance);
     if (msg == MIM_ERROR || msg == MIM_LONGERROR) {
         ++port->losses;
+    } else if (msg == MIM_XRUN) {
+        port->xruns += static_cast<std::uint32_t>(param1);
     }
     if (msg == MIM_LONGERROR && param1 != 0) {
         port->setAsideDamaged(reinterpret_cast<midihdr_tag*>(param1));

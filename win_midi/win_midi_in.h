@@ -62,6 +62,10 @@ class WinMIDIIn {
     // How many times since the port was opened the service said that input
     // was lost (MIM_ERROR, MIM_LONGERROR). Safe from any thread.
     std::uint32_t lossCount() const { return losses.load(); }
+    // How many xruns the service reported since the port was opened
+    // (MIM_XRUN): some client of the MIDI server ran late, which may or may
+    // not have cost bytes. Safe from any thread.
+    std::uint32_t xrunCount() const { return xruns.load(); }
     // The bytes the service has received since the port was opened, of
     // whole messages or not (0 when the service does not say): whether the
     // other end is still sending something.
@@ -96,5 +100,6 @@ class WinMIDIIn {
     std::condition_variable blockQueued;
 
     std::atomic<std::uint32_t> losses{0};
+    std::atomic<std::uint32_t> xruns{0};
     std::optional<std::string> disconnection_;  // under queueLock
 };

@@ -38,11 +38,15 @@ class RunFixture : public VirtualMidiFixture {
     // One message the scripted device sends, `afterMs` after the one before
     // it (the first: after the request went out); without bytes, the driver
     // reports lost bytes at that moment instead.
+    // With `xrun`, the driver reports instead that the MIDI server ran late
+    // (an xrun), which may or may not have cost bytes.
     struct Answer {
         std::uint32_t afterMs = 1;
         Bytes bytes;
+        bool xrun = false;
     };
     static Answer lostBytes(std::uint32_t afterMs = 1) { return {afterMs, {}}; }
+    static Answer xrunReported(std::uint32_t afterMs = 1) { return {afterMs, {}, true}; }
     // What the simulated device's model sends for a program: its
     // acknowledgement, its dump and, when it has one, its packet.
     static std::vector<Answer> modelAnswer(int program) {
@@ -66,8 +70,10 @@ class RunFixture : public VirtualMidiFixture {
             std::uint32_t at = 0;
             for (Answer& answer : answers(program, ++asked[program])) {
                 at += answer.afterMs;
-                clock->schedule(at, [this, bytes = std::move(answer.bytes)] {
-                    if (bytes.empty()) {
+                clock->schedule(at, [this, bytes = std::move(answer.bytes), xrun = answer.xrun] {
+                    if (xrun) {
+                        scripted->notifyInput(MIM_XRUN, 1);
+                    } else if (bytes.empty()) {
                         scripted->notifyInput(MIM_ERROR);
                     } else {
                         scripted->handBack(bytes);

@@ -25,6 +25,11 @@ class MidiInputSink {
     // received before and those after (as far as the driver can place it).
     // From a thread of the driver's, never a real-time one.
     virtual void dataLost() {}
+    // The MIDI server said `count` times that some client ran late (an
+    // xrun): the bytes around may be whole or not, nothing tells which.
+    // From a thread of the driver's, never a real-time one, before the
+    // bytes received after the driver learnt of it.
+    virtual void xrunsReported(std::uint32_t count) { static_cast<void>(count); }
 };
 
 class MidiDriver {

@@ -310,6 +310,23 @@ void StandardService::dataLost() {
     }
 }
 
+void StandardService::xrunsReported(std::uint32_t count) {
+    std::lock_guard lock(mutex_);
+    if (!input_ || input_->closing || !input_->started || input_->proc == nullptr || count == 0) {
+        return;
+    }
+    // Posted behind the buffers already handed back and before those of the
+    // bytes that follow: a reader learns of it in its place.
+    const std::uintptr_t id = input_->id;
+    const MidiInProc proc = input_->proc;
+    const DWORD_PTR instance = input_->instance;
+    notifications_.post(
+        [proc, id, instance, count] {
+            proc(handleFor<HMIDIIN>(id), MIM_XRUN, instance, static_cast<DWORD_PTR>(count), 0);
+        },
+        id);
+}
+
 void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>& buffers) {
     if (input_->proc == nullptr) {
         return;

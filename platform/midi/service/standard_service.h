@@ -84,6 +84,7 @@ class StandardService final : public MidiService, private MidiInputSink {
 
     void receive(std::span<const std::uint8_t> bytes) override;
     void dataLost() override;
+    void xrunsReported(std::uint32_t count) override;
     void messageSent(std::uintptr_t outputId, LPMIDIHDR header);
     // The driver's word that a direction can no longer reach the device:
     // MIM_DISCONNECTED or MOM_DISCONNECTED, once for each open.

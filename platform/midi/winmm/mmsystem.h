@@ -75,6 +75,12 @@ constexpr UINT MOM_DONE = 0x3C9;
 // comes through the device but the answers to its closing.
 constexpr UINT MIM_DISCONNECTED = 0x3D0;
 constexpr UINT MOM_DISCONNECTED = 0x3D1;
+// The service's own: the MIDI server said that some client of its graph ran
+// late (an xrun) while this device was open; param1: how many times since
+// the last such notification. Nothing is known to be lost: a client that
+// ran late may or may not have been one that carried this device's bytes.
+// Bytes that were lost for certain come as MIM_ERROR or MIM_LONGERROR.
+constexpr UINT MIM_XRUN = 0x3D2;
 
 // The longest a driver holds received bytes of a message that is still
 // coming before it hands them on (the JACK driver wakes its reader every

@@ -2,7 +2,9 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -156,8 +158,16 @@ void JackDriver::drainLoop(MidiInputSink* sink) {
     bool lossTold = false;  // several marks in a row are one loss
     bool goneTold = false;
     bool disconnectTold = false;
+    const auto tellXruns = [&] {
+        if (const std::uint64_t xruns = side.xrunsSinceLastAsked(); xruns > 0) {
+            sink->xrunsReported(
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(xruns, UINT32_MAX)));
+        }
+    };
     for (;;) {
+        tellXruns();
         for (auto item = side.pop(); item.kind != JackInputSide::Kind::None; item = side.pop()) {
+            tellXruns();
             if (item.kind == JackInputSide::Kind::Bytes) {
                 sink->receive(item.bytes);
                 lossTold = false;

@@ -3,6 +3,7 @@
 #include <jack/midiport.h>
 
 #include <cstring>
+#include <utility>
 
 namespace kelvara::midi::jack {
 namespace {
@@ -37,7 +38,7 @@ JackInputSide::JackInputSide(LossCounters& counters, WakeUp& wake)
 void JackInputSide::attach(jack_client_t* client, jack_port_t* in) {
     client_ = client;
     in_ = in;
-    xrunsSeen_ = counters_.xruns.load();
+    xrunsTold_ = counters_.xruns.load();
     outputMissesSeen_ = counters_.outputMissedCycles.load();
     jack_set_process_callback(client, &JackInputSide::process, this);
     jack_set_xrun_callback(client, &JackInputSide::xrun, this);
@@ -68,9 +69,13 @@ int JackInputSide::process(jack_nframes_t frames, void* self) {
 }
 
 int JackInputSide::xrun(void* self) {
-    // JACK's notification thread: the process callback marks the loss at
-    // its next cycle.
-    static_cast<JackInputSide*>(self)->counters_.xruns.fetch_add(1);
+    // JACK's notification thread. Some client ran late: ours, the device's
+    // or any other. Ours shows as missed cycles in the process callback (a
+    // loss); of the others nothing tells whether they carried the device's
+    // bytes, so the reading thread reports it as a doubt.
+    auto* side = static_cast<JackInputSide*>(self);
+    side->counters_.xruns.fetch_add(1);
+    side->wake_.post();
     return 0;
 }
 
@@ -87,12 +92,9 @@ void JackInputSide::noteLosses(jack_nframes_t frames, void* buffer) {
         counters_.missedCycles.fetch_add(missed);
         lossPending_ = true;
     }
-    // Some client missed its cycle (the device's, perhaps), or our output
-    // client did: what was on its way may be gone.
-    if (const std::uint64_t xruns = counters_.xruns.load(); xruns != xrunsSeen_) {
-        xrunsSeen_ = xruns;
-        lossPending_ = true;
-    }
+    // Our output client missed a cycle: what was on its way may be gone.
+    // (JACK's xrun callback alone, that some client ran late, is no loss:
+    // the reading thread reports it as a doubt, see xruns().)
     if (const std::uint64_t misses = counters_.outputMissedCycles.load();
         misses != outputMissesSeen_) {
         outputMissesSeen_ = misses;
@@ -150,6 +152,11 @@ bool JackInputSide::runCycle(jack_nframes_t frames) {
 }
 
 // ---- the reading thread -------------------------------------------------------------
+
+std::uint64_t JackInputSide::xrunsSinceLastAsked() {
+    const std::uint64_t now = counters_.xruns.load();
+    return now - std::exchange(xrunsTold_, now);
+}
 
 JackInputSide::Item JackInputSide::pop() {
     while (ring_.pop(readEntry_)) {

@@ -3,9 +3,11 @@
 // input port into a bounded ring; it neither allocates, locks nor does I/O.
 // It also watches for signs that data was lost (cycles this client missed,
 // cycles the output client missed, a full ring, events JACK could not
-// deliver, JACK's xrun callback) and puts a loss mark into the ring where it
-// noticed, so that the reading side learns of a loss in its place among the
-// bytes.
+// deliver) and puts a loss mark into the ring where it noticed, so that the
+// reading side learns of a loss in its place among the bytes. JACK's xrun
+// callback (some client of the server ran late) is no such sign by itself:
+// the reading side asks for the xruns before it hands on each entry, and
+// reports them as a doubt.
 //
 // Made for one open of the input and gone after its client closed: nothing
 // of an earlier open can reach a later one.
@@ -64,6 +66,10 @@ class JackInputSide {
     };
     // The oldest entry, or Kind::None when the ring is empty.
     Item pop();
+    // JACK's xruns since the last call (since attach() at first). Asked
+    // before the entries popped after it are handed on, so that an xrun
+    // JACK told of before the bytes that followed it is reported first.
+    std::uint64_t xrunsSinceLastAsked();
     // Posted when a message ended or a loss was marked, every few cycles
     // while bytes of an unfinished message wait, and when the server went away.
     WakeUp& wake() { return wake_; }
@@ -97,8 +103,8 @@ class JackInputSide {
     CycleWatch cycles_;
     bool lossPending_ = false;
     jack_nframes_t framesWaiting_ = 0;  // frames of cycles with bytes in the ring and no wake-up
-    std::uint64_t xrunsSeen_ = 0;
     std::uint64_t outputMissesSeen_ = 0;
+    std::uint64_t xrunsTold_ = 0;  // the reading thread's
 };
 
 }  // namespace kelvara::midi::jack
