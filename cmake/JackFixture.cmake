@@ -29,8 +29,11 @@ function(_kelvara_define_jack_fixture)
            COMMAND ${KELVARA_JACK_SCRIPT} start ${KELVARA_JACK_SERVER} ${state_dir} 1024)
   add_test(NAME jack_server_stop
            COMMAND ${KELVARA_JACK_SCRIPT} stop ${KELVARA_JACK_SERVER} ${state_dir})
+  # With KELVARA_TEST_XRUNS set in the environment, a client that runs late
+  # twice a second starts beside the server (tests/support/late_client.sh).
   set_tests_properties(jack_server_start PROPERTIES
-    FIXTURES_SETUP kelvara_jack RESOURCE_LOCK kelvara_jack TIMEOUT 30 LABELS jack)
+    FIXTURES_SETUP kelvara_jack RESOURCE_LOCK kelvara_jack TIMEOUT 30 LABELS jack
+    ENVIRONMENT "KELVARA_LATE_CLIENT=$<TARGET_FILE:jack_late_client>")
   set_tests_properties(jack_server_stop PROPERTIES
     FIXTURES_CLEANUP kelvara_jack RESOURCE_LOCK kelvara_jack TIMEOUT 30 LABELS jack)
 endfunction()

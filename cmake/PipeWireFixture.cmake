@@ -34,6 +34,7 @@ function(_kelvara_define_pipewire_fixture)
   add_test(NAME pipewire_session_start COMMAND ${KELVARA_PIPEWIRE_SCRIPT} start ${dirs})
   add_test(NAME pipewire_session_stop COMMAND ${KELVARA_PIPEWIRE_SCRIPT} stop ${dirs})
   set_tests_properties(pipewire_session_start PROPERTIES
+    ENVIRONMENT "KELVARA_LATE_CLIENT=$<TARGET_FILE:jack_late_client>"
     FIXTURES_SETUP kelvara_pipewire RESOURCE_LOCK kelvara_pipewire TIMEOUT 30
     SKIP_RETURN_CODE ${_kelvara_pipewire_skip} LABELS "pipewire;jack-programs")
   set_tests_properties(pipewire_session_stop PROPERTIES

@@ -19,9 +19,14 @@ inline std::string retrying(unsigned program) {
 }
 // A program asked for again because the MIDI server reported an xrun while
 // it was read: the answer is kept once a second one agrees with it.
+inline constexpr char kConfirmingPrefix[] = "Reading program #";  // + number + suffix
+inline constexpr char kConfirmingSuffix[] = " again: the MIDI server ran late while it was read";
 inline std::string confirming(unsigned program) {
-    return "Reading program #" + std::to_string(program) +
-           " again: the MIDI server ran late while it was read";
+    return kConfirmingPrefix + std::to_string(program) + kConfirmingSuffix;
+}
+// Whether a status says that a program is asked for again, for either reason.
+inline bool asksAgain(const std::string& status) {
+    return status.starts_with(kRetryingPrefix) || status.starts_with(kConfirmingPrefix);
 }
 // The device's port, the connection to it or the MIDI server went away:
 // the run ends at the program in hand, which is not saved.

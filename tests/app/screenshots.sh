@@ -123,7 +123,14 @@ go_and_wait() {  # last dest
     [ "$(ls "$2" | wc -l)" -ge "$1" ] && break
     sleep 0.1
   done
-  [ "$(ls "$2" | wc -l)" -eq "$1" ] || { echo "the run did not save programs 1 to $1 into $2"; exit 1; }
+  [ "$(ls "$2" | wc -l)" -eq "$1" ] || {
+    echo "the run did not save programs 1 to $1 into $2; it holds:"; ls -l "$2"
+    if [ -n "$jack_name" ]; then
+      echo "the JACK server's log ($(grep -c XRun "$home/jack/jackd.log" 2>/dev/null) xruns):"
+      tail -n 20 "$home/jack/jackd.log"
+    fi
+    exit 1
+  }
 }
 
 # The program's windows on the screen, one id a line (a menu has no title).

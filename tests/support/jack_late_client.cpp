@@ -1,4 +1,4 @@
-// jack_late_client [--every MS] [--late MS] [--name CLIENT]: a JACK client
+// jack_late_client [--every MS] [--late MS] [--name CLIENT] [--detached]: a JACK client
 // that runs late on purpose: every MS milliseconds of the server's time
 // (500 by default) its process callback spins for LATE milliseconds (8 by
 // default) before it returns, longer than a period, so that the server
@@ -7,7 +7,8 @@
 // cost nobody a byte, as a plug-in host or a DAW running late does on a
 // busy desktop. Prints "ready" once active; on SIGTERM prints "late L
 // xruns X", how often it ran late and how many xruns the server told it of
-// meanwhile, and ends; it also ends when the process that started it ends.
+// meanwhile, and ends; it also ends when the process that started it ends,
+// unless --detached (a server's script starts it to outlive the script).
 #include <jack/jack.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -55,14 +56,22 @@ int process(jack_nframes_t frames, void* arg) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: jack_late_client [--every MS] [--late MS] [--name CLIENT]\n");
+    std::fprintf(stderr,
+                 "usage: jack_late_client [--every MS] [--late MS] [--name CLIENT] [--detached]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    bool detached = false;
+    if (argc > 1 && std::string(argv[argc - 1]) == "--detached") {
+        detached = true;
+        --argc;
+    }
+    if (!detached) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    }
     long everyMs = 500;
     long lateMs = 8;
     std::string name = "late-client";

@@ -6,7 +6,10 @@
 # pid and log. Leftovers of a crashed server in /dev/shm make the next one
 # fail, so: a server's own files are removed when it stops, and the state
 # that all servers share is cleared only when no JACK server runs at all.
+# With KELVARA_TEST_XRUNS set, a client that runs late twice a second
+# starts beside the server (late_client.sh).
 set -u
+. "$(dirname "$0")/late_client.sh"
 
 command=${1:?start or stop}
 name=${2:?server name}
@@ -21,6 +24,7 @@ is_our_server() {
 
 stop_server() {
     local pid=""
+    stop_late_client "$state_dir"
     [ -f "$pid_file" ] && pid=$(cat "$pid_file")
     if is_our_server "$pid"; then
         kill -TERM "$pid"
@@ -56,6 +60,10 @@ start)
     for _ in $(seq 1 400); do
         if jack_lsp -s "$name" >/dev/null 2>&1; then
             echo "JACK server $name is up (pid $(cat "$pid_file"))"
+            if ! JACK_DEFAULT_SERVER=$name start_late_client "$state_dir" "$period"; then
+                stop_server
+                exit 1
+            fi
             exit 0
         fi
         is_our_server "$(cat "$pid_file")" || break

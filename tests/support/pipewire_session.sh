@@ -21,6 +21,7 @@
 #         session is not running.
 # env     prints that environment as shell assignments, for use by hand.
 set -u
+. "$(dirname "$0")/late_client.sh"
 
 skip_code=77
 command=${1:?start, stop, run or env}
@@ -80,6 +81,7 @@ stop_daemon() {
 
 stop_session() {
     rm -f "$up_file"
+    stop_late_client "$state_dir"
     for name in "${daemons[@]}"; do
         stop_daemon "$name"
     done
@@ -159,6 +161,8 @@ start_session() {
             touch "$up_file"
             echo "PipeWire session in $runtime_dir is up (pipewire $(recorded_pid pipewire)," \
                 "wireplumber $(recorded_pid wireplumber), dbus-daemon $bus_pid)"
+            # PipeWire's JACK runs at a quantum of 1,024 frames by default.
+            start_late_client "$state_dir" 1024 pw-jack || cannot_start "its late client did not start"
             return 0
         fi
         for name in "${daemons[@]}"; do

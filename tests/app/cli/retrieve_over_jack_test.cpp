@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "exchange/exchange_texts.h"
 #include "retrieval/run_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
@@ -141,11 +142,11 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
     EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
     EXPECT_EQ(folder.entries().size(), 3u);
     // The device heard three requests and no more, besides one for each
-    // program asked for again after lost bytes (a loaded machine can miss
-    // a cycle of the server).
+    // program asked for again after lost bytes or an xrun (a loaded
+    // machine can miss a cycle of the server).
     const auto askedAgain =
         std::count_if(result.out.begin(), result.out.end(),
-                      [](const std::string& l) { return l.starts_with(texts::kRetryingPrefix); });
+                      [](const std::string& l) { return exchange::texts::asksAgain(l); });
     const auto received = ScratchDirectory::readLines(logPath);
     EXPECT_EQ(std::count_if(received.begin(), received.end(),
                             [](const std::string& l) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "exchange/exchange_texts.h"
 #include "retrieval/run_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
@@ -25,9 +26,6 @@ namespace {
 
 namespace texts = retrieval::texts;
 using namespace std::chrono_literals;
-
-// How the status line begins when a program is read again for an xrun.
-const std::string kReadingAgainPrefix = "Reading program #";
 
 class XrunsOverJack : public ::testing::Test {
   protected:
@@ -58,7 +56,7 @@ class XrunsOverJack : public ::testing::Test {
         ASSERT_TRUE(report.has_value()) << "jack_late_client did not say what it did";
         unsigned again = 0;
         for (const auto& line : result.out) {
-            again += line.starts_with(kReadingAgainPrefix) ? 1 : 0;
+            again += line.starts_with(exchange::texts::kConfirmingPrefix) ? 1 : 0;
         }
         std::printf("late %lu times, %lu xruns reported; %u readings again for them\n",
                     report->late, report->xruns, again);
