@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace {
+
+using kelvara::test::RunResult;
+using kelvara::test::runToEnd;
 
 TEST(ShownName, PrintableUtf8IsShownAsItIsAndTheRestQuoted) {
     struct Case {
@@ -31,6 +37,35 @@ TEST(ShownName, PrintableUtf8IsShownAsItIsAndTheRestQuoted) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shownName(c.name), c.shown) << testing::PrintToString(c.name);
+        // A name that is quoted, pasted into a shell, is the name again.
+        if (c.shown != c.name) {
+            const RunResult shell =
+                runToEnd({"bash", "-c", "[ \"$1\" = " + c.shown + " ] && echo same", "-", c.name});
+            EXPECT_EQ(shell.out, std::vector<std::string>{"same"})
+                << testing::PrintToString(c.name) << shell.err;
+        }
+    }
+}
+
+// Whatever the bytes, what is shown holds no control character: every
+// string of one or two bytes.
+TEST(ShownName, NeverHoldsAControlCharacter) {
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 257; ++second) {
+            std::string name(1, static_cast<char>(first));
+            if (second < 256) {
+                name += static_cast<char>(second);
+            }
+            const std::string shown = shownName(name);
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(shown[i]);
+                const bool c1 = byte == 0xC2 && i + 1 < shown.size() &&
+                                static_cast<unsigned char>(shown[i + 1]) < 0xA0;
+                ASSERT_FALSE(byte < 0x20 || byte == 0x7F || c1)
+                    << testing::PrintToString(name) << " shown as "
+                    << testing::PrintToString(shown);
+            }
+        }
     }
 }
 
