@@ -10,6 +10,7 @@
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
 #include "platform/midi/winmm/midi_bytes.h"
+#include "restore/read_back.h"
 #include "restore/send_texts.h"
 #include "win_midi/win_midi_in.h"
 #include "win_midi/win_midi_out.h"
@@ -229,47 +230,61 @@ bool SendRun::sendFile(WinMIDIOut& out, const PlannedFile& file, SendOutcome::Fi
 void SendRun::verifyFile(exchange::ProgramReader& reader, const PlannedFile& file,
                          SendOutcome::File& result) {
     using Result = exchange::ProgramReader::Result;
-    status(texts::readingBack(file.path, file.program));
-    const Result read = reader.read(file.program);
-    struct BlocksReleased {
-        exchange::ProgramReader& reader;
-        ~BlocksReleased() { reader.release(); }
-    } blocksReleased{reader};
-
-    switch (read) {
-        case Result::Complete: {
-            // What was sent, renumbered as it went, against what came back.
-            Bytes sent;
-            for (const Bytes& message : file.messages) {
-                sent.insert(sent.end(), message.begin(), message.end());
-            }
-            if (const auto difference = exchange::compareProgram(reader.answerBytes(), sent)) {
-                result.mismatch =
-                    texts::notAsSent(file.path, file.program, exchange::describe(*difference));
-            } else {
-                result.verified = true;
-                status(texts::verified(file.path, file.program));
-                return;
-            }
-            break;
+    // What was sent, renumbered as it went, is what the slot must hold.
+    Bytes sent;
+    for (const Bytes& message : file.messages) {
+        sent.insert(sent.end(), message.begin(), message.end());
+    }
+    const ReadBack back = readBack(sent, [&](unsigned reading) {
+        status(reading == 1 ? texts::readingBack(file.path, file.program)
+                            : texts::readingBackAgain(file.path, file.program, reading));
+        SlotReading slot;
+        slot.result = reader.read(file.program);
+        struct BlocksReleased {
+            exchange::ProgramReader& reader;
+            ~BlocksReleased() { reader.release(); }
+        } blocksReleased{reader};
+        if (slot.result == Result::Complete) {
+            slot.bytes = reader.answerBytes();
         }
-        case Result::NoResponse:
-            result.mismatch = texts::notReadBack(file.path, file.program, texts::kNoResponse);
-            break;
-        case Result::Disconnected:
-            result.mismatch = texts::notReadBack(
-                file.path, file.program, exchange::texts::disconnected(reader.disconnection()));
-            break;
-        case Result::InvalidData:
-            result.mismatch = texts::notReadBack(file.path, file.program, texts::kDumpNotReadBack);
-            break;
-        case Result::PacketMissing:
+        return slot;
+    });
+
+    const auto notReadBack = [&](const std::string& why) {
+        result.mismatch = texts::notReadBack(file.path, file.program, why);
+    };
+    switch (back.verdict) {
+        case ReadBack::Verdict::AsSent:
+            result.verified = true;
+            status(texts::verified(file.path, file.program));
+            return;
+        case ReadBack::Verdict::NotAsSent:
             result.mismatch =
-                texts::notReadBack(file.path, file.program, texts::kPacketNotReadBack);
+                texts::notAsSent(file.path, file.program, exchange::describe(back.difference));
             break;
-        case Result::Lost:
-        case Result::AnswersDiffer:  // never: the read-back is one reading
-            result.mismatch = texts::notReadBack(file.path, file.program, texts::kDataLost);
+        case ReadBack::Verdict::AnswersDiffer:
+            notReadBack(texts::kAnswersDiffer);
+            break;
+        case ReadBack::Verdict::NotRead:
+            switch (back.failure) {
+                case Result::NoResponse:
+                    notReadBack(texts::kNoResponse);
+                    break;
+                case Result::Disconnected:
+                    notReadBack(exchange::texts::disconnected(reader.disconnection()));
+                    break;
+                case Result::InvalidData:
+                    notReadBack(texts::kDumpNotReadBack);
+                    break;
+                case Result::PacketMissing:
+                    notReadBack(texts::kPacketNotReadBack);
+                    break;
+                case Result::Lost:
+                case Result::AnswersDiffer:  // never: each reading is one answer
+                case Result::Complete:       // never: a reading that ended whole
+                    notReadBack(texts::kDataLost);
+                    break;
+            }
             break;
     }
     frontEnd_.errorBox(result.mismatch);

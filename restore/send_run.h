@@ -22,8 +22,9 @@ struct SendRequest {
     std::uint32_t asProgram = 0;     // 0: each file's own number; else 1 to 200
     std::uint32_t pauseMs = kDefaultPauseMs;
     // Each file's slot read back once its pause is over, and compared with
-    // what was sent: the only sign that the device stored it. Opens the
-    // MIDI input too.
+    // what was sent: the only sign that the device stored it. An answer
+    // that differs is taken again (restore/read_back.h). Opens the MIDI
+    // input too.
     bool verify = false;
 };
 

@@ -29,6 +29,14 @@ inline std::string sent(const std::string& file, unsigned program) {
 inline std::string readingBack(const std::string& file, unsigned program) {
     return "Reading back program #" + std::to_string(program) + " to check " + file;
 }
+// An answer that differs from what was sent may have been spoiled on its
+// way in: the slot is read again (`reading` 2), and a third time when the
+// two answers differ from each other too.
+inline std::string readingBackAgain(const std::string& file, unsigned program, unsigned reading) {
+    return "Reading back program #" + std::to_string(program) +
+           (reading == 2 ? " again to check " + file + ": its answer differs from what was sent"
+                         : " a third time to check " + file + ": its answers differ");
+}
 inline std::string verified(const std::string& file, unsigned program) {
     return "Verified program #" + std::to_string(program) + ": the device holds " + file +
            " as sent";
@@ -46,6 +54,8 @@ inline constexpr char kNoResponse[] = "no response from MIDI device";
 inline constexpr char kDumpNotReadBack[] = "the device did not answer with the program's dump";
 inline constexpr char kPacketNotReadBack[] = "its user-algorithm packet did not come";
 inline constexpr char kDataLost[] = "MIDI data lost on every attempt";
+inline constexpr char kAnswersDiffer[] =
+    "no two of its three answers agree, and none holds what was sent";
 
 inline std::string stopped(const std::string& file) {
     return "Sending stopped by user after " + file;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "device/dump_message.h"
+#include "platform/file/whole_file.h"
 #include "retrieval/program_file.h"
+#include "retrieval/run_texts.h"
 
 namespace kelvara::retrieval {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A dump and at most one packet, each at most 65,535 bytes.
-constexpr std::uintmax_t kLongestProgramFile = 2 * 65535;
+constexpr std::size_t kLongestProgramFile = 2 * 65535;
 
 // N of "NAME(N).gsp-2101"; 0 when the name is not of that form.
 std::uint16_t numberInName(const std::string& name) {
@@ -36,16 +37,48 @@ std::uint16_t numberInName(const std::string& name) {
     return error == std::errc{} && end == last && *first != '0' ? number : 0;
 }
 
-bool startsAsDumpOf(const std::vector<unsigned char>& bytes, std::uint16_t number) {
+bool startsAsDump(const std::vector<unsigned char>& bytes) {
     // The maker's id and the dump marker, as a received dump is judged
     // (bytes 4 and 5, a unit's device and model number, are not compared).
     using namespace device;
-    if (bytes.size() <= kAlgorithmByteOffset ||
-        !std::equal(kDeviceMessageStart.begin(), kDeviceMessageStart.end(), bytes.begin()) ||
-        bytes[kDumpMarkerOffset] != kDumpMarker) {
-        return false;
+    return bytes.size() > kAlgorithmByteOffset &&
+           std::equal(kDeviceMessageStart.begin(), kDeviceMessageStart.end(), bytes.begin()) &&
+           bytes[kDumpMarkerOffset] == kDumpMarker;
+}
+
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
+}
+
+// Program `number`'s file, read; its problem says why it cannot be
+// compared with, if it cannot.
+BackupFile readBackupFile(const fs::path& path, const std::string& name, std::uint16_t number) {
+    BackupFile file{path.string(), name, {}, {}};
+    WholeFile whole = readWholeFile(file.path, kLongestProgramFile);
+    switch (whole.problem) {
+        case WholeFile::Problem::None:
+            break;
+        case WholeFile::Problem::System:
+            file.problem = texts::backupUnreadable(systemReason(whole.error));
+            return file;
+        case WholeFile::Problem::Folder:
+            file.problem = texts::kBackupIsAFolder;
+            return file;
+        case WholeFile::Problem::NotRegular:
+            file.problem = texts::kBackupNotRegular;
+            return file;
+        case WholeFile::Problem::TooLarge:
+            file.problem = texts::backupTooLong(kLongestProgramFile);
+            return file;
     }
-    return dumpProgramNumber(bytes) == number;
+    if (!startsAsDump(whole.bytes)) {
+        file.problem = texts::kBackupNotADump;
+    } else if (const std::uint16_t held = device::dumpProgramNumber(whole.bytes); held != number) {
+        file.problem = texts::backupOfOtherProgram(held, number);
+    } else {
+        file.bytes = std::move(whole.bytes);
+    }
+    return file;
 }
 
 }  // namespace
@@ -55,8 +88,14 @@ BackupFolder BackupFolder::read(const std::string& folder, std::string& problem)
     backup.folder_ = folder;
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
-    if (!fs::exists(status)) {
+    // Only a name that is not there is "does not exist": a loop of
+    // symbolic links, a folder above that may not be searched, say why.
+    if (status.type() == fs::file_type::not_found) {
         problem = "does not exist";
+        return backup;
+    }
+    if (error) {
+        problem = texts::backupUnreadable(systemReason(error.value()));
         return backup;
     }
     if (!fs::is_directory(status)) {
@@ -64,25 +103,15 @@ BackupFolder BackupFolder::read(const std::string& folder, std::string& problem)
         return backup;
     }
     fs::directory_iterator entries(folder, error);
-    if (error) {
-        problem = "cannot be read: " + error.message();
-        return backup;
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (const std::uint16_t number = numberInName(name); number != 0) {
+            backup.files_[number].push_back(readBackupFile(fs::path(folder) / name, name, number));
+        }
     }
-    for (const fs::directory_entry& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        const std::uint16_t number = numberInName(name);
-        std::error_code entryError;
-        if (number == 0 || !entry.is_regular_file(entryError) ||
-            entry.file_size(entryError) > kLongestProgramFile || entryError) {
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        if (!in.bad() && startsAsDumpOf(bytes, number)) {
-            backup.files_[number].push_back(
-                {(fs::path(folder) / name).string(), name, std::move(bytes)});
-        }
+    if (error) {
+        problem = texts::backupUnreadable(systemReason(error.value()));
+        return backup;
     }
     for (auto& [number, files] : backup.files_) {
         std::sort(files.begin(), files.end(),

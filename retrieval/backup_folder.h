@@ -1,7 +1,11 @@
 // A folder of program files as a backup to compare the device with: the
-// files in it named "NAME(N).gsp-2101" whose dump gives back N as its number
-// (a file saved under a save-as number holds that number in both places).
-// The folder is read once, whole, before anything is asked of the device.
+// files in it named "NAME(N).gsp-2101", each one program N's file, which
+// holds a dump that gives back N as its number (a file saved under a
+// save-as number holds that number in both places). A file so named that
+// cannot be read, or does not hold program N, keeps its place with the
+// reason, so that the program is said not to be compared with it rather
+// than to have no file, or to be compared with another file instead. The
+// folder is read once, whole, before anything is asked of the device.
 #pragma once
 
 #include <cstdint>
@@ -16,19 +20,24 @@ struct BackupFile {
     std::string path;  // the folder as given, then the file's name
     std::string name;  // the file's name alone
     std::vector<unsigned char> bytes;
+    // Why it cannot be compared with ("cannot be read: Permission denied",
+    // "is a folder", ...: run_texts.h); empty when it can.
+    std::string problem;
 };
 
 class BackupFolder {
   public:
     // The folder's program files; `problem` says why there are none to read
-    // ("does not exist", "is not a folder", "cannot be read: ...").
+    // ("does not exist", "is not a folder", "cannot be read: ...", a loop
+    // of symbolic links among them).
     static BackupFolder read(const std::string& folder, std::string& problem);
 
     const std::string& folder() const { return folder_; }
 
     // The file that holds `program`: the one named as the run would name it
     // now (`fileName`, the name alone), else the only one, else the one
-    // whose name sorts first. Null when the folder has none.
+    // whose name sorts first, whether or not it can be compared with (its
+    // `problem`). Null when the folder has none.
     const BackupFile* fileFor(std::uint16_t program, const std::string& fileName) const;
 
   private:

@@ -293,6 +293,11 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
         outcome_.withoutFile.push_back(program);
         return;
     }
+    if (!file->problem.empty()) {
+        status(texts::notComparedWith(program, file->path, file->problem));
+        outcome_.badFile.push_back(program);
+        return;
+    }
     if (const auto difference = exchange::compareProgram(reader_.answerBytes(), file->bytes)) {
         status(texts::differsFrom(program, file->path, exchange::describe(*difference)));
         outcome_.differ.push_back(program);

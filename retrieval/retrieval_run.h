@@ -38,16 +38,18 @@ struct RunOutcome {
     unsigned programsAsked = 0;
 
     // A comparison with a backup folder (runComparison): the programs read
-    // that are the same as their file, those that differ from it, and those
-    // the folder has no file for. Programs the device gave no whole answer
-    // for are in notSaved.
+    // that are the same as their file, those that differ from it, those the
+    // folder has no file for, and those whose file cannot be compared with
+    // (it cannot be read, or does not hold the program). Programs the
+    // device gave no whole answer for are in notSaved.
     unsigned programsSame = 0;
     std::vector<std::uint16_t> differ;
     std::vector<std::uint16_t> withoutFile;
+    std::vector<std::uint16_t> badFile;
     // Every program read, compared or not (counted as programsSaved is).
     unsigned programsHandled() const {
         return programsSaved + programsNotSaved() + programsSame +
-               static_cast<unsigned>(differ.size() + withoutFile.size());
+               static_cast<unsigned>(differ.size() + withoutFile.size() + badFile.size());
     }
 };
 
@@ -61,8 +63,8 @@ class BackupFolder;
 // The same run, reading the programs from the device as a backup would,
 // comparing each with its file in `backup` and writing nothing: each
 // program's last status says whether it is the same as its file, where it
-// differs, or that the folder has no file for it. The destination is not
-// used.
+// differs, that the folder has no file for it, or why its file cannot be
+// compared with. The destination is not used.
 RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup);
 
 }  // namespace kelvara::retrieval

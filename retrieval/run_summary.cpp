@@ -57,6 +57,7 @@ std::string comparisonSummary(const RunOutcome& outcome, std::uint32_t startProg
     };
     add("differ", outcome.differ);
     add("no file", outcome.withoutFile);
+    add("bad file", outcome.badFile);
     add("not read", outcome.notSaved);
     add("not reached", notReached);
     return line;

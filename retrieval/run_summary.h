@@ -18,8 +18,9 @@ namespace kelvara::retrieval {
 // (a rejected argument, a port refused).
 std::string retrievalSummary(const RunOutcome& outcome, std::uint32_t startProgram);
 
-// The same for a comparison with a backup folder: "compared 20 programs: 17
-// the same; differ: 4, 9; no file: 12; not read: 15". Empty as above.
+// The same for a comparison with a backup folder: "compared 20 programs: 16
+// the same; differ: 4, 9; no file: 12; bad file: 13; not read: 15". Empty
+// as above.
 std::string comparisonSummary(const RunOutcome& outcome, std::uint32_t startProgram);
 
 }  // namespace kelvara::retrieval

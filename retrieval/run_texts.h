@@ -4,10 +4,12 @@
 // tests read a run's progress from them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "exchange/exchange_texts.h"
+#include "platform/file/shown_name.h"
 
 namespace kelvara::retrieval::texts {
 
@@ -76,17 +78,39 @@ inline std::string savedVerified(const std::string& fileName, unsigned agreeing,
            ")";
 }
 
-// A comparison with a backup folder: each program's last status.
+// A comparison with a backup folder: each program's last status, the
+// file's and the folder's names as messages show them (shownName).
 inline std::string sameAs(unsigned program, const std::string& file) {
-    return "Program #" + std::to_string(program) + " is the same as " + file;
+    return "Program #" + std::to_string(program) + " is the same as " + shownName(file);
 }
 // `where`: "at byte 212: the data" and the like (exchange/program_comparison.h).
 inline std::string differsFrom(unsigned program, const std::string& file,
                                const std::string& where) {
-    return "Program #" + std::to_string(program) + " differs from " + file + " " + where;
+    return "Program #" + std::to_string(program) + " differs from " + shownName(file) + " " + where;
 }
 inline std::string noFileFor(unsigned program, const std::string& folder) {
-    return "Program #" + std::to_string(program) + ": no file for it in " + folder;
+    return "Program #" + std::to_string(program) + ": no file for it in " + shownName(folder);
+}
+// The program's file is there and cannot be compared with: `why` is one
+// of the reasons below.
+inline std::string notComparedWith(unsigned program, const std::string& file,
+                                   const std::string& why) {
+    return "Program #" + std::to_string(program) + " not compared: " + shownName(file) + " " + why;
+}
+// `reason`: the system's ("Permission denied", "Too many levels of
+// symbolic links").
+inline std::string backupUnreadable(const std::string& reason) {
+    return "cannot be read: " + reason;
+}
+inline constexpr char kBackupIsAFolder[] = "is a folder";
+inline constexpr char kBackupNotRegular[] = "is not a regular file";
+inline std::string backupTooLong(std::size_t longest) {
+    return "is not a program file: it is longer than " + std::to_string(longest) + " bytes";
+}
+inline constexpr char kBackupNotADump[] =
+    "is not a program file: it does not begin with the device's program dump";
+inline std::string backupOfOtherProgram(unsigned held, unsigned named) {
+    return "holds program #" + std::to_string(held) + ", not #" + std::to_string(named);
 }
 
 // Message boxes.

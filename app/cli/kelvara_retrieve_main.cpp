@@ -13,6 +13,7 @@
 #include "app/cli/progress_line.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
+#include "platform/file/shown_name.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
@@ -132,7 +133,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
             return kelvara::cli::kExitStopped;
         case Ending::Completed:
             return outcome.programsNotSaved() == 0 && outcome.differ.empty() &&
-                           outcome.withoutFile.empty()
+                           outcome.withoutFile.empty() && outcome.badFile.empty()
                        ? kExitSaved
                        : kExitIncomplete;
         default:
@@ -164,8 +165,8 @@ int runProgram(int argc, char** argv) {
         std::string problem;
         backup = kelvara::retrieval::BackupFolder::read(*folder, problem);
         if (!problem.empty()) {
-            kelvara::cli::printDiagnostic(stderr,
-                                          "--compare: the folder " + *folder + " " + problem);
+            kelvara::cli::printDiagnostic(
+                stderr, "--compare: the folder " + shownName(*folder) + " " + problem);
             return kExitUsage;
         }
     }

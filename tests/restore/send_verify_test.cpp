@@ -2,6 +2,8 @@
 // is over, and compares it with what was sent, renumbered as it went.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/restore/send_fixture.h"
 
 namespace kelvara::test {
@@ -40,6 +42,24 @@ TEST_F(SendVerify, ASlotThatHoldsWhatWasSentIsVerified) {
               restore::kDefaultPauseMs);
     EXPECT_GE(frontEnd.between(sendTexts::sending(two, 9), sendTexts::readingBack(two, 9)),
               2 * restore::kDefaultPauseMs);
+}
+
+// An answer that differs may be the slot or only the answer, spoiled on its
+// way in: the slot is read again, and one answer as sent is enough.
+TEST_F(SendVerify, ASpoiledAnswerIsReadAgainAndTheSlotVerified) {
+    useDevice("instant,flip=2");
+    const std::string two = fileOf(2);
+
+    const auto outcome = sendVerified({two}, 0);
+
+    ASSERT_EQ(outcome.files.size(), 1u);
+    EXPECT_TRUE(outcome.files[0].verified) << outcome.files[0].mismatch;
+    EXPECT_EQ(outcome.mismatchCount(), 0u);
+    EXPECT_TRUE(frontEnd.boxes.empty()) << testing::PrintToString(frontEnd.boxes);
+    EXPECT_EQ(frontEnd.statuses.back(), sendTexts::verified(two, 2));
+    EXPECT_NE(std::find(frontEnd.statuses.begin(), frontEnd.statuses.end(),
+                        sendTexts::readingBackAgain(two, 2, 2)),
+              frontEnd.statuses.end());
 }
 
 // A slot that does not hold what was sent, or cannot be read back, is said

@@ -325,6 +325,25 @@ TEST(Retrieve, CompareSaysWhichProgramsAreTheSameAndWritesNothing) {
     EXPECT_EQ(missing.exitStatus, 2);
     EXPECT_EQ(missing.err,
               "kelvara-retrieve: --compare: the folder " + dir + "/none does not exist\n");
+    // A loop of links is there, and cannot be read.
+    std::filesystem::create_symlink(dir + "/loop", dir + "/loop2");
+    std::filesystem::create_symlink(dir + "/loop2", dir + "/loop");
+    const RunResult loop = retrieve({"--compare=" + dir + "/loop"});
+    EXPECT_EQ(loop.exitStatus, 2);
+    EXPECT_EQ(loop.err, "kelvara-retrieve: --compare: the folder " + dir +
+                            "/loop cannot be read: Too many levels of symbolic links\n");
+    std::filesystem::remove(dir + "/loop");
+    std::filesystem::remove(dir + "/loop2");
+    // A file that is not a program file is named, and counted.
+    const std::uintmax_t size = std::filesystem::file_size(programFile(dir + "/", 3));
+    std::filesystem::resize_file(programFile(dir + "/", 3), 200000);
+    const RunResult padded = retrieve({"-e3", "--compare", dir});
+    EXPECT_EQ(padded.exitStatus, 1);
+    EXPECT_EQ(padded.err, ran("compared 3 programs: 2 the same; bad file: 3"));
+    EXPECT_EQ(padded.out.back(),
+              texts::notComparedWith(3, programFile(dir + "/", 3), texts::backupTooLong(131070)));
+    std::filesystem::resize_file(programFile(dir + "/", 3), size);
+
     const RunResult withDest = retrieve({"--compare=" + dir, "-d", dir});
     EXPECT_EQ(withDest.exitStatus, 2);
     EXPECT_EQ(withDest.err, refused("--compare writes nothing: --dest has no place beside it"));

@@ -144,6 +144,13 @@ TEST(Send, VerifyReadsEachSlotBackAndNamesOneThatDiffers) {
     EXPECT_EQ(good.err, ports + "kelvara-send: sent 1 of 1 file\n");
     EXPECT_EQ(good.out.back(), texts::verified(file, 7));
 
+    // An answer spoiled on its way in is read again, not taken for the slot.
+    const RunResult spoiled = runToEnd(
+        {"/usr/bin/env", "KELVARA_SIM=instant,flip=2", KELVARA_SEND_PROGRAM, "--verify", file});
+    EXPECT_EQ(spoiled.exitStatus, 0) << spoiled.err;
+    EXPECT_EQ(spoiled.err, ports + "kelvara-send: sent 1 of 1 file\n");
+    EXPECT_EQ(spoiled.out.back(), texts::verified(file, 2));
+
     const RunResult bad = runToEnd({"/usr/bin/env", "KELVARA_SIM=instant,bad-store=7",
                                     KELVARA_SEND_PROGRAM, "--verify", "-a7", file});
     EXPECT_EQ(bad.exitStatus, 1);
