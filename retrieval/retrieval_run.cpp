@@ -140,8 +140,8 @@ void RetrievalRun::execute() {
     } runEnded{frontEnd_};
 
     if (!flushInput()) {
-        // No program was asked for yet: the abort names the first one.
-        status(texts::aborted(firstProgram));
+        // No program was asked for yet, so the abort names none.
+        status(texts::kAbortedBeforeAny);
         outcome_.ending = Ending::Stopped;
         return;
     }

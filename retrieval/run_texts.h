@@ -33,6 +33,10 @@ inline constexpr char kInvalidData[] = "Invalid data received.";
 inline constexpr char kWritingPrefix[] = "Writing program data to file: ";          // + file name
 inline constexpr char kSavedPrefix[] = "Program data saved to ";                    // + file name
 inline constexpr char kAbortedPrefix[] = "Processing aborted by user at program#";  // + number
+// A stop that came before the first program was asked for (while the ports
+// opened, during the flush): no program to name.
+inline constexpr char kAbortedBeforeAny[] =
+    "Processing aborted by user before any program was retrieved";
 // A program that lost bytes on every attempt.
 inline constexpr char kLostNotSavedPrefix[] = "Program #";  // + number + suffix
 inline constexpr char kLostNotSavedSuffix[] = " not saved: MIDI data lost";
