@@ -53,6 +53,11 @@ inline std::string saved(const std::string& fileName) {
 inline std::string aborted(unsigned program) {
     return kAbortedPrefix + std::to_string(program);
 }
+// A text that names no program ("Invalid data received."), in a line that
+// stands alone: "Program #2: Invalid data received.".
+inline std::string ofProgram(unsigned program, const std::string& text) {
+    return "Program #" + std::to_string(program) + ": " + text;
+}
 inline std::string lostNotSaved(unsigned program) {
     return kLostNotSavedPrefix + std::to_string(program) + kLostNotSavedSuffix;
 }

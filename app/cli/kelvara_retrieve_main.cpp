@@ -171,20 +171,22 @@ int runProgram(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, console.reports());
+    const kelvara::cli::ConsoleReports reports = console.reports();
+    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, reports);
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
     frontEnd.setCreatesMissingFolder(arguments.has(kParents));
     const kelvara::retrieval::RunOutcome outcome =
         backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
                : kelvara::retrieval::runRetrieval(frontEnd);
     kelvara::cli::endProgress();
+    const int status = exitStatus(outcome);
     if (const std::string summary =
             backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.startProgram())
                    : kelvara::retrieval::retrievalSummary(outcome, frontEnd.startProgram());
-        !summary.empty()) {
+        !summary.empty() && (status != kExitSaved || reports.summaryOfSuccess)) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }
-    return exitStatus(outcome);
+    return status;
 }
 
 }  // namespace

@@ -128,11 +128,15 @@ int runProgram(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    SendConsoleFrontEnd frontEnd(stdout, stderr, console.reports());
+    const kelvara::cli::ConsoleReports reports = console.reports();
+    SendConsoleFrontEnd frontEnd(stdout, stderr, reports);
     const SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
     kelvara::cli::endProgress();
-    kelvara::cli::printDiagnostic(stderr, kelvara::restore::sendSummary(outcome));
-    return exitStatus(outcome);
+    const int status = exitStatus(outcome);
+    if (status != kExitSent || reports.summaryOfSuccess) {
+        kelvara::cli::printDiagnostic(stderr, kelvara::restore::sendSummary(outcome));
+    }
+    return status;
 }
 
 }  // namespace

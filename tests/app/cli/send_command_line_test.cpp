@@ -172,12 +172,12 @@ TEST(Send, ABrokenFileIsReportedOthersAreSentAndTheStatusIsOne) {
 }
 
 // On a terminal the progress is one line, rewritten in place and gone at
-// the end; --quiet keeps only what went wrong and the summary.
+// the end; --quiet keeps only what went wrong and then the summary.
 TEST(Send, ProgressOnATerminalQuietWithout) {
     ScratchDirectory folder;
     const std::string one = writeBytes(folder, "one.gsp-2101", sentFor(1));
     const std::string two = writeBytes(folder, "two.gsp-2101", sentFor(2));
-    const TerminalResult terminal = runOnTerminal({KELVARA_SEND_PROGRAM, "-p0", one, two});
+    const TerminalResult terminal = runOnTerminal({KELVARA_SEND_PROGRAM, "--pause=0", one, two});
     EXPECT_EQ(terminal.exitStatus, 0) << terminal.text;
     EXPECT_NE(terminal.text.find("\r[1/2]"), std::string::npos);
     EXPECT_NE(terminal.text.find("\r[2/2]"), std::string::npos);
@@ -190,14 +190,16 @@ TEST(Send, ProgressOnATerminalQuietWithout) {
     Bytes cut = sentFor(1);
     cut.pop_back();
     const std::string broken = writeBytes(folder, "broken.gsp-2101", cut);
-    const RunResult quiet = sendFiles({"--quiet", "-p0", broken, one});
+    const RunResult quiet = sendFiles({"--quiet", "--pause=0", broken, one});
     EXPECT_EQ(quiet.exitStatus, 1);
     EXPECT_TRUE(quiet.out.empty());
     EXPECT_EQ(quiet.err, "kelvara-send: " + texts::unableToSend(broken, texts::noF7AtEnd(0)) +
                              "\nkelvara-send: sent 1 of 2 files; not sent: " + broken + "\n");
-    const TerminalResult quietTerminal = runOnTerminal({KELVARA_SEND_PROGRAM, "-qp0", one});
+    // Nothing wrong, nothing said: not even the summary.
+    const TerminalResult quietTerminal =
+        runOnTerminal({KELVARA_SEND_PROGRAM, "-q", "--pause=0", one});
     EXPECT_EQ(quietTerminal.exitStatus, 0);
-    EXPECT_EQ(quietTerminal.text, "kelvara-send: sent 1 of 1 file\r\n");
+    EXPECT_EQ(quietTerminal.text, "");
 }
 
 // The box's text, the MIDI layer's reason after it, in one line.
