@@ -143,5 +143,6 @@ int runProgram(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    kelvara::cli::catchBrokenPipes();
     return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -171,7 +171,9 @@ TEST(Retrieve, HelpAndVersion) {
 }
 
 // Standard output on a full device: every output said to have failed, and
-// status 1, whatever the program had to say; the run saved its programs.
+// status 1, whatever the program had to say. A run is stopped by it as by
+// a stop signal, and says so once: here its first status failed, in the
+// flush, so no program was asked for.
 TEST(Retrieve, AFailedStandardOutputIsAWriteError) {
     ScratchDirectory folder;
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
@@ -184,13 +186,45 @@ TEST(Retrieve, AFailedStandardOutputIsAWriteError) {
         command.insert(command.end(), args.begin(), args.end());
         const RunResult result = runToEnd(command);
         EXPECT_EQ(result.exitStatus, 1);
+        if (args.size() > 1) {
+            EXPECT_EQ(result.err, kPortsLine +
+                                      "kelvara-retrieve: write error: No space left on device\n"
+                                      "kelvara-retrieve: saved 0 of 2 programs; not reached: 1, 2\n");
+            continue;
+        }
         // With the reason when the last write is the one that failed.
         const std::string said = "kelvara-retrieve: write error";
         EXPECT_TRUE(result.err.ends_with(said + ": No space left on device\n") ||
                     result.err.ends_with(said + "\n"))
             << result.err;
     }
-    EXPECT_EQ(folder.entries().size(), 2u);
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+// A reader that goes away in the middle of a run (`| sed .../q`, as `| head`
+// does): the program in hand is finished and saved, no further program is
+// asked for, and the run ends with a write error, its summary and status 1,
+// not killed by SIGPIPE.
+TEST(Retrieve, AReaderThatGoesAwayEndsTheRunAfterTheProgramInHand) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    const RunResult result = runToEnd(
+        {"/bin/sh", "-c",
+         "{ \"$0\" \"$@\"; echo \"exit $?\" >&2; } | sed '/^Retrieving data for program #2$/q'",
+         "/usr/bin/env", "KELVARA_SIM=", KELVARA_RETRIEVE_PROGRAM, "-e8", "-d", dest});
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), texts::retrieving(2));
+    // The reader is gone once program 2's request is out, or at the latest
+    // once program 3's is.
+    const std::size_t saved = folder.entries().size();
+    ASSERT_TRUE(saved == 2 || saved == 3) << result.err;
+    for (int program = 1; program <= static_cast<int>(saved); ++program) {
+        EXPECT_EQ(readFile(programFile(dest, program)), sentFor(program)) << program;
+    }
+    EXPECT_EQ(result.err, kPortsLine + "kelvara-retrieve: write error: Broken pipe\n"
+                                       "kelvara-retrieve: saved " +
+                              std::to_string(saved) + " of 8 programs; not reached: " +
+                              std::to_string(saved + 1) + "-8\nexit 1\n");
 }
 
 TEST(Retrieve, SavedRangePrintsEachStatusOnce) {

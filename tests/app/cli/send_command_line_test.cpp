@@ -96,13 +96,20 @@ TEST(Send, AFailedStandardOutputIsAWriteError) {
     ScratchDirectory folder;
     const std::string one = writeBytes(folder, "one.gsp-2101", sentFor(1));
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"-V"}, {"--list-ports"}, {"-p0", one}}) {
+         {std::vector<std::string>{"--help"}, {"-V"}, {"--list-ports"}, {"--pause=0", one}}) {
         SCOPED_TRACE(args.front());
         std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
                                          KELVARA_SEND_PROGRAM};
         command.insert(command.end(), args.begin(), args.end());
         const RunResult result = runToEnd(command);
         EXPECT_EQ(result.exitStatus, 1);
+        if (args.size() > 1) {
+            // Said once, when the first status failed; the file in hand went.
+            EXPECT_EQ(result.err, kOutputLine +
+                                      "kelvara-send: write error: No space left on device\n"
+                                      "kelvara-send: sent 1 of 1 file\n");
+            continue;
+        }
         // With the reason when the last write is the one that failed.
         const std::string said = "kelvara-send: write error";
         EXPECT_TRUE(result.err.ends_with(said + ": No space left on device\n") ||
