@@ -41,7 +41,9 @@ enum Option {
 
 constexpr OptionSpec kOptions[] = {
     {kAs, 'a', "as", true},
-    {kPause, 'p', "pause", true},
+    // No short option: -p is kelvara-retrieve's --parents, and a letter
+    // means one thing in every Kelvara program.
+    {kPause, '\0', "pause", true},
     // No short option, as for kelvara-retrieve's --verify.
     {kVerify, '\0', "verify", false},
     // Then --in, --out, --list-ports, -q, -h and -V (console_program.h).
@@ -58,7 +60,7 @@ void printUsage() {
         "  -a, --as=N        put every file's program into slot N, %u to %u, by\n"
         "                    rewriting its dump's number bytes (default: the file's\n"
         "                    own number)\n"
-        "  -p, --pause=MS    milliseconds to wait after each message while the device\n"
+        "      --pause=MS    milliseconds to wait after each message while the device\n"
         "                    stores it, 0 to %u (default %u)\n"
         "      --verify      once a file has gone out and its pause is over, read its\n"
         "                    slot back and compare it with what was sent; a slot that\n"

@@ -65,12 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{{"--bogus", "f"}, refused("unknown option '--bogus'")},
         Rejected{{"f", "-x"}, refused("invalid option -- 'x'")},
         Rejected{{"f", "--as"}, refused("option '--as' requires an argument")},
-        Rejected{{"f", "-p"}, refused("option requires an argument -- 'p'")},
+        // -p is kelvara-retrieve's --parents: --pause has no short option.
+        Rejected{{"-p", "500", "f"}, refused("invalid option -- 'p'")},
         Rejected{{"--help=1"}, refused("option '--help' doesn't allow an argument")},
         // Values, judged as the dialog judges a field, named by their option.
         Rejected{{"--as", "0", "f"}, kSlotRange}, Rejected{{"-a201", "f"}, kSlotRange},
         Rejected{{"f", "--as=1x"}, "kelvara-send: --as: Please enter a positive integer.\n"},
-        Rejected{{"-p", "-1", "f"}, "kelvara-send: --pause: Please enter a positive integer.\n"},
+        Rejected{{"--pause", "-1", "f"},
+                 "kelvara-send: --pause: Please enter a positive integer.\n"},
         Rejected{{"--pa=60001", "f"},
                  "kelvara-send: --pause: Please enter an integer between 0 and 60000.\n"}));
 
