@@ -109,8 +109,8 @@ std::string dialogUsage(const std::string& program) {
            "\n"
            "Qt's standard options are passed on to Qt: -platform NAME, -display NAME,\n"
            "-geometry GEOMETRY, -style NAME, -stylesheet FILE, -reverse and the like.\n"
-           "Exit status: 0 the dialog was closed; 1 there is no display to open it on;\n"
-           "2 an argument was refused.\n"
+           "Exit status: 0 the dialog was closed; 1 there is no display to open it on,\n"
+           "or standard output failed; 2 an argument was refused.\n"
            "MIDI: KELVARA_MIDI=" +
            midi::driverKeys("|") +
            ", KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"

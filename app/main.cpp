@@ -2,6 +2,7 @@
 // anything is opened; Qt's standard options go on to Qt; anything else is
 // refused.
 #include "app/cli/diagnostic.h"
+#include "app/cli/standard_output.h"
 #include "app/cli/version_text.h"
 #include "app/dialog_command_line.h"
 #include "app/display_check.h"
@@ -27,6 +28,7 @@ constexpr int kExitUsage = 2;
 
 int main(int argc, char* argv[]) {
     openClosedStandardStreams();
+    kelvara::cli::catchBrokenPipes();
     using namespace kelvara::app;
     const DialogCommandLine line =
         readDialogCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -37,10 +39,10 @@ int main(int argc, char* argv[]) {
             return kExitUsage;
         case DialogCommandLine::Action::Help:
             std::fputs(dialogUsage(program).c_str(), stdout);
-            return EXIT_SUCCESS;
+            return kelvara::cli::finishStandardOutput(EXIT_SUCCESS);
         case DialogCommandLine::Action::Version:
             std::fputs(kelvara::cli::versionText(program).c_str(), stdout);
-            return EXIT_SUCCESS;
+            return kelvara::cli::finishStandardOutput(EXIT_SUCCESS);
         case DialogCommandLine::Action::OpenDialog:
             break;
     }

@@ -40,6 +40,15 @@ class RetrievalFrontEnd : public exchange::RunFrontEnd {
         errorBox(text);
     }
 
+    // A program the run did not save (comparing: did not find the same as
+    // its file) for a reason its status text gives, once that status has
+    // been shown: `text` says it again in a line that names the program
+    // ("Program #2: Invalid data received."). The status line says it
+    // already, so by default nothing more is said; a front end that leaves
+    // the status texts out says it here. A missing packet and a file that
+    // cannot be opened have their own boxes, which name the program.
+    virtual void programFailed(const std::string& text) { (void)text; }
+
     // A program file that cannot be opened: the box `text` ("Unable to open
     // output file") as errorBox() shows it, by default, with the program,
     // the file's full path and the system's reason (such as "No such file

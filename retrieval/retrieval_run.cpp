@@ -45,6 +45,18 @@ class RetrievalRun {
         frontEnd_.setStatus(text);
         frontEnd_.show();
     }
+    // A program that failed: the status that says why, then the same in a
+    // line that names the program, for front ends that show no status.
+    // `text` names the program itself ("Program #3 not saved: ...").
+    void failed(const std::string& text) {
+        status(text);
+        frontEnd_.programFailed(text);
+    }
+    // `text` names none ("Invalid data received.").
+    void failed(std::uint16_t program, const std::string& text) {
+        status(text);
+        frontEnd_.programFailed(texts::ofProgram(program, text));
+    }
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
@@ -140,8 +152,8 @@ void RetrievalRun::execute() {
     } runEnded{frontEnd_};
 
     if (!flushInput()) {
-        // No program was asked for yet: the abort names the first one.
-        status(texts::aborted(firstProgram));
+        // No program was asked for yet, so the abort names none.
+        status(texts::kAbortedBeforeAny);
         outcome_.ending = Ending::Stopped;
         return;
     }
@@ -211,26 +223,26 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
 
     switch (result) {
         case Result::NoResponse:
-            status(texts::kNoResponse);
+            failed(program, texts::kNoResponse);
             notSaved(program);
             if (reader_.requestCameBack()) {
                 frontEnd_.requestCameBack();
             }
             return ProgramEnd::NoResponse;
         case Result::Disconnected:
-            status(texts::disconnected(reader_.disconnection()));
+            failed(program, texts::disconnected(reader_.disconnection()));
             notSaved(program);
             return ProgramEnd::Disconnected;
         case Result::Lost:
-            status(texts::lostNotSaved(program, reader_.xrunsWhileRead()));
+            failed(texts::lostNotSaved(program, reader_.xrunsWhileRead()));
             notSaved(program);
             break;
         case Result::AnswersDiffer:
-            status(texts::answersDiffer(program));
+            failed(texts::answersDiffer(program));
             notSaved(program);
             break;
         case Result::InvalidData:
-            status(texts::kInvalidData);
+            failed(program, texts::kInvalidData);
             notSaved(program);
             break;
         case Result::PacketMissing:
@@ -289,17 +301,17 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
         programFileName("", device::dumpProgramName(dump), device::dumpProgramNumber(dump));
     const BackupFile* file = backup_->fileFor(program, name);
     if (file == nullptr) {
-        status(texts::noFileFor(program, backup_->folder()));
+        failed(texts::noFileFor(program, backup_->folder()));
         outcome_.withoutFile.push_back(program);
         return;
     }
     if (!file->problem.empty()) {
-        status(texts::notComparedWith(program, file->path, file->problem));
+        failed(texts::notComparedWith(program, file->path, file->problem));
         outcome_.badFile.push_back(program);
         return;
     }
     if (const auto difference = exchange::compareProgram(reader_.answerBytes(), file->bytes)) {
-        status(texts::differsFrom(program, file->path, exchange::describe(*difference)));
+        failed(texts::differsFrom(program, file->path, exchange::describe(*difference)));
         outcome_.differ.push_back(program);
         return;
     }

@@ -36,6 +36,10 @@ inline constexpr char kInvalidData[] = "Invalid data received.";
 inline constexpr char kWritingPrefix[] = "Writing program data to file: ";          // + file name
 inline constexpr char kSavedPrefix[] = "Program data saved to ";                    // + file name
 inline constexpr char kAbortedPrefix[] = "Processing aborted by user at program#";  // + number
+// A stop that came before the first program was asked for (while the ports
+// opened, during the flush): no program to name.
+inline constexpr char kAbortedBeforeAny[] =
+    "Processing aborted by user before any program was retrieved";
 // A program that lost bytes on every attempt.
 inline constexpr char kLostNotSavedPrefix[] = "Program #";  // + number + suffix
 inline constexpr char kLostNotSavedSuffix[] = " not saved: MIDI data lost";
@@ -51,6 +55,11 @@ inline std::string saved(const std::string& fileName) {
 }
 inline std::string aborted(unsigned program) {
     return kAbortedPrefix + std::to_string(program);
+}
+// A text that names no program ("Invalid data received."), in a line that
+// stands alone: "Program #2: Invalid data received.".
+inline std::string ofProgram(unsigned program, const std::string& text) {
+    return "Program #" + std::to_string(program) + ": " + text;
 }
 // With the xruns the MIDI server reported while it was read, when it did.
 inline std::string lostNotSaved(unsigned program, std::uint32_t xruns = 0) {

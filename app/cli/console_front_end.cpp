@@ -37,6 +37,16 @@ bool ConsoleFrontEnd::storeNumber(const char* option, const std::string& text,
     return value.has_value();
 }
 
+void ConsoleFrontEnd::programErrorBox(const std::string& text, std::uint16_t program) {
+    printDiagnostic(err_, retrieval::texts::ofProgram(program, text));
+}
+
+void ConsoleFrontEnd::programFailed(const std::string& text) {
+    if (!reports_.statusTexts) {
+        printDiagnostic(err_, text);
+    }
+}
+
 // "Unable to open output file /backup/Grand Hall(1).gsp-2101: Permission
 // denied": the box's text, and what only a terminal has room for.
 void ConsoleFrontEnd::fileOpenFailed(const std::string& text, std::uint16_t,

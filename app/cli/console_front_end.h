@@ -37,6 +37,12 @@ class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFron
     bool verifyEachProgram() const override { return verify_; }
     // --verify: every program read twice.
     void setVerifyEachProgram(bool verify) { verify_ = verify; }
+    // "Program #2: User alogrithm data not received.": the box's text, and
+    // the program it was about, as the dialog's box names it.
+    void programErrorBox(const std::string& text, std::uint16_t program) override;
+    // With the status texts left out (--quiet), every program not saved is
+    // named with its reason on standard error.
+    void programFailed(const std::string& text) override;
     void fileOpenFailed(const std::string& text, std::uint16_t program, const std::string& fileName,
                         const std::string& reason) override;
     // A missing destination folder is refused unless asked for (--parents).

@@ -41,13 +41,23 @@ class ConsoleRunFrontEnd : public FrontEnd {
             return;
         }
         shownStatus_ = status_;
-        writeLine(out_, status_);
+        if (outputFailed_) {
+            return;
+        }
+        if (int reason = 0; !writeLine(out_, status_, &reason)) {
+            outputFailed_ = true;
+            reportWriteError(reason);
+        }
     }
 
     void errorBox(const std::string& text) override { printDiagnostic(err_, text); }
 
+    // A standard output that no longer takes the status texts (its reader
+    // gone, its disk full) stops the run as a stop signal does: after the
+    // program or file in hand, which is finished, and the program then ends
+    // with the status of a write error.
     void pump() override {
-        if (stopSignalled()) {
+        if (stopSignalled() || outputFailed_) {
             g_stopRequested = 1;
         }
     }
@@ -78,6 +88,7 @@ class ConsoleRunFrontEnd : public FrontEnd {
     ConsoleReports reports_;
 
   private:
+    bool outputFailed_ = false;
     std::string status_;
     std::string shownStatus_;
 };

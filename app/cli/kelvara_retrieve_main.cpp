@@ -86,7 +86,8 @@ void printUsage() {
         "                    it, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
         "                    would open, and exit\n"
-        "  -q, --quiet       say only what went wrong, and the summary at the end\n"
+        "  -q, --quiet       say only what went wrong: each program not saved with its\n"
+        "                    reason, then the summary; nothing when all went well\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
@@ -172,25 +173,28 @@ int runProgram(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, console.reports());
+    const kelvara::cli::ConsoleReports reports = console.reports();
+    ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, reports);
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
     frontEnd.setCreatesMissingFolder(arguments.has(kParents));
     const kelvara::retrieval::RunOutcome outcome =
         backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
                : kelvara::retrieval::runRetrieval(frontEnd);
     kelvara::cli::endProgress();
+    const int status = exitStatus(outcome);
     if (const std::string summary =
             backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.startProgram())
                    : kelvara::retrieval::retrievalSummary(outcome, frontEnd.startProgram());
-        !summary.empty()) {
+        !summary.empty() && (status != kExitSaved || reports.summaryOfSuccess)) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }
-    return exitStatus(outcome);
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    kelvara::cli::catchBrokenPipes();
     return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -41,7 +41,9 @@ enum Option {
 
 constexpr OptionSpec kOptions[] = {
     {kAs, 'a', "as", true},
-    {kPause, 'p', "pause", true},
+    // No short option: -p is kelvara-retrieve's --parents, and a letter
+    // means one thing in every Kelvara program.
+    {kPause, '\0', "pause", true},
     // No short option, as for kelvara-retrieve's --verify.
     {kVerify, '\0', "verify", false},
     // Then --in, --out, --list-ports, -q, -h and -V (console_program.h).
@@ -58,7 +60,7 @@ void printUsage() {
         "  -a, --as=N        put every file's program into slot N, %u to %u, by\n"
         "                    rewriting its dump's number bytes (default: the file's\n"
         "                    own number)\n"
-        "  -p, --pause=MS    milliseconds to wait after each message while the device\n"
+        "      --pause=MS    milliseconds to wait after each message while the device\n"
         "                    stores it, 0 to %u (default %u)\n"
         "      --verify      once a file has gone out and its pause is over, read its\n"
         "                    slot back and compare it with what was sent; a slot that\n"
@@ -69,7 +71,8 @@ void printUsage() {
         "                    it, in any case\n"
         "      --list-ports  list every driver's MIDI ports, marking the ones a send\n"
         "                    would open, and exit\n"
-        "  -q, --quiet       say only what went wrong, and the summary at the end\n"
+        "  -q, --quiet       say only what went wrong, then the summary; nothing\n"
+        "                    when all went well\n"
         "  -h, --help        print this help and exit\n"
         "  -V, --version     print the version and exit\n"
         "\n"
@@ -128,16 +131,21 @@ int runProgram(int argc, char** argv) {
     }
 
     kelvara::cli::installStopSignals();
-    SendConsoleFrontEnd frontEnd(stdout, stderr, console.reports());
+    const kelvara::cli::ConsoleReports reports = console.reports();
+    SendConsoleFrontEnd frontEnd(stdout, stderr, reports);
     const SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
     kelvara::cli::endProgress();
-    kelvara::cli::printDiagnostic(stderr, kelvara::restore::sendSummary(outcome));
-    return exitStatus(outcome);
+    const int status = exitStatus(outcome);
+    if (status != kExitSent || reports.summaryOfSuccess) {
+        kelvara::cli::printDiagnostic(stderr, kelvara::restore::sendSummary(outcome));
+    }
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    kelvara::cli::catchBrokenPipes();
     return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 namespace kelvara::cli {
@@ -49,17 +50,22 @@ void showProgress(std::FILE* terminal, unsigned done, unsigned total) {
     shownOn.store(fileno(terminal));
 }
 
-void writeLine(std::FILE* stream, std::string_view line) {
+bool writeLine(std::FILE* stream, std::string_view line, int* reason) {
     const Shown& state = shown();
     if (state.terminal != nullptr) {
         erase(state);
     }
     const std::string text = std::string(line) + "\n";
-    std::fputs(text.c_str(), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0 &&
+                         std::ferror(stream) == 0;
+    if (reason != nullptr) {
+        *reason = written ? 0 : errno;
+    }
     if (state.terminal != nullptr) {
         draw(state);
     }
+    return written;
 }
 
 void endProgress() {

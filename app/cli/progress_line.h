@@ -18,8 +18,10 @@ namespace kelvara::cli {
 void showProgress(std::FILE* terminal, unsigned done, unsigned total);
 
 // Writes `line` and a newline to `stream` and flushes it, with the count
-// (if one is shown) taken off before and drawn again after.
-void writeLine(std::FILE* stream, std::string_view line);
+// (if one is shown) taken off before and drawn again after. False when
+// `stream` did not take it (its error flag is set then), with the
+// system's reason in `reason` (0 when it is not known).
+bool writeLine(std::FILE* stream, std::string_view line, int* reason = nullptr);
 
 // Takes the count away; nothing is shown until the next showProgress().
 void endProgress();

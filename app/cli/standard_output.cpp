@@ -1,6 +1,7 @@
 #include "app/cli/standard_output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,30 @@
 #include "app/cli/diagnostic.h"
 
 namespace kelvara::cli {
+namespace {
+
+bool writeErrorSaid = false;
+
+void onBrokenPipe(int) {}
+
+}  // namespace
+
+void catchBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = onBrokenPipe;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+void reportWriteError(int reason) {
+    if (writeErrorSaid) {
+        return;
+    }
+    writeErrorSaid = true;
+    printDiagnostic(stderr, reason != 0 ? std::string("write error: ") + std::strerror(reason)
+                                        : std::string("write error"));
+}
 
 int finishStandardOutput(int status) {
     errno = 0;
@@ -15,11 +40,10 @@ int finishStandardOutput(int status) {
     // reason is gone by now: then the line says no more than "write error".
     const bool flushed = std::fflush(stdout) == 0;
     const int reason = flushed ? 0 : errno;
-    if (flushed && std::ferror(stdout) == 0) {
+    if (flushed && std::ferror(stdout) == 0 && !writeErrorSaid) {
         return status;
     }
-    printDiagnostic(stderr, reason != 0 ? std::string("write error: ") + std::strerror(reason)
-                                        : std::string("write error"));
+    reportWriteError(reason);
     return kExitWriteError;
 }
 

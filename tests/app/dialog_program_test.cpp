@@ -97,6 +97,17 @@ TEST(DialogProgram, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(version.err, "");
 }
 
+// A help or a version that standard output did not take is a write error,
+// as on the command line.
+TEST(DialogProgram, AFailedStandardOutputIsAWriteError) {
+    for (const char* option : {"--help", "--version"}) {
+        const auto result = runToEnd(
+            {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", KELVARA_DIALOG_PROGRAM, option});
+        EXPECT_EQ(result.exitStatus, 1) << option;
+        EXPECT_EQ(result.err, "kelvara: write error: No space left on device\n") << option;
+    }
+}
+
 // Anything but its own options and Qt's is refused as a GNU program
 // refuses it, before any display is looked for.
 TEST(DialogProgram, RefusesWhatItDoesNotKnow) {

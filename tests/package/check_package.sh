@@ -127,7 +127,7 @@ if KELVARA_MIDI=sim KELVARA_SIM=instant kelvara-retrieve -s 1 -e 3 -d backup/ >"
   tail -n 1 "$work/retrieve.err" | grep -qx 'kelvara-retrieve: saved 3 of 3 programs' ||
     fail "kelvara-retrieve ended with: $(tail -n 1 "$work/retrieve.err")"
   first=$(ls backup | head -n 1)
-  KELVARA_MIDI=sim KELVARA_SIM=instant kelvara-send -p 0 "backup/$first" >"$work/send.out" 2>"$work/send.err" ||
+  KELVARA_MIDI=sim KELVARA_SIM=instant kelvara-send --pause 0 "backup/$first" >"$work/send.out" 2>"$work/send.err" ||
     fail "kelvara-send exited $?: $(cat "$work/send.err")"
 else
   fail "kelvara-retrieve exited $?: $(cat "$work/retrieve.err")"

@@ -224,7 +224,8 @@ TEST_P(RunStoppedEarly, AsksForNoProgram) {
     const auto outcome = run();
 
     EXPECT_EQ(outcome.ending, Ending::Stopped);
-    EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{texts::kFlushing, texts::aborted(1)}));
+    EXPECT_EQ(frontEnd.statuses,
+              (std::vector<std::string>{texts::kFlushing, texts::kAbortedBeforeAny}));
     // Before the flush, or once its quiet second is over.
     EXPECT_EQ(clock->now() - start, pressedAtMs == 0 ? 0u : 1000u);
     EXPECT_EQ(sim->traffic().received, 0u);

@@ -157,7 +157,8 @@ TEST_F(RunProgram, FlushHandlesInputAndStopThere) {
     // Stop was there to be pressed, and ended the run before any request.
     EXPECT_EQ(eventsAtFirstPump, (std::vector<std::string>{"ports opened", "active 1", "pump"}));
     EXPECT_EQ(outcome.ending, Ending::Stopped);
-    EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{texts::kFlushing, texts::aborted(4)}));
+    EXPECT_EQ(frontEnd.statuses,
+              (std::vector<std::string>{texts::kFlushing, texts::kAbortedBeforeAny}));
     EXPECT_EQ(frontEnd.pumps, 3u);
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(frontEnd.goEnabled);

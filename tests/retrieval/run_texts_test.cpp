@@ -34,6 +34,7 @@ TEST(RunTexts, AreTheKnownWordsLetterForLetter) {
         // This system's own, beyond those.
         {texts::retrying(3), "Retrying program #3: MIDI data lost"},
         {texts::lostNotSaved(3), "Program #3 not saved: MIDI data lost"},
+        {texts::kAbortedBeforeAny, "Processing aborted by user before any program was retrieved"},
         {texts::destinationRefused("/tmp/x", "does not exist"),
          "The destination folder /tmp/x does not exist."},
     };

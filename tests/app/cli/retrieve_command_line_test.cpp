@@ -171,7 +171,9 @@ TEST(Retrieve, HelpAndVersion) {
 }
 
 // Standard output on a full device: every output said to have failed, and
-// status 1, whatever the program had to say; the run saved its programs.
+// status 1, whatever the program had to say. A run is stopped by it as by
+// a stop signal, and says so once: here its first status failed, in the
+// flush, so no program was asked for.
 TEST(Retrieve, AFailedStandardOutputIsAWriteError) {
     ScratchDirectory folder;
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
@@ -184,13 +186,47 @@ TEST(Retrieve, AFailedStandardOutputIsAWriteError) {
         command.insert(command.end(), args.begin(), args.end());
         const RunResult result = runToEnd(command);
         EXPECT_EQ(result.exitStatus, 1);
+        if (args.size() > 1) {
+            EXPECT_EQ(result.err,
+                      kPortsLine +
+                          "kelvara-retrieve: write error: No space left on device\n"
+                          "kelvara-retrieve: saved 0 of 2 programs; not reached: 1, 2\n");
+            continue;
+        }
         // With the reason when the last write is the one that failed.
         const std::string said = "kelvara-retrieve: write error";
         EXPECT_TRUE(result.err.ends_with(said + ": No space left on device\n") ||
                     result.err.ends_with(said + "\n"))
             << result.err;
     }
-    EXPECT_EQ(folder.entries().size(), 2u);
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+// A reader that goes away in the middle of a run (`| sed .../q`, as `| head`
+// does): the program in hand is finished and saved, no further program is
+// asked for, and the run ends with a write error, its summary and status 1,
+// not killed by SIGPIPE.
+TEST(Retrieve, AReaderThatGoesAwayEndsTheRunAfterTheProgramInHand) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    const RunResult result = runToEnd(
+        {"/bin/sh", "-c",
+         "{ \"$0\" \"$@\"; echo \"exit $?\" >&2; } | sed '/^Retrieving data for program #2$/q'",
+         "/usr/bin/env", "KELVARA_SIM=", KELVARA_RETRIEVE_PROGRAM, "-e8", "-d", dest});
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), texts::retrieving(2));
+    // The reader is gone once program 2's request is out (on a loaded
+    // machine sed may take a program's time longer to end).
+    const std::size_t saved = folder.entries().size();
+    ASSERT_TRUE(saved >= 2 && saved < 8) << result.err;
+    for (int program = 1; program <= static_cast<int>(saved); ++program) {
+        EXPECT_EQ(readFile(programFile(dest, program)), sentFor(program)) << program;
+    }
+    EXPECT_EQ(result.err, kPortsLine +
+                              "kelvara-retrieve: write error: Broken pipe\n"
+                              "kelvara-retrieve: saved " +
+                              std::to_string(saved) + " of 8 programs; not reached: " +
+                              std::to_string(saved + 1) + "-8\nexit 1\n");
 }
 
 TEST(Retrieve, SavedRangePrintsEachStatusOnce) {
@@ -237,10 +273,11 @@ TEST(Retrieve, QuietSaysOnlyWhatWentWrongAndTheSummary) {
                               ": Is a directory\n"
                               "kelvara-retrieve: saved 1 of 2 programs; not saved: 1\n");
 
+    // Nothing wrong, nothing said, as quiet GNU tools do: cron mails nothing.
     const TerminalResult terminal =
         runOnTerminal({KELVARA_RETRIEVE_PROGRAM, "--quiet", "-s2", "-e3", "-d", dest});
     EXPECT_EQ(terminal.exitStatus, 0);
-    EXPECT_EQ(terminal.text, "kelvara-retrieve: saved 2 of 2 programs\r\n");
+    EXPECT_EQ(terminal.text, "");
 }
 
 // The device as KELVARA_SIM sets it up, for one run.
@@ -248,6 +285,73 @@ RunResult retrieveFrom(const std::string& simOptions, std::vector<std::string> a
     args.insert(args.begin(),
                 {"/usr/bin/env", "KELVARA_SIM=" + simOptions, KELVARA_RETRIEVE_PROGRAM});
     return runToEnd(args);
+}
+
+struct QuietRun {
+    std::string simOptions;
+    std::vector<std::string> args;  // after -q
+    int status;
+    std::string err;  // whole
+};
+
+void PrintTo(const QuietRun& run, std::ostream* os) {
+    *os << run.simOptions;
+}
+
+class RetrieveQuiet : public ::testing::TestWithParam<QuietRun> {};
+
+// --quiet keeps every program that went wrong, with its reason and its
+// number, on standard error; a program asked for again that came whole the
+// second time went right.
+TEST_P(RetrieveQuiet, NamesEveryFailureWithItsReason) {
+    ScratchDirectory folder;
+    std::vector<std::string> args = withFolder(GetParam().args, folder);
+    args.insert(args.begin(), "-q");
+    const RunResult result = retrieveFrom(GetParam().simOptions, args);
+    EXPECT_EQ(result.exitStatus, GetParam().status);
+    EXPECT_EQ(result.err, GetParam().err);
+    EXPECT_TRUE(result.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RetrieveQuiet,
+    ::testing::Values(
+        QuietRun{"instant,silent",
+                 {"-e3", "-dDIR"},
+                 1,
+                 "kelvara-retrieve: Program #1: No response from MIDI device\n"
+                 "kelvara-retrieve: saved 0 of 3 programs; not saved: 1; not reached: 2, 3\n"},
+        QuietRun{"instant,not-dump=2",
+                 {"-e3", "-dDIR"},
+                 1,
+                 "kelvara-retrieve: Program #2: Invalid data received.\n"
+                 "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n"},
+        QuietRun{"instant,no-packet=2",
+                 {"-e3", "-dDIR"},
+                 1,
+                 "kelvara-retrieve: Program #2: User alogrithm data not received.\n"
+                 "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n"},
+        QuietRun{"instant,lose=2", {"-e3", "-dDIR"}, 0, ""},
+        QuietRun{"instant,flip=2", {"-e3", "--verify", "-dDIR"}, 0, ""}));
+
+// --compare --quiet: the program that differs, and where.
+TEST(Retrieve, QuietComparisonSaysWhereAProgramDiffers) {
+    ScratchDirectory folder;
+    const std::string dir = folder.path().string();
+    ASSERT_EQ(retrieve(withFolder({"-e3", "-dDIR"}, folder)).exitStatus, 0);
+    std::filesystem::remove(programFile(dir + "/", 3));
+
+    const RunResult result = retrieveFrom("instant,flip=2", {"-q", "-e3", "--compare", dir});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.out.empty());
+    const std::string differs =
+        "kelvara-retrieve: " + texts::differsFrom(2, programFile(dir + "/", 2), "at byte ");
+    EXPECT_TRUE(result.err.starts_with(differs)) << result.err;
+    EXPECT_NE(result.err.find(": the data\nkelvara-retrieve: " + texts::noFileFor(3, dir) +
+                              "\nkelvara-retrieve: compared 3 programs: 1 the same; differ: 2; "
+                              "no file: 3\n"),
+              std::string::npos)
+        << result.err;
 }
 
 struct Ended {
@@ -275,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Ended{"instant,no-packet=2",
               {"-e4", "-dDIR"},
-              "kelvara-retrieve: User alogrithm data not received.\n"
+              "kelvara-retrieve: Program #2: User alogrithm data not received.\n"
               "kelvara-retrieve: saved 3 of 4 programs; not saved: 2\n"},
         Ended{"instant,silent-from=3",
               {"-e6", "-dDIR"},

@@ -65,12 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{{"--bogus", "f"}, refused("unknown option '--bogus'")},
         Rejected{{"f", "-x"}, refused("invalid option -- 'x'")},
         Rejected{{"f", "--as"}, refused("option '--as' requires an argument")},
-        Rejected{{"f", "-p"}, refused("option requires an argument -- 'p'")},
+        // -p is kelvara-retrieve's --parents: --pause has no short option.
+        Rejected{{"-p", "500", "f"}, refused("invalid option -- 'p'")},
         Rejected{{"--help=1"}, refused("option '--help' doesn't allow an argument")},
         // Values, judged as the dialog judges a field, named by their option.
         Rejected{{"--as", "0", "f"}, kSlotRange}, Rejected{{"-a201", "f"}, kSlotRange},
         Rejected{{"f", "--as=1x"}, "kelvara-send: --as: Please enter a positive integer.\n"},
-        Rejected{{"-p", "-1", "f"}, "kelvara-send: --pause: Please enter a positive integer.\n"},
+        Rejected{{"--pause", "-1", "f"},
+                 "kelvara-send: --pause: Please enter a positive integer.\n"},
         Rejected{{"--pa=60001", "f"},
                  "kelvara-send: --pause: Please enter an integer between 0 and 60000.\n"}));
 
@@ -96,13 +98,20 @@ TEST(Send, AFailedStandardOutputIsAWriteError) {
     ScratchDirectory folder;
     const std::string one = writeBytes(folder, "one.gsp-2101", sentFor(1));
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"-V"}, {"--list-ports"}, {"-p0", one}}) {
+         {std::vector<std::string>{"--help"}, {"-V"}, {"--list-ports"}, {"--pause=0", one}}) {
         SCOPED_TRACE(args.front());
         std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
                                          KELVARA_SEND_PROGRAM};
         command.insert(command.end(), args.begin(), args.end());
         const RunResult result = runToEnd(command);
         EXPECT_EQ(result.exitStatus, 1);
+        if (args.size() > 1) {
+            // Said once, when the first status failed; the file in hand went.
+            EXPECT_EQ(result.err, kOutputLine +
+                                      "kelvara-send: write error: No space left on device\n"
+                                      "kelvara-send: sent 1 of 1 file\n");
+            continue;
+        }
         // With the reason when the last write is the one that failed.
         const std::string said = "kelvara-send: write error";
         EXPECT_TRUE(result.err.ends_with(said + ": No space left on device\n") ||
@@ -179,12 +188,12 @@ TEST(Send, ABrokenFileIsReportedOthersAreSentAndTheStatusIsOne) {
 }
 
 // On a terminal the progress is one line, rewritten in place and gone at
-// the end; --quiet keeps only what went wrong and the summary.
+// the end; --quiet keeps only what went wrong and then the summary.
 TEST(Send, ProgressOnATerminalQuietWithout) {
     ScratchDirectory folder;
     const std::string one = writeBytes(folder, "one.gsp-2101", sentFor(1));
     const std::string two = writeBytes(folder, "two.gsp-2101", sentFor(2));
-    const TerminalResult terminal = runOnTerminal({KELVARA_SEND_PROGRAM, "-p0", one, two});
+    const TerminalResult terminal = runOnTerminal({KELVARA_SEND_PROGRAM, "--pause=0", one, two});
     EXPECT_EQ(terminal.exitStatus, 0) << terminal.text;
     EXPECT_NE(terminal.text.find("\r[1/2]"), std::string::npos);
     EXPECT_NE(terminal.text.find("\r[2/2]"), std::string::npos);
@@ -197,14 +206,16 @@ TEST(Send, ProgressOnATerminalQuietWithout) {
     Bytes cut = sentFor(1);
     cut.pop_back();
     const std::string broken = writeBytes(folder, "broken.gsp-2101", cut);
-    const RunResult quiet = sendFiles({"--quiet", "-p0", broken, one});
+    const RunResult quiet = sendFiles({"--quiet", "--pause=0", broken, one});
     EXPECT_EQ(quiet.exitStatus, 1);
     EXPECT_TRUE(quiet.out.empty());
     EXPECT_EQ(quiet.err, "kelvara-send: " + texts::unableToSend(broken, texts::noF7AtEnd(0)) +
                              "\nkelvara-send: sent 1 of 2 files; not sent: " + broken + "\n");
-    const TerminalResult quietTerminal = runOnTerminal({KELVARA_SEND_PROGRAM, "-qp0", one});
+    // Nothing wrong, nothing said: not even the summary.
+    const TerminalResult quietTerminal =
+        runOnTerminal({KELVARA_SEND_PROGRAM, "-q", "--pause=0", one});
     EXPECT_EQ(quietTerminal.exitStatus, 0);
-    EXPECT_EQ(quietTerminal.text, "kelvara-send: sent 1 of 1 file\r\n");
+    EXPECT_EQ(quietTerminal.text, "");
 }
 
 // The box's text, the MIDI layer's reason after it, in one line.
