@@ -26,6 +26,18 @@ start_device /dev/snd/midiC0D2
 written() {
     awk '/^wchar/ {print $2}' /proc/$DEVICE_PID/io
 }
+# The wait for the answer's first bytes runs no other program: in the
+# emulated guest each fork costs milliseconds, in which the run reads on.
+# written_now sets WRITTEN as written() says it; nap SECONDS sleeps on a
+# pipe that nothing writes to.
+exec {idle}<> <(:)
+nap() { read -r -t "$1" -u "$idle" _ || :; }
+written_now() {
+    local key value
+    while read -r key value; do
+        [ "$key" = wchar: ] && WRITTEN=$value && return
+    done </proc/$DEVICE_PID/io
+}
 # The input pool of the Kelvara client that VirMIDI 0-2 (client 18) feeds,
 # the run's, as "SIZE CELLS FAILURES": its size, the cells in use and the
 # events it could not take (Alloc failures). Clients of the cases beside
@@ -48,13 +60,15 @@ for pool in default 4294967297 50; do
     KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" --in 'VirMIDI 0-2' --out 'VirMIDI 0-2' -s 32 -e 32 -d out/ \
         >run.out 2>run.err &
     run=$!
-    until [ "$(written)" -gt "$before" ]; do
+    WRITTEN=$before
+    until [ "$WRITTEN" -gt "$before" ]; do
         if ! kill -0 $run 2>/dev/null; then
             wait $run
             status=$?
             fail "pool $pool: expected the device to begin its answer to program 32 while the run waited; the run ended first (exit status $status): $(tail -n 3 run.out run.err)"
         fi
-        sleep 0.01
+        nap 0.002
+        written_now
     done
     kill -STOP $run
     early=$(($(written) - before))
