@@ -49,9 +49,9 @@ pool_state() {
          p && /^ *$|^Client|Output pool/ {if (s != "") print s, c, (f == "" ? "?" : f); p = 0; s = c = f = ""}
          END {if (p && s != "") print s, c, (f == "" ? "?" : f)}' /proc/asound/seq/clients | sort -n -k2 | tail -n 1
 }
-# Expected: the pool the driver asks for at each value, and whether the
-# overflow must be seen.
+# Expected: the input pool the kernel holds for the run at each value.
 declare -A expected_pool=([default]=2000 [4294967297]=2000 [50]=50)
+too_slow=""
 for pool in default 4294967297 50; do
     echo "== input pool: $pool"
     rm -rf out && mkdir out
@@ -93,9 +93,7 @@ for pool in default 4294967297 50; do
     elif ! grep -q 'Retrying program #32: MIDI data lost' run.out; then
         [ "$lost" != 0 ] &&
             fail "pool $pool: expected 'Retrying program #32: MIDI data lost': the pool could not take ${lost} events while the run was stopped, and the run saved what it had without a word"
-        same_files expected out
-        echo "SKIP: the machine was too slow for this case: the run was stopped only once the device had sent $early of the answer's $answer bytes, and the rest took $cells cells, which the pool of $size held; nothing was lost that the run could show"
-        exit 77
+        too_slow="the machine was too slow for this case: the run was stopped only once the device had sent $early of the answer's $answer bytes, and the pool of $size took all the rest ($cells cells in use at the end, no event refused): nothing was lost that the run could show"
     fi
     same_files expected out
 done
@@ -111,3 +109,7 @@ for value in 0 50x; do
         fail "KELVARA_ALSA_INPUT_POOL=$value: expected the run to name the value and the range on standard error"
 done
 stop_device
+if [ -n "$too_slow" ]; then
+    echo "SKIP: $too_slow"
+    exit 77
+fi
