@@ -21,7 +21,7 @@ export BIN=$1 TESTBIN=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 results=$PWD
-case_limit=600  # seconds a case may take, however slow the guest
+case_limit=${GUEST_CASE_LIMIT:-600}  # seconds a case may take, however slow the guest
 export QT_QPA_PLATFORM=offscreen
 
 sanitized=()
