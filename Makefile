@@ -5,7 +5,8 @@
 #   make test-alsa  the ALSA cases, in a virtual machine that has ALSA
 #               (test-asan-alsa, test-tsan-alsa: a sanitizer tree's few)
 #   make format the C++ files formatted with .clang-format (format-check: CI)
-#   make package  build/kelvara_VERSION_ARCH.deb, from a Release build of the programs
+#   make package  build/kelvara_VERSION_ARCH.deb, from a Release build of the
+#               programs (installs only what building and packing need)
 SHELL := /bin/bash
 comma := ,
 JOBS ?= $(shell nproc)
@@ -38,7 +39,7 @@ endif
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send
 
-.PHONY: all deps run-deps build programs test test-alsa asan-build test-asan test-asan-alsa tsan-build test-tsan test-tsan-alsa run bench fuzz format format-check package package-check clean
+.PHONY: all deps run-deps package-deps build programs test test-alsa asan-build test-asan test-asan-alsa tsan-build test-tsan test-tsan-alsa run bench fuzz format format-check package package-check clean
 
 all: build
 
@@ -47,6 +48,9 @@ deps:
 
 run-deps:
 	@scripts/install-deps --run
+
+package-deps:
+	@scripts/install-deps --package
 
 # $(1): build directory, $(2): extra CMake flags. A tree configured without
 # its tests (by `make run`) is configured again with them.
@@ -133,11 +137,15 @@ test-tsan-alsa: tsan-build
 # lands in build/. Without the debug information dpkg-buildflags asks for
 # (-g0 after its -g): CPack strips the programs, and makes no -dbgsym
 # package that would keep it, so it would be compiled to be thrown away.
-PACKAGE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARA_TESTS=OFF -DKELVARA_DEBIAN_PACKAGE=ON
+# Nor the bench's helpers, which the package does not hold (and whose floor
+# would want RtMidi): it installs only what building and packing need
+# (install-deps --package).
+PACKAGE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARA_TESTS=OFF -DKELVARA_DEBIAN_PACKAGE=ON \
+  -DKELVARA_BUILD_BENCH=OFF
 ifneq ($(shell command -v ccache),)
 PACKAGE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif
-package: deps
+package: package-deps
 	@if [ ! -f build-package/build.ninja ]; then \
 	  eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
 	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS -g0" cmake -S . -B build-package $(PACKAGE_FLAGS); fi
@@ -149,8 +157,9 @@ package: deps
 
 # The package checked as a user meets it: its contents and dependencies,
 # lintian, then installed with apt-get into this machine's /usr, run, and
-# purged. For CI (root, a throwaway machine).
-package-check: package
+# purged. For CI (root, a throwaway machine); it needs the tests' tools
+# (lintian, Xvfb, the validators).
+package-check: deps package
 	tests/package/check_package.sh build/kelvara_*.deb
 
 run: programs

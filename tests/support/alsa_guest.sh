@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# alsa_guest.sh --cache DIR --results DIR [--timeout SECONDS] SCRIPT [ARG...]
+# alsa_guest.sh --cache DIR --results DIR [--share DIR]... [--timeout SECONDS] SCRIPT [ARG...]
 #
 # Runs `bash SCRIPT ARG...` inside a small virtual machine that has ALSA:
 # this machine's own Debian kernel under QEMU (TCG, no KVM needed), with
@@ -7,7 +7,10 @@
 # clients, the raw other end of each at /dev/snd/midiC0Dn) loaded. The guest
 # sees this machine's whole tree read-only over 9p, so it runs the programs
 # just built; RESULTS is shared writable at the same path, and SCRIPT runs
-# with RESULTS as its working directory. The sanitizers' options
+# with RESULTS as its working directory. The guest has a /tmp, /run and
+# /dev/shm of its own, which hide this machine's: each --share DIR (the
+# source tree, the build tree) is shared read-only at its own path on top,
+# so that a tree under /tmp is seen there too. The sanitizers' options
 # (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS, TSAN_OPTIONS), where they are
 # set here, are set there too, so that a sanitized tree's programs run in the
 # guest as they do here.
@@ -22,7 +25,7 @@
 set -u
 
 usage() {
-    echo "usage: alsa_guest.sh --cache DIR --results DIR [--timeout SECONDS] SCRIPT [ARG...]" >&2
+    echo "usage: alsa_guest.sh --cache DIR --results DIR [--share DIR]... [--timeout SECONDS] SCRIPT [ARG...]" >&2
     exit 2
 }
 
@@ -32,11 +35,12 @@ skip() {
     exit 77
 }
 
-cache="" results="" timeout_s=900
+cache="" results="" timeout_s=900 shares=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --cache) cache=${2:?}; shift 2 ;;
     --results) results=${2:?}; shift 2 ;;
+    --share) shares+=("${2:?}"); shift 2 ;;
     --timeout) timeout_s=${2:?}; shift 2 ;;
     --) shift; break ;;
     -*) usage ;;
@@ -48,8 +52,28 @@ mkdir -p "$cache" "$results" || exit 1
 cache=$(cd "$cache" && pwd) results=$(cd "$results" && pwd)
 rm -f "$results/guest-skipped" "$results"/*.status
 script=$(realpath "$1"); shift
-# The results folder goes to the guest on the kernel's command line.
-case "$results" in *[!A-Za-z0-9._/+-]*) echo "alsa_guest.sh: results folder '$results': only letters, digits and ._/+- in its path" >&2; exit 2 ;; esac
+# The results folder and the shares go to the guest on the kernel's command
+# line, the shares as one list that names each once, a folder before those
+# inside it (which are mounted on top of it).
+guest_path() {  # WHAT PATH: PATH as the kernel's command line can carry it
+    case "$2" in *[!A-Za-z0-9._/+-]*) echo "alsa_guest.sh: $1 '$2': only letters, digits and ._/+- in its path" >&2; exit 2 ;; esac
+}
+guest_path "results folder" "$results"
+share_list=()
+for dir in "${shares[@]}"; do
+    [ -d "$dir" ] || { echo "alsa_guest.sh: --share $dir: not a folder" >&2; exit 2; }
+    dir=$(realpath "$dir")
+    guest_path "shared folder" "$dir"
+    share_list+=("$dir")
+done
+if [ ${#share_list[@]} -gt 0 ]; then
+    mapfile -t share_list < <(printf '%s\n' "${share_list[@]}" | LC_ALL=C sort -u)
+fi
+share_options=()
+for i in "${!share_list[@]}"; do
+    share_options+=(-virtfs "local,path=${share_list[$i]},mount_tag=share$i,security_model=none,readonly=on,multidevs=remap")
+done
+shares_arg=$(IFS=,; echo "${share_list[*]}")
 
 qemu=$(command -v qemu-system-x86_64) || skip "no qemu-system-x86_64 (package qemu-system-x86)"
 busybox=/bin/busybox
@@ -115,7 +139,17 @@ mount -t tmpfs tmpfs $h/dev/shm
 ln -sf /proc/self/fd $h/dev/fd
 mount -t tmpfs tmpfs $h/tmp
 mount -t tmpfs tmpfs $h/run
-# After the tmpfs mounts: the results folder may lie under /tmp.
+# After the tmpfs mounts, which hide this machine's /tmp, /run and /dev/shm:
+# the trees shared at their own paths (share0, share1, ... in the order of
+# the list), then the results folder, either of which may lie under them.
+shares=$(sed -n 's/.*kelvara.shares=\([^ ]*\).*/\1/p' /proc/cmdline)
+i=0
+for s in $(echo "$shares" | tr , ' '); do
+    mkdir -p "$h$s" 2>/dev/null
+    mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000,cache=loose,ro share$i "$h$s" ||
+        { echo "init: cannot mount the shared folder $s"; poweroff -f; }
+    i=$((i + 1))
+done
 mkdir -p "$h$results" 2>/dev/null
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 results "$h$results" ||
     { echo "init: cannot mount the results folder"; poweroff -f; }
@@ -146,6 +180,10 @@ rm -f "$results/guest-booted" "$results/guest-status" "$results/guest-output.log
     done
     echo "modprobe snd-seq-dummy && modprobe snd-virmidi || { echo 'guest: cannot load the ALSA modules'; exit 1; }"
     echo "cd $(printf %q "$results")"
+    # What the guest cannot see is said as such (a folder under the guest's
+    # own /tmp that no --share brings in).
+    printf '[ -r %q ] || { echo %q; exit 1; }\n' "$script" \
+        "guest: cannot see $script: a folder under /tmp, /run or /dev/shm reaches the guest only with --share"
     printf 'exec bash'
     printf ' %q' "$script" "$@"
     echo
@@ -155,8 +193,9 @@ rm -f "$results/guest-booted" "$results/guest-status" "$results/guest-output.log
 timeout --kill-after=10 "$timeout_s" "$qemu" -accel tcg -m 1024 -smp 2 \
     -nographic -no-reboot -nic none -monitor none -serial stdio \
     -kernel "$kernel" -initrd "$initramfs" \
-    -append "console=ttyS0 quiet panic=-1 kelvara.results=$results" \
+    -append "console=ttyS0 quiet panic=-1 kelvara.results=$results kelvara.shares=$shares_arg" \
     -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
+    "${share_options[@]}" \
     -virtfs "local,path=$results,mount_tag=results,security_model=none,multidevs=remap" \
     </dev/null >"$results/guest-console.log" 2>&1
 qemu_status=$?

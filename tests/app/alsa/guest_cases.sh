@@ -3,7 +3,8 @@
 # (cases/CASE.sh beside this file) in a scratch folder of its own and leaves
 # its output in CASE.log and its exit status in CASE.status in the working
 # directory (the guest's results folder), which alsa_case_result.sh reports
-# from outside. A case named with a trailing & runs beside the others (on
+# from outside. Status 77 is a case that could not show what it is for on
+# this machine, and says why: CTest counts it as skipped. A case named with a trailing & runs beside the others (on
 # its own VirMIDI port), so that the long one does not add its time to
 # theirs; a case named `!CASE` runs after every other has ended. A case
 # that fails before it stops its device has it stopped all the same, so that
@@ -20,6 +21,7 @@ export BIN=$1 TESTBIN=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 results=$PWD
+case_limit=${GUEST_CASE_LIMIT:-600}  # seconds a case may take, however slow the guest
 export QT_QPA_PLATFORM=offscreen
 
 sanitized=()
@@ -35,9 +37,18 @@ run_case() {
     (
         for option in "${sanitized[@]}"; do export "$option=${!option}:log_path=$report"; done
         cd "$results/cases/$name" && source "$here/guest_lib.sh" &&
-            timeout --kill-after=5 600 bash -c "source '$here/guest_lib.sh'; trap stop_device EXIT; source '$here/cases/$name.sh'"
+            timeout --kill-after=5 $case_limit bash -c "source '$here/guest_lib.sh'; trap stop_device EXIT; source '$here/cases/$name.sh'"
     ) >"$results/$name.log" 2>&1
     local status=$?
+    # A case that fails says what it expected and what it saw (fail in
+    # guest_lib.sh); one that was ended, or failed without a word, is
+    # said here, with its last lines above.
+    case $status in
+    0 | 77) ;;
+    124 | 137) echo "FAIL: the case did not end within $case_limit s and was ended; it was still waiting where its last lines above leave off" ;;
+    *) grep -q '^FAIL: ' "$results/$name.log" ||
+        echo "FAIL: the case ended with exit status $status without saying why (its last command failed; its last lines are above)" ;;
+    esac >>"$results/$name.log"
     local file
     for file in "$report".*; do
         [ -f "$file" ] || continue

@@ -43,5 +43,5 @@ same_files() {
             echo "${f##*/}: $(stat -c %s "$f") bytes expected, $(stat -c %s "$g") saved; first differences (offset, expected, saved, octal):" &&
             cmp -l "$f" "$g" 2>&1 | head -n 8
     done
-    fail "$1 and $2 differ"
+    fail "expected the files of $1 in $2, byte for byte; they differ (above)"
 }

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -41,15 +42,10 @@ constexpr std::uint64_t kLeadBytes = 1024;
 // sequencer is taken as failed.
 constexpr int kErrorLimit = 100;
 
-int poolFromEnvironment(int asked) {
+alsa::InputPoolChoice poolFromEnvironment(int asked) {
     if (asked > 0)
-        return asked;
-    if (const char* text = std::getenv("KELVARA_ALSA_INPUT_POOL"); text != nullptr) {
-        const int value = std::atoi(text);
-        if (value > 0)
-            return value;
-    }
-    return AlsaDriver::kInputPool;
+        return {std::min(asked, AlsaDriver::kInputPool), {}};
+    return alsa::inputPoolFrom(std::getenv("KELVARA_ALSA_INPUT_POOL"));
 }
 
 std::vector<pollfd> pollSet(snd_seq_t* seq, const alsa::WakeFd& wake) {
@@ -84,6 +80,10 @@ MMRESULT AlsaDriver::refuseOpen(bool input, const std::string& reason) {
 }
 
 bool AlsaDriver::openDirection(bool input, Direction& direction, std::string& reason) {
+    if (input && !inputPool_.problem.empty()) {
+        reason = inputPool_.problem;
+        return false;
+    }
     if (!(input ? inputWake_ : outputWake_).valid()) {
         reason = "cannot make a wake-up for the ALSA client";
         return false;
@@ -115,8 +115,12 @@ bool AlsaDriver::openDirection(bool input, Direction& direction, std::string& re
     }
     if (input) {
         // A larger pool holds a longer answer while the process cannot read
-        // (stopped, or busy); the kernel caps it.
-        snd_seq_set_client_pool_input(seq, static_cast<std::size_t>(inputPool_));
+        // (stopped, or busy). One the kernel did not take is said: a run
+        // on a pool smaller than meant loses input it would have kept.
+        if (auto problem = alsa::applyInputPool(seq, inputPool_.cells)) {
+            reason = std::move(*problem);
+            return false;
+        }
     }
     // The announcements first: a device that goes after the subscription
     // below is then always heard of.

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/midi/drivers/alsa/announce.h"
+#include "platform/midi/drivers/alsa/input_pool.h"
 #include "platform/midi/drivers/alsa/wake_fd.h"
 #include "platform/midi/service/midi_driver.h"
 
@@ -43,14 +44,15 @@ class SeqClient;
 
 class AlsaDriver final : public MidiDriver {
   public:
-    // The input pool a client asks the kernel for (events; a System
-    // Exclusive event takes a cell for each 28 bytes or so). The kernel
-    // gives a client 200 unless asked, and takes at most 2000.
-    static constexpr int kInputPool = 2000;
+    // The input pool the input client asks the kernel for: the most it
+    // keeps (input_pool.h).
+    static constexpr int kInputPool = alsa::kMostInputPool;
 
     // inputName / outputName: a part of the device's port name (any case);
-    // empty takes the choice's default. inputPool: the cells to ask for, 0
-    // for kInputPool (KELVARA_ALSA_INPUT_POOL overrides it when set).
+    // empty takes the choice's default. inputPool: the cells to ask for, at
+    // most kInputPool; 0 for KELVARA_ALSA_INPUT_POOL's, or kInputPool where
+    // it is not set. A value of it that is refused refuses the input's open,
+    // with why.
     AlsaDriver(std::string inputName, std::string outputName, int inputPool = 0);
     ~AlsaDriver() override;
 
@@ -90,7 +92,7 @@ class AlsaDriver final : public MidiDriver {
 
     const std::string inputName_;
     const std::string outputName_;
-    const int inputPool_;
+    const alsa::InputPoolChoice inputPool_;
 
     // Messages that did not go out; the reading thread tells the sink.
     std::atomic<std::uint64_t> sendFailures_{0};

@@ -29,21 +29,21 @@ for how in node port; do
     stop_device
     # The run must end of itself: after the reply waits, well within a minute.
     for i in $(seq 1 600); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
-    kill -0 $run 2>/dev/null && { kill -KILL $run; fail "$how: the run did not end"; }
+    kill -0 $run 2>/dev/null && { kill -KILL $run; fail "$how: expected the run to end of itself within a minute, it was still going: $(tail -n 2 run.out)"; }
     wait $run
     status=$?
     tail -n 2 run.out
     cat run.err
-    [ $status = 1 ] || fail "$how: exit status $status, not 1"
+    [ $status = 1 ] || fail "$how: expected exit status 1, got $status"
     if [ $how = port ]; then
         tail -n 1 run.out | grep -q '^MIDI device disconnected: ALSA: relay:relay [0-9]*:0 is gone$' ||
-            fail "$how: the last line does not say the port is gone"
-        grep -q 'No response from MIDI device' run.out && fail "$how: waited for a reply of a port that was gone"
+            fail "$how: expected the last line to say 'MIDI device disconnected: ALSA: relay:relay N:0 is gone', got: $(tail -n 1 run.out)"
+        grep -q 'No response from MIDI device' run.out && fail "$how: expected the run to end on the port's going, it waited for a reply (No response from MIDI device)"
     else
-        grep -q 'No response from MIDI device' run.out || fail "$how: no clear message"
+        grep -q 'No response from MIDI device' run.out || fail "$how: expected 'No response from MIDI device', the run's last lines are above"
     fi
     saved=$(ls out | wc -l)
-    grep -q "saved $saved of 20 programs; not saved: $((saved + 1))" run.err || fail "$how: $saved files, and the summary says otherwise"
-    for f in out/*; do cmp -s "$f" "expected/${f#out/}" || fail "$how: $f damaged"; done
-    if ls -a out | grep -v '^\.\.\?$' | grep '^\.'; then fail "$how: a temporary file was left"; fi
+    grep -q "saved $saved of 20 programs; not saved: $((saved + 1))" run.err || fail "$how: expected the summary 'saved $saved of 20 programs; not saved: $((saved + 1))...' for the $saved files saved, got: $(tail -n 1 run.err)"
+    for f in out/*; do cmp -s "$f" "expected/${f#out/}" || fail "$how: expected $f as the device holds it, it differs: $(cmp "$f" "expected/${f#out/}" 2>&1)"; done
+    if ls -a out | grep -v '^\.\.\?$' | grep '^\.'; then fail "$how: expected no temporary file left, got the ones above"; fi
 done

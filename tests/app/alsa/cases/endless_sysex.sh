@@ -32,10 +32,10 @@ cat run.err
 tail -n 3 run.out
 echo "resident memory (KiB), every 0.2 s:$samples"
 echo "peak resident memory: $peak KiB; bytes written to the node: $written"
-[ $status = 1 ] || fail "exit status $status"
+[ $status = 1 ] || fail "expected exit status 1, got $status"
 grep -qx 'No response from MIDI device\|Program #1 not saved: MIDI data lost\|Invalid data received\.' run.out ||
-    fail "no clear message"
+    fail "expected 'No response from MIDI device', 'Program #1 not saved: MIDI data lost' or 'Invalid data received.' as a line of its own; the run's last lines are above"
 # Nothing but the program's own lines reaches the terminal.
-grep -v '^kelvara-retrieve: ' run.err && fail "lines of a library's own on standard error"
-[ -z "$(ls out)" ] || fail "a program was saved: $(ls out)"
-[ "$peak" -lt 65536 ] || fail "peak resident memory $peak KiB"
+grep -v '^kelvara-retrieve: ' run.err && fail "expected only kelvara-retrieve's own lines on standard error, got the lines above"
+[ -z "$(ls out)" ] || fail "expected no program saved, got: $(ls out)"
+[ "$peak" -lt 65536 ] || fail "expected a peak resident memory under 65536 KiB, got $peak KiB"

@@ -4,6 +4,6 @@ start_device /dev/snd/midiC0D2
 "$TESTBIN/kelvara_ui_ports_dialog_alsa_test" >qt.out 2>&1
 status=$?
 cat qt.out
-[ $status = 0 ] || fail "exit status $status"
-grep -q '^SKIP' qt.out && fail "skipped in the guest"
+[ $status = 0 ] || fail "expected exit status 0, got $status (its output above)"
+grep -q '^SKIP' qt.out && fail "expected the test to run in the guest, it skipped: $(grep '^SKIP' qt.out)"
 stop_device

@@ -34,6 +34,6 @@ stop_for 6
 wait $run
 status=$?
 cat run.err
-[ $status = 0 ] || fail "exit status $status"
+[ $status = 0 ] || fail "expected exit status 0, got $status (standard error above)"
 same_files expected out
 stop_device

@@ -9,5 +9,5 @@ KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" --in 'VirMIDI 0-1' --out 'VirMIDI 0-1'
     >run.out 2>run.err || fail "run: $(cat run.err)"
 tail -n 1 run.err
 same_files expected out
-grep -q '^ignored' device.log && fail "the device was sent something it could not take: $(grep '^ignored' device.log)"
+grep -q '^ignored' device.log && fail "expected the device to take everything it was sent, it ignored: $(grep '^ignored' device.log)"
 stop_device
