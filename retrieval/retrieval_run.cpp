@@ -236,6 +236,7 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
         case Result::Lost:
             failed(texts::lostNotSaved(program, reader_.xrunsWhileRead()));
             notSaved(program);
+            outcome_.lost.push_back(program);
             break;
         case Result::AnswersDiffer:
             failed(texts::answersDiffer(program));

@@ -33,6 +33,10 @@ struct RunOutcome {
     // got no response.
     std::vector<std::uint16_t> notSaved;
     unsigned programsNotSaved() const { return static_cast<unsigned>(notSaved.size()); }
+    // Of them, those given up because their bytes were lost (or no two
+    // readings agreed while the MIDI server ran late): the summary names
+    // the reason, which a user can do something about.
+    std::vector<std::uint16_t> lost;
     // The size of the range asked for (its end as it stood when the run
     // ended); 0 when the run ended before both ports were open.
     unsigned programsAsked = 0;

@@ -31,6 +31,9 @@ std::string retrievalSummary(const RunOutcome& outcome, std::uint32_t startProgr
                        (outcome.programsAsked == 1 ? " program" : " programs");
     if (!notSaved.empty()) {
         line += "; not saved: " + numberList(notSaved);
+        if (!outcome.lost.empty()) {
+            line += " (MIDI data lost: " + numberList(outcome.lost) + ")";
+        }
     }
     if (!notReached.empty()) {
         line += "; not reached: " + numberList(notReached);

@@ -7,6 +7,7 @@
 
 #include "exchange/exchange_texts.h"
 #include "exchange/program_reader.h"
+#include "retrieval/run_summary.h"
 #include "tests/retrieval/run_fixture.h"
 
 namespace kelvara::test {
@@ -111,6 +112,8 @@ TEST_F(RunXrun, ReadingsThatNeverAgreeAreBoundedAndSaidWithTheirXruns) {
     EXPECT_FALSE(std::filesystem::exists(fileOf(1)));
     EXPECT_EQ(count(texts::lostNotSaved(1, ProgramReader::kMostReadings)), 1u);
     EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{1});
+    EXPECT_EQ(retrieval::retrievalSummary(outcome, 1),
+              "saved 1 of 2 programs; not saved: 1 (MIDI data lost: 1)");
     EXPECT_EQ(readFile(fileOf(2)), sentFor(2));  // the run goes on
 }
 
