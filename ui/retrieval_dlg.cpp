@@ -226,7 +226,11 @@ void CRetrievalDlg::OnGo() {
         DialogFrontEnd frontEnd(*this);
         if (const auto& command = kelvara::ui::goCommand()) {
             const kelvara::retrieval::RunOutcome outcome = command(frontEnd);
-            showSummary(kelvara::retrieval::retrievalSummary(outcome, m_startProgram), m_destDir);
+            // Declining the folder is a choice, not a failure of the range.
+            showSummary(frontEnd.folderDeclined()
+                            ? std::string(kelvara::res::kFolderNotCreated)
+                            : kelvara::retrieval::retrievalSummary(outcome, m_startProgram),
+                        m_destDir);
         }
     }
     if (m_endAfterRun)

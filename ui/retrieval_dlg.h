@@ -68,6 +68,8 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // ends once the run has returned (Exit only after a successful store).
     void OnOK() override;
     void OnCancel() override;
+    // Exit or closing was asked for during the run in hand.
+    bool closesAfterRun() const { return m_endAfterRun.has_value(); }
 
   protected:
     void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;
