@@ -86,7 +86,10 @@ bool DialogFrontEnd::createMissingFolder(const std::string& folder) {
 }
 
 void DialogFrontEnd::requestCameBack() {
-    kelvara::ui::runErrorBox(m_dialog, kelvara::res::kLoopbackText, kelvara::res::kChooseThePorts);
+    kelvara::framework::MessageBoxRequest box;
+    box.text = kelvara::res::kLoopbackText;
+    box.detail = kelvara::res::kChooseThePorts;
+    kelvara::ui::portsErrorBox(m_dialog, std::move(box));
 }
 
 void DialogFrontEnd::reportFileException(const CFileException& error) {

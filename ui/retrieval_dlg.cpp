@@ -35,6 +35,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 using namespace kelvara::framework;
 using kelvara::retrieval::kProgramRange;
@@ -233,8 +234,24 @@ void CRetrievalDlg::OnGo() {
                         m_destDir);
         }
     }
-    if (m_endAfterRun)
+    afterRun();
+}
+
+void CRetrievalDlg::afterRun() {
+    if (m_endAfterRun) {
+        m_portsAfterRun = false;
         EndDialog(*m_endAfterRun);
+        return;
+    }
+    if (std::exchange(m_portsAfterRun, false))
+        OnPorts();
+}
+
+void CRetrievalDlg::OpenPortsAfterRun() {
+    if (m_runInProgress)
+        m_portsAfterRun = true;
+    else
+        OnPorts();
 }
 
 // "saved 4 of 8 programs; ..." as the line under the status group begins.
@@ -318,8 +335,8 @@ void CRetrievalDlg::OnSendFiles() {
         return;
     m_endAfterRun.reset();
     showSummary({}, {});
-    RunScope running(*this);
     {
+        RunScope running(*this);
         DialogSendFrontEnd frontEnd(*this, files.size());
         kelvara::restore::SendRequest request;
         request.files = files;
@@ -334,8 +351,7 @@ void CRetrievalDlg::OnSendFiles() {
             showSummary(kelvara::restore::sendSummary(outcome),
                         std::filesystem::path(files.front()).parent_path().string());
     }
-    if (m_endAfterRun)
-        EndDialog(*m_endAfterRun);
+    afterRun();
 }
 
 void CRetrievalDlg::OnVerify() {

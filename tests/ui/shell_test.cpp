@@ -530,6 +530,42 @@ class ShellTest : public QObject {
         QCOMPARE(detail, QStringLiteral("It cannot be undone."));
     }
 
+    // A box's extra button beside OK answers its own; Enter and Escape
+    // still answer OK.
+    void theExtraButtonAnswersItsOwn_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Enter") << "enter" << IDOK;
+        QTest::newRow("Escape") << "escape" << IDOK;
+        QTest::newRow("MIDI Ports...") << "MIDI Ports..." << IDEXTRA;
+    }
+
+    void theExtraButtonAnswersItsOwn() {
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        ModalCloser closer(press == "escape" ? Qt::Key_Escape : Qt::Key_Return);
+        QStringList shown;
+        closer.inspect = [&](QWidget& box) {
+            for (auto* button : box.findChildren<QPushButton*>()) {
+                shown << button->text().remove('&');
+                if (button->text().remove('&') == press)
+                    button->click();
+            }
+        };
+        CRetrievalDlg dlg;
+        int pressed = 0;
+        runModal(dlg, [&] {
+            MessageBoxRequest box = requestFromType(MB_ICONSTOP);
+            box.text = "Unable to initialize MIDI output driver.  Can't proceed";
+            box.extraLabel = "MIDI &Ports...";
+            pressed = dlg.MessageBox(box);
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(pressed, answer);
+        shown.sort();
+        QCOMPARE(shown, QStringList({"MIDI Ports...", "OK"}));
+    }
+
     // Last: once a quit request has been handled, Qt ends every event loop
     // started after it at once, as it should in a program that is quitting.
     void quitRequestWaitsForTheRun() {
