@@ -9,6 +9,7 @@
 #include "tests/ui/dialog_test_support.h"
 #include "ui/folder_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -541,6 +542,32 @@ class RetrievalDialogTest : public QObject {
         });
         QCOMPARE(g_stopRequested, static_cast<unsigned char>(1));
         g_stopRequested = 0;
+    }
+
+    // A settings file that is a folder: the choice counts, and a box says
+    // once that it cannot be kept; later choices say nothing more.
+    void aSettingsFileThatCannotBeWrittenIsSaidOnce() {
+        const QString file = m_settings->folder() + "/kelvara/kelvara.conf";
+        QVERIFY(QDir().mkpath(file));
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        bool verifying = false;
+        runModal(dlg, [&] {
+            dlg.SendSysCommand(IDM_VERIFY);
+            dlg.SendSysCommand(IDM_VERIFY);
+            dlg.SendSysCommand(IDM_VERIFY);
+            verifying = dlg.m_verifyEachProgram;
+            dlg.EndDialog(IDCANCEL);
+        });
+        QVERIFY(verifying);
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes.front().text,
+                 std::string("Kelvara cannot keep its settings for the next start."));
+        QCOMPARE(boxes.boxes.front().detail,
+                 "The settings file\n" + file.toStdString() +
+                     "\nis a folder. What you choose counts until Kelvara closes.\n"
+                     "This is said once.");
+        QCOMPARE(boxes.boxes.front().caption, std::string("Kelvara"));
     }
 
     void windowIconIsTheFourTriangles() {
