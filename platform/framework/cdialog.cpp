@@ -125,6 +125,7 @@ void layOutInRows(QWidget& window, std::span<const ControlTemplate> controls,
     column->setContentsMargins(margin.width, margin.height, margin.width, margin.height);
     column->setSpacing(spacing.height);
     QHBoxLayout* row = nullptr;
+    QWidget* rowStart = nullptr;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const ControlTemplate& control = controls[i];
         if (control.inButtonBox)
@@ -134,9 +135,13 @@ void layOutInRows(QWidget& window, std::span<const ControlTemplate> controls,
         if (qobject_cast<QPushButton*>(widget) && control.rect.width > 0)
             widget->setMinimumWidth(dialogToPixels(control.rect, base).width);
         if (control.besidePrevious && row) {
+            // A label that starts the row reads level with its control.
+            if (auto* label = qobject_cast<QLabel*>(rowStart))
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             row->addWidget(widget, control.stretch);
             continue;
         }
+        rowStart = widget;
         row = new QHBoxLayout;
         row->setSpacing(spacing.width);
         row->addWidget(widget);

@@ -582,6 +582,27 @@ class RetrievalDialogTest : public QObject {
             QVERIFY(image.pixelColor(corner).lightness() < 64);  // the diagonals
     }
 
+    // One image at every size: the icon theme's PNGs (the desktop's menu)
+    // are the window's other sizes, so each must be the four triangles too.
+    void theIconIsOneImageAtEverySize() {
+        const QIcon icon = CRetrievalDlg().m_hIcon;
+        const QList<QSize> sizes = icon.availableSizes();
+        for (const int side : {16, 22, 24, 36, 48, 64, 72, 96, 128, 192, 256, 512}) {
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+            const QImage image = icon.pixmap(side, side).toImage();
+            QCOMPARE(image.size(), QSize(side, side));
+            const int middle = side / 2, edge = side / 8;
+            QCOMPARE(image.pixelColor(middle, edge), QColor(Qt::yellow));
+            QCOMPARE(image.pixelColor(middle, side - 1 - edge), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(edge, middle), QColor(Qt::blue));
+            QCOMPARE(image.pixelColor(side - 1 - edge, middle), QColor(Qt::blue));
+            for (const QPoint onDiagonal :
+                 {QPoint(side / 4, side / 4), QPoint(side - 1 - side / 4, side / 4)})
+                QVERIFY2(image.pixelColor(onDiagonal).lightness() < 96,
+                         qPrintable(QString::number(side)));
+        }
+    }
+
   private:
     std::unique_ptr<kelvara::testing::SettingsSandbox> m_settings;
 };
