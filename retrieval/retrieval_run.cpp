@@ -288,8 +288,10 @@ RetrievalRun::Saved RetrievalRun::saveProgram(std::uint16_t program, std::span<s
         const std::string reason = openError.m_lOsError > 0
                                        ? std::generic_category().message(openError.m_lOsError)
                                        : openError.reportText();
+        // The last program of the range ends the run anyway: its message is
+        // the usual one.
         const std::filesystem::path folder = std::filesystem::path(fileName_).parent_path();
-        if (failedFolder_ == folder) {
+        if (failedFolder_ == folder && program < frontEnd_.endProgram()) {
             frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, program, openError.m_strFileName,
                                           reason);
             return Saved::FolderFailed;
