@@ -57,9 +57,10 @@ inline std::string runEndedAtFolder(const std::string& folder) {
 inline constexpr char kFolderNotCreated[] =
     "Nothing was asked of the device: the folder was not created.";
 
-// Where the ports are chosen.
+// Where the ports are chosen: the boxes about the ports have the button
+// too.
 inline constexpr char kWhereToChoosePorts[] =
-    "MIDI Ports...\n(in the Menu, or right-click the window)";
+    "MIDI Ports...\n(the button below, later in the Menu, or right-click the window)";
 
 // When a reply wait saw only the run's own request come back.
 inline constexpr char kLoopbackText[] =

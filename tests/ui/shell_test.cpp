@@ -329,7 +329,8 @@ class ShellTest : public QObject {
                              "Its file could not be created:\n/tmp/in the way(1).gsp-2101\n"
                              "Is a directory"));
         QVERIFY(boxes.boxes[4].text.find("loop back") != std::string::npos);
-        QVERIFY(boxes.boxes[4].detail.find("MIDI Ports...\n(in the Menu") != std::string::npos);
+        QVERIFY(boxes.boxes[4].detail.find("MIDI Ports...\n(the button below") !=
+                std::string::npos);
         // A box about one program names it; its own text stays as it was.
         QCOMPARE(boxes.boxes[5].text, std::string("User alogrithm data not received."));
         QCOMPARE(boxes.boxes[5].detail,
