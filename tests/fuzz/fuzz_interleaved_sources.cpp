@@ -92,7 +92,9 @@ Bytes deviceAnswer(FuzzedDataProvider& data) {
 
 // One whole message of the other sender.
 Bytes otherMessage(FuzzedDataProvider& data) {
-    const auto value = [&] { return static_cast<std::uint8_t>(data.ConsumeIntegral<std::uint8_t>() & 0x7F); };
+    const auto value = [&] {
+        return static_cast<std::uint8_t>(data.ConsumeIntegral<std::uint8_t>() & 0x7F);
+    };
     switch (data.ConsumeIntegralInRange(0, 4)) {
         case 0: {  // a channel message: program change and channel pressure take one data byte
             const auto status = static_cast<std::uint8_t>(data.ConsumeIntegralInRange(0x80, 0xEF));

@@ -7,15 +7,14 @@
 // What comes back is checked against what went in, read the simple way: the
 // System Exclusive messages of the stream with the real-time bytes taken
 // out, each ended by its F7 or cut by any other status byte (a cut one may
-// come back damaged, and holds no status byte). Buffers come back in the order they were lent, once each, flagged as
-// done, never with more recorded than they hold and never written past what
-// they recorded; each holds a piece of one message, a message's pieces fill
-// their buffers in turn, and every message is either delivered whole, in
-// order, or counted as dropped (or thrown away by a reset). The backlog
-// never grows past its bound. Losses are reported at any moment: a buffer
-// comes back damaged only when it holds a message that was being received
-// at a loss, and a message delivered whole whose bytes went on arriving
-// after a loss comes back with its last buffer damaged.
+// come back damaged, and holds no status byte). Buffers come back in the order they were lent, once
+// each, flagged as done, never with more recorded than they hold and never written past what they
+// recorded; each holds a piece of one message, a message's pieces fill their buffers in turn, and
+// every message is either delivered whole, in order, or counted as dropped (or thrown away by a
+// reset). The backlog never grows past its bound. Losses are reported at any moment: a buffer comes
+// back damaged only when it holds a message that was being received at a loss, and a message
+// delivered whole whose bytes went on arriving after a loss comes back with its last buffer
+// damaged.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>

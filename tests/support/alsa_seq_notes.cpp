@@ -18,7 +18,9 @@ namespace {
 
 volatile std::sig_atomic_t stopping = 0;
 
-void stop(int) { stopping = 1; }
+void stop(int) {
+    stopping = 1;
+}
 
 bool sameAddress(const snd_seq_addr_t& a, const snd_seq_addr_t& b) {
     return a.client == b.client && a.port == b.port;
@@ -86,9 +88,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "alsa-seq-notes: no port %s\n", argv[1]);
         return 1;
     }
-    const int port = snd_seq_create_simple_port(
-        seq, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int port =
+        snd_seq_create_simple_port(seq, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0) {
         std::fprintf(stderr, "alsa-seq-notes: cannot create its port\n");
         return 1;

@@ -87,8 +87,8 @@ void SimDriver::chatter(std::uint64_t session) {
         std::lock_guard deliveryLock(delivery_);
         if (sink_ == nullptr || session != inputSession_)
             return;  // the input closed: the other sender is not heard
-        const std::uint8_t note[] = {static_cast<std::uint8_t>(chatterNoteOn_ ? 0x90 : 0x80),
-                                     0x3C, 0x40};
+        const std::uint8_t note[] = {static_cast<std::uint8_t>(chatterNoteOn_ ? 0x90 : 0x80), 0x3C,
+                                     0x40};
         chatterNoteOn_ = !chatterNoteOn_;
         sink_->receive(note);
         std::lock_guard lock(mutex_);

@@ -10,12 +10,13 @@ mkdir out
 KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" --in 'VirMIDI 0-0' --out 'VirMIDI 0-0' -s 1 -e 8 -d out/ \
     >run.out 2>run.err &
 run=$!
-coproc NOTES { exec "$TESTBIN/alsa-seq-notes" 16:0 2>notes.err; }
-notes=$NOTES_PID
-line=""
-read -r -t 120 line <&"${NOTES[0]}"
-[[ $line == connected* ]] || fail "alsa-seq-notes did not connect: $(cat notes.err)"
-echo "alsa-seq-notes $line, while the run was at: $(tail -n 1 run.out)"
+"$TESTBIN/alsa-seq-notes" 16:0 >notes.out 2>notes.err &
+notes=$!
+until grep -q '^connected' notes.out 2>/dev/null; do
+    kill -0 $notes 2>/dev/null || fail "alsa-seq-notes did not connect: $(cat notes.err)"
+    sleep 0.05
+done
+echo "alsa-seq-notes $(cat notes.out), while the run was at: $(tail -n 1 run.out)"
 wait $run
 status=$?
 kill -TERM $notes

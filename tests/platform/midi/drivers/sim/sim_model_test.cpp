@@ -344,11 +344,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SimOptions, RejectsWhatItCannotRead) {
-    for (const char* bad :
-         {"loud", "instant=1", "silent=0", "silent=3-", "silent=9-3", "no-packet=257", "late=abc",
-          "late=10@x", "faults=2", "faults=", "faults=nan", "faults=0x1", "faults=inf",
-          "faults=1e-1", "seed=-1", "silent-from=0", "lose=0", "chatter=0", "chatter=x",
-          "splice=0"}) {
+    for (const char* bad : {"loud",       "instant=1",     "silent=0",   "silent=3-",
+                            "silent=9-3", "no-packet=257", "late=abc",   "late=10@x",
+                            "faults=2",   "faults=",       "faults=nan", "faults=0x1",
+                            "faults=inf", "faults=1e-1",   "seed=-1",    "silent-from=0",
+                            "lose=0",     "chatter=0",     "chatter=x",  "splice=0"}) {
         std::string error;
         EXPECT_FALSE(parseSimOptions(bad, &error)) << bad;
         EXPECT_NE(error.find(std::string(bad).substr(0, 4)), std::string::npos) << error;
