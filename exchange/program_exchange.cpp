@@ -90,8 +90,11 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
         if (!disconnection_.empty())
             return Result::Disconnected;
         // The device answered, though nothing of it came whole: not a
-        // silent device.
-        return replyWaitReceived_ || answerEndedDamaged_ ? Result::InvalidData : Result::NoResponse;
+        // silent device. So too when bytes kept coming after a loss (the
+        // device's answer cut by another sender's, who never went quiet).
+        const bool answeredDamaged = answerEndedDamaged_ || (in_.lossCount() != lossesAtRequest_ &&
+                                                             in_.bytesReceived() > bytesAtRequest_);
+        return replyWaitReceived_ || answeredDamaged ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);
     if (needsAlgorithmPacket(dump_.bytes())) {

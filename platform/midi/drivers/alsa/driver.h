@@ -5,11 +5,13 @@
 //
 // Input: a thread of the driver's polls the sequencer (and a wake-up, to
 // close) and hands each event's bytes to the sink as it is read: a System
-// Exclusive event's own bytes, any other MIDI event decoded. Nothing is
-// kept here, so memory stays bounded whatever the device sends (the
-// service's assembler bounds what it keeps of an unfinished message). When
-// the kernel's input pool for the client overflowed, it dropped what it
-// held and says so on the next read (-ENOSPC): the sink hears of a loss
+// Exclusive event's own bytes, any other MIDI event decoded. Only the
+// device's port's events count: another client subscribed to our port (or
+// writing to it) is not heard, so its messages never mix into an answer.
+// Nothing is kept here, so memory stays bounded whatever the device sends
+// (the service's assembler bounds what it keeps of an unfinished message).
+// When the kernel's input pool for the client overflowed, it dropped what
+// it held and says so on the next read (-ENOSPC): the sink hears of a loss
 // there.
 //
 // Output: a sending thread writes each message as the sequencer's events
