@@ -1,12 +1,17 @@
 // A program whose exchange overlapped a loss of MIDI bytes that the driver
-// reported is never saved from that exchange: it is asked for again, up to
-// two more times, and reported when it still fails.
+// reported is never saved from that exchange: it is asked for again while
+// the losses come, up to the reading's bound, and reported when it still
+// fails.
 #include <gtest/gtest.h>
 
+#include "exchange/program_reader.h"
 #include "tests/retrieval/run_fixture.h"
 
 namespace kelvara::test {
 namespace {
+
+// How often a program whose bytes keep being lost is asked for.
+constexpr std::size_t kReadings = exchange::ProgramReader::kMostReadings;
 
 class RunRetry : public RunFixture {
   protected:
@@ -132,9 +137,9 @@ TEST_F(RunRetry, NoResponseAfterALossIsRetriedInsteadOfEndingTheRun) {
     EXPECT_EQ(readFile(fileOf(2)), sentFor(2));
 }
 
-TEST_F(RunRetry, TwoMoreAttemptsAtMost) {
+TEST_F(RunRetry, AskedAgainWhileLossesComeUpToTheBound) {
     answerRequests([](int number, int attempt) {
-        if (number == 1 && attempt <= 2)
+        if (number == 1 && attempt <= 4)
             return damagedAnswer(number);
         if (number == 2)
             return damagedAnswer(number);
@@ -145,12 +150,12 @@ TEST_F(RunRetry, TwoMoreAttemptsAtMost) {
     const auto outcome = run();
 
     EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(requestsFor(1), 3);
+    EXPECT_EQ(requestsFor(1), 5);
     EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
     // Program 2 lost bytes every time: never saved, reported, and the run
     // goes on.
-    EXPECT_EQ(requestsFor(2), 3);
-    EXPECT_EQ(count(texts::retrying(2)), 2u);
+    EXPECT_EQ(requestsFor(2), static_cast<int>(kReadings));
+    EXPECT_EQ(count(texts::retrying(2)), kReadings - 1);
     EXPECT_EQ(count(texts::lostNotSaved(2)), 1u);
     EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
     EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{2});
@@ -242,8 +247,9 @@ TEST_F(RunRetryOnTheDevice, AnotherSendersNoteInsideADumpIsAskedForAgain) {
     EXPECT_TRUE(frontEnd.boxes.empty());
 }
 
-// A note inside every answer: the program is asked for three times, never
-// saved, and reported as lost; the run goes on with the next program.
+// A note inside every answer: the program is asked for as often as the
+// reading allows, never saved, and reported as lost; the run goes on with
+// the next program.
 TEST_F(RunRetryOnTheDevice, ANoteInsideEveryAnswerLeavesTheProgramUnsavedAndTheRunGoesOn) {
     useDevice("splice-every=2");
     frontEnd.startText = "1";
@@ -253,7 +259,7 @@ TEST_F(RunRetryOnTheDevice, ANoteInsideEveryAnswerLeavesTheProgramUnsavedAndTheR
 
     EXPECT_EQ(outcome.ending, Ending::Completed);
     EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{2});
-    EXPECT_EQ(count(texts::retrying(2)), 2u);
+    EXPECT_EQ(count(texts::retrying(2)), kReadings - 1);
     EXPECT_EQ(count(texts::lostNotSaved(2)), 1u);
     EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
     EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
@@ -276,7 +282,7 @@ TEST_F(RunRetryOnTheDevice, AnotherSenderThatNeverStopsIsNoSilentDevice) {
     EXPECT_EQ(outcome.notSaved, (std::vector<std::uint16_t>{1, 2}));
     for (int program = 1; program <= 2; ++program) {
         SCOPED_TRACE(program);
-        EXPECT_EQ(count(texts::retrying(program)), 2u);
+        EXPECT_EQ(count(texts::retrying(program)), kReadings - 1);
         EXPECT_EQ(count(texts::lostNotSaved(program)), 1u);
         EXPECT_FALSE(std::filesystem::exists(fileOf(program)));
     }
