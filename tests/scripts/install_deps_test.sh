@@ -73,7 +73,12 @@ run() {
 # Every package of every group, as a fresh machine is asked for them.
 run "" "" "$debian"
 all=$asked
-[ -n "$all" ] || { echo "FAIL: nothing asked for on a fresh machine: $out"; exit 1; }
+[ -n "$all" ] || {
+    echo "FAIL: nothing asked for on a fresh machine: $out"
+    echo "the fakes were called so (with PATH=$work/bin:$PATH):"
+    echo "$log"
+    exit 1
+}
 installed() {  # the whole list installed, then each "NAME SW" given in place of its line
     local p line
     for p in $all; do
