@@ -4,8 +4,10 @@
 // command line, --help, --version, --in and --out, --list-ports.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "app/cli/command_line_options.h"
@@ -24,11 +26,12 @@ enum SharedOption : int { kIn = 1000, kOut, kListPorts, kQuiet, kHelp, kVersion 
 
 // The two rows both programs' tables end with, word for word; the others
 // of the shared options say what they do in each program's own terms.
-inline constexpr OptionSpec kHelpOption{kHelp, 'h', "help", "", "print this help and exit",
-                                        "Print a short help and exit."};
+inline constexpr OptionSpec kHelpOption{
+    kHelp, 'h', "help", "", "print this help and exit", "Print a short help and exit."};
+inline constexpr std::string_view kVersionManual =
+    "Print the version, the copyright and the licence and exit.";
 inline constexpr OptionSpec kVersionOption{
-    kVersion, 'V', "version", "", "print the version and exit",
-    "Print the version, the copyright and the licence and exit."};
+    kVersion, 'V', "version", "", "print the version and exit", kVersionManual};
 
 // `specs` has a row for each shared option, which settle() reads: the
 // programs' tables check themselves with it at compile time.

@@ -55,8 +55,8 @@ void printUsage() {
         "sent (the start after the end among them); 130 stopped.\n"
         "MIDI: KELVARA_MIDI=%s, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
-        kelvara::framework::applicationTitle().c_str(),
-        kelvara::cli::optionsHelp(kOptions).c_str(), kelvara::midi::driverKeys("|").c_str());
+        kelvara::framework::applicationTitle().c_str(), kelvara::cli::optionsHelp(kOptions).c_str(),
+        kelvara::midi::driverKeys("|").c_str());
 }
 
 // The options' texts stand in for the dialog's fields; the run judges them

@@ -7,8 +7,8 @@
 
 #include "app/cli/console_program.h"
 #include "app/cli/diagnostic.h"
-#include "app/cli/option_help.h"
 #include "app/cli/number_option.h"
+#include "app/cli/option_help.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/send_console_front_end.h"
 #include "app/cli/send_options.h"
@@ -55,8 +55,8 @@ void printUsage() {
         "an argument was rejected before anything was sent; 130 stopped.\n"
         "MIDI: KELVARA_MIDI=%s, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-send(1)).\n",
-        kelvara::framework::applicationTitle().c_str(),
-        kelvara::cli::optionsHelp(kOptions).c_str(), kelvara::midi::driverKeys("|").c_str());
+        kelvara::framework::applicationTitle().c_str(), kelvara::cli::optionsHelp(kOptions).c_str(),
+        kelvara::midi::driverKeys("|").c_str());
 }
 
 int exitStatus(const SendOutcome& outcome) {
