@@ -51,7 +51,7 @@ constexpr std::array<ControlTemplate, 19> kRetrievalControls{{
     {IDC_OPEN_FOLDER, ControlKind::PushButton, "&Open Folder", {216, 133, 58, 14}},
 }};
 
-// The icon beside the text, the version line as it has always read, what
+// The icon beside the text, the version line, what
 // the program does, its copyright and licence; OK at the bottom right,
 // where the eye ends.
 constexpr std::array<ControlTemplate, 6> kAboutControls{{

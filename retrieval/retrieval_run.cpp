@@ -109,7 +109,7 @@ void RetrievalRun::execute() {
         return;
     }
     // The fields are read and judged a second time, now that the ports are
-    // open, as the dialog's data exchange has always done it: from here on
+    // open (the ports' dialogs may have run meanwhile): from here on
     // the run uses the fields as this store leaves them, and one that no
     // longer passes ends the run with its prompt before any request. With
     // nothing changed since the first store it passes as that one did.

@@ -211,8 +211,8 @@ class DialogRunTest : public QObject {
         QVERIFY(file.readAll().contains(QByteArray::fromStdString(folder)));
     }
 
-    // The label asks for '/', but a folder typed with backslashes, as the
-    // program has always read them, still works.
+    // The label asks for '/', but a folder typed with backslashes still
+    // works: a backslash separates folders too.
     void backslashesStillSeparateFolders() {
         MessageBoxRecorder boxes;
         CRetrievalDlg dlg;

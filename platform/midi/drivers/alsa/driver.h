@@ -1,7 +1,8 @@
 // The MIDI driver on ALSA's sequencer, on libasound directly. Each direction
 // is a client of its own, "kelvara" with the port "in" (or "out"), opened
 // and closed with it and subscribed to the device's port that the choice
-// takes (platform/midi/port_choice.h), and to the system's announce port.
+// takes (platform/midi/endpoints/port_choice.h), and to the system's
+// announce port.
 //
 // Input: a thread of the driver's polls the sequencer (and a wake-up, to
 // close) and hands each event's bytes to the sink as it is read: a System
