@@ -159,8 +159,11 @@ package: package-deps
 # lintian, then installed with apt-get into this machine's /usr, run, and
 # purged. For CI (root, a throwaway machine); it needs the tests' tools
 # (lintian, Xvfb, the validators).
+# It installs into this machine's /usr: two checks at once (two clones
+# tested side by side) would install and purge under each other, so one
+# waits for the other.
 package-check: deps package
-	tests/package/check_package.sh build/kelvara_*.deb
+	flock /tmp/kelvara-package-check.lock tests/package/check_package.sh build/kelvara_*.deb
 
 run: programs
 	@scripts/run-demo
