@@ -325,13 +325,16 @@ class FaultsOverDyingServer : public FaultsOverJack {
         JackServerProcess::nameBesideFixture("-dies"), logs.file("jackd.log"));
 };
 
+// Killed once the device has heard the request for program 20 and holds
+// its answer: everything answered before, 1 to 19, is saved, and 20 is not.
 TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunEndsItAtOnce) {
-    auto device = startDevice("instant");
+    const std::string beforeItsAnswer = "20:0";
+    auto device = startDevice("instant", {beforeItsAnswer});
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool killed = false;
 
     const RunResult result = retrieve(200, [&](const std::string& line) {
-        if (!killed && line == texts::retrieving(20)) {
+        if (!killed && line == texts::retrieving(20) && holdsAt(*device, beforeItsAnswer)) {
             server_->kill();
             killed = true;
         }
@@ -340,11 +343,7 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunEndsItAtOnce) {
     ASSERT_TRUE(killed) << result.err;
     const std::set<int> saved =
         expectEndedWithNothingLost(result, 200, "JACK: the JACK server has gone away");
-    // Everything answered before the server died was saved: 1 to 19 at
-    // least, and perhaps 20, whose answer may have been on its way.
-    ASSERT_GE(saved.size(), 19u);
-    EXPECT_EQ(saved, firstPrograms(static_cast<int>(saved.size())));
-    EXPECT_LE(saved.size(), 20u);
+    EXPECT_EQ(saved, firstPrograms(19));
 }
 
 }  // namespace
