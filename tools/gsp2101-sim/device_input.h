@@ -31,7 +31,7 @@ class DeviceInput {
     AnswerHold& hold_;
     bool instant_;
     std::ofstream& log_;
-    std::uint64_t inboundFreeUs_ = 0;  // when the last byte heard had crossed
+    std::uint64_t inboundFreeUs_ = 0;      // when the last byte heard had crossed
     std::array<std::uint8_t, 10> last_{};  // the last bytes heard: the request answered
 };
 

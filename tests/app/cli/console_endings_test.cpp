@@ -77,36 +77,36 @@ TEST_P(ConsoleEnding, SaysEachProgramNotSavedAndTheSummary) {
     EXPECT_EQ(out.text().empty(), GetParam().quiet) << out.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, ConsoleEnding,
-    ::testing::Values(
-        // --quiet keeps every program that went wrong, with its reason.
-        Ending{"instant,silent",
-               "3",
-               true,
-               {"Program #1: No response from MIDI device",
-                "saved 0 of 3 programs; not saved: 1; not reached: 2, 3"}},
-        Ending{"instant,not-dump=2",
-               "3",
-               true,
-               {"Program #2: Invalid data received.", "saved 2 of 3 programs; not saved: 2"}},
-        Ending{"instant,no-packet=2",
-               "3",
-               true,
-               {"Program #2: User alogrithm data not received.",
-                "saved 2 of 3 programs; not saved: 2"}},
-        // Without it, the box about a program. (The ports' line before the
-        // run names what the program's port selection opened, which a run
-        // on the test's own service does not go through.)
-        Ending{"instant,no-packet=2",
-               "4",
-               false,
-               {"Program #2: User alogrithm data not received.",
-                "saved 3 of 4 programs; not saved: 2"}},
-        Ending{"instant,silent-from=3",
-               "6",
-               false,
-               {"saved 2 of 6 programs; not saved: 3; not reached: 4-6"}}));
+INSTANTIATE_TEST_SUITE_P(Waits, ConsoleEnding,
+                         ::testing::Values(
+                             // --quiet keeps every program that went wrong, with its reason.
+                             Ending{"instant,silent",
+                                    "3",
+                                    true,
+                                    {"Program #1: No response from MIDI device",
+                                     "saved 0 of 3 programs; not saved: 1; not reached: 2, 3"}},
+                             Ending{"instant,not-dump=2",
+                                    "3",
+                                    true,
+                                    {"Program #2: Invalid data received.",
+                                     "saved 2 of 3 programs; not saved: 2"}},
+                             Ending{"instant,no-packet=2",
+                                    "3",
+                                    true,
+                                    {"Program #2: User alogrithm data not received.",
+                                     "saved 2 of 3 programs; not saved: 2"}},
+                             // Without it, the box about a program. (The ports' line before the
+                             // run names what the program's port selection opened, which a run
+                             // on the test's own service does not go through.)
+                             Ending{"instant,no-packet=2",
+                                    "4",
+                                    false,
+                                    {"Program #2: User alogrithm data not received.",
+                                     "saved 3 of 4 programs; not saved: 2"}},
+                             Ending{"instant,silent-from=3",
+                                    "6",
+                                    false,
+                                    {"saved 2 of 6 programs; not saved: 3; not reached: 4-6"}}));
 
 }  // namespace
 }  // namespace kelvara::test

@@ -315,12 +315,10 @@ TEST_P(RetrieveQuiet, SaysNothingOfAProgramThatCameRightInTheEnd) {
     EXPECT_TRUE(result.out.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, RetrieveQuiet,
-                         ::testing::Values(QuietRun{"instant,lose=2", {"-e3", "-dDIR"}, 0, ""},
-                                           QuietRun{"instant,flip=2",
-                                                    {"-e3", "--verify", "-dDIR"},
-                                                    0,
-                                                    ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RetrieveQuiet,
+    ::testing::Values(QuietRun{"instant,lose=2", {"-e3", "-dDIR"}, 0, ""},
+                      QuietRun{"instant,flip=2", {"-e3", "--verify", "-dDIR"}, 0, ""}));
 
 // --compare --quiet: the program that differs, and where.
 TEST(Retrieve, QuietComparisonSaysWhereAProgramDiffers) {
