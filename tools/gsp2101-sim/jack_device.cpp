@@ -31,11 +31,12 @@ constexpr std::size_t kCableChunkBytes = 16;
 
 }  // namespace
 
-JackDevice::JackDevice(SimOptions options, std::string logPath)
+JackDevice::JackDevice(SimOptions options, std::string logPath, std::vector<HoldPoint> holds)
     : model_(options),
       cable_(options.instant),
+      hold_(std::move(holds)),
       instant_(options.instant),
-      input_(model_, cable_, instant_, log_) {
+      input_(model_, cable_, hold_, instant_, log_) {
     cycleChunk_.reserve(kStampBytes + 2 * kChunkBytes);
     stampedEvent_.reserve(kStampBytes + kLargestEvent);
     if (!logPath.empty())
@@ -90,6 +91,7 @@ std::uint64_t JackDevice::nowUs() const {
 
 int JackDevice::processCycle(jack_nframes_t frames) {
     const std::uint64_t cycleUs = nowUs();
+    passed_.store(sent_.load(std::memory_order_relaxed), std::memory_order_relaxed);
 
     void* input = jack_port_get_buffer(in_, frames);
     const jack_nframes_t count = jack_midi_get_event_count(input);
@@ -142,7 +144,7 @@ int JackDevice::processCycle(jack_nframes_t frames) {
     return 0;
 }
 
-void JackDevice::run(const std::atomic<bool>& stop, pid_t parent) {
+void JackDevice::run(const std::atomic<bool>& stop, std::atomic<bool>& release, pid_t parent) {
     std::vector<std::uint8_t> event;
     std::deque<Bytes> waiting;  // stamped chunks taken off the cable, not yet in the ring
     while (!stop.load() && !serverGone_.load() && (parent == 0 || getppid() == parent)) {
@@ -153,14 +155,18 @@ void JackDevice::run(const std::atomic<bool>& stop, pid_t parent) {
                                                       event.size() - kStampBytes);
             input_.receive(bytes, cameUs);
         }
+        if (release.exchange(false))
+            hold_.release();
         const std::uint64_t until = instant_ ? nowUs() : nowUs() + kLookAheadUs;
-        for (auto& chunk : cable_.take(until, instant_ ? kChunkBytes : kCableChunkBytes)) {
+        for (auto& chunk :
+             hold_.pass(cable_.take(until, instant_ ? kChunkBytes : kCableChunkBytes))) {
             Bytes stamped(kStampBytes + chunk.bytes.size());
             std::memcpy(stamped.data(), &chunk.crossedUs, kStampBytes);
             std::memcpy(stamped.data() + kStampBytes, chunk.bytes.data(), chunk.bytes.size());
             waiting.push_back(std::move(stamped));
         }
         while (!waiting.empty() && outgoing_.push(waiting.front())) waiting.pop_front();
+        hold_.report(passed_.load(std::memory_order_relaxed));
         std::this_thread::sleep_for(kPoll);
     }
     if (lostEvents_.load() != 0) {

@@ -24,13 +24,14 @@
 #include "platform/concurrency/spsc_message_ring.h"
 #include "platform/midi/drivers/sim/model/cable.h"
 #include "platform/midi/drivers/sim/model/device_model.h"
+#include "tools/gsp2101-sim/answer_hold.h"
 #include "tools/gsp2101-sim/device_input.h"
 
 namespace kelvara::sim {
 
 class JackDevice {
   public:
-    JackDevice(SimOptions options, std::string logPath);
+    JackDevice(SimOptions options, std::string logPath, std::vector<HoldPoint> holds);
     ~JackDevice();
 
     JackDevice(const JackDevice&) = delete;
@@ -39,8 +40,9 @@ class JackDevice {
     // Opens the client and its ports and activates it; false with a reason on stderr.
     bool open(const std::string& clientName);
     // Runs the device until `stop` is set, the server goes away, or (when
-    // parent is not 0) the process `parent` has ended.
-    void run(const std::atomic<bool>& stop, pid_t parent);
+    // parent is not 0) the process `parent` has ended. `release` set lets a
+    // held answer go on (and is cleared).
+    void run(const std::atomic<bool>& stop, std::atomic<bool>& release, pid_t parent);
 
     std::uint64_t bytesReceived() const { return model_.bytesReceived(); }
     std::uint64_t bytesSent() const { return sent_.load(); }
@@ -54,6 +56,7 @@ class JackDevice {
 
     DeviceModel model_;
     Cable cable_;
+    AnswerHold hold_;
     bool instant_;
     std::ofstream log_;
     DeviceInput input_;
@@ -73,6 +76,8 @@ class JackDevice {
     bool chunkHeld_ = false;                                // cycleChunk_ waits for the next cycle
     bool restNextCycle_ = false;
     std::atomic<std::uint64_t> sent_{0};
+    // sent_ as a cycle began: bytes whose port buffer is gone (the hold's "left").
+    std::atomic<std::uint64_t> passed_{0};
     std::atomic<std::uint64_t> lostEvents_{0};
     std::atomic<bool> serverGone_{false};
 };

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/file/standard_streams.h"
+#include "tools/gsp2101-sim/answer_hold.h"
 #include "tools/gsp2101-sim/jack_device.h"
 #include "tools/gsp2101-sim/raw_device.h"
 #include "tools/gsp2101-sim/stats_file.h"
@@ -16,14 +19,19 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
+std::atomic<bool> g_release{false};
 
 void onSignal(int) {
     g_stop.store(true);
 }
 
+void onRelease(int) {
+    g_release.store(true);
+}
+
 constexpr const char* kUsage =
     "usage: gsp2101-sim [--name CLIENT | --raw NODE] [--stats FILE] [--log FILE]\n"
-    "                   [--exit-with-parent] [OPTIONS]\n"
+    "                   [--hold PROGRAM:BYTES]... [--exit-with-parent] [OPTIONS]\n"
     "\n"
     "A simulated GSP-2101 on the running JACK server (JACK_DEFAULT_SERVER picks\n"
     "one): MIDI ports CLIENT:gsp2101-in and CLIENT:gsp2101-out (CLIENT defaults\n"
@@ -38,6 +46,9 @@ constexpr const char* kUsage =
     "  --log FILE    write every MIDI event received, in hex, one per line, and\n"
     "                what the device did with each message it did not answer\n"
     "                (\"stored program N: ...\" or \"ignored: ...\")\n"
+    "  --hold PROGRAM:BYTES  (tests) stop the first answer for PROGRAM after BYTES\n"
+    "                bytes of it until SIGUSR1; says \"holding PROGRAM at BYTES\" once\n"
+    "                the bytes before have left, \"answered PROGRAM\" once all have\n"
     "  --exit-with-parent  end when the process that started it ends (tests)\n"
     "\n"
     "OPTIONS: one comma-separated string, as in KELVARA_SIM. PROGRAMS is a list\n"
@@ -80,6 +91,8 @@ int main(int argc, char** argv) {
     std::string rawNode;
     std::string optionText;
     bool exitWithParent = false;
+    std::vector<kelvara::sim::HoldPoint> holds;
+    std::string error;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasNext = i + 1 < argc;
@@ -94,6 +107,13 @@ int main(int argc, char** argv) {
             statsPath = argv[++i];
         } else if (arg == "--log" && hasNext) {
             logPath = argv[++i];
+        } else if (arg == "--hold" && hasNext) {
+            const auto point = kelvara::sim::parseHoldPoint(argv[++i], error);
+            if (!point) {
+                std::fprintf(stderr, "gsp2101-sim: %s (see --help)\n", error.c_str());
+                return 2;
+            }
+            holds.push_back(*point);
         } else if (arg == "--exit-with-parent") {
             exitWithParent = true;
         } else if (!arg.empty() && arg[0] != '-' && optionText.empty()) {
@@ -104,7 +124,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::string error;
     const auto options = kelvara::sim::parseSimOptions(optionText, &error);
     if (!options) {
         std::fprintf(stderr, "gsp2101-sim: %s (see --help)\n", error.c_str());
@@ -133,26 +152,28 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = onRelease;
+    sigaction(SIGUSR1, &action, nullptr);
 
     const pid_t parent = exitWithParent ? getppid() : 0;
     if (!rawNode.empty()) {
-        kelvara::sim::RawDevice device(*options, logPath);
+        kelvara::sim::RawDevice device(*options, logPath, std::move(holds));
         if (!device.open(rawNode))
             return 1;
         std::printf("ready\n");
         std::fflush(stdout);
-        const bool ran = device.run(g_stop, parent);
+        const bool ran = device.run(g_stop, g_release, parent);
         return writeStats(statsPath, device) && ran ? 0 : 1;
     }
 
     int status = 0;
     {
-        kelvara::sim::JackDevice device(*options, logPath);
+        kelvara::sim::JackDevice device(*options, logPath, std::move(holds));
         if (!device.open(clientName))
             return 1;
         std::printf("ready\n");
         std::fflush(stdout);
-        device.run(g_stop, parent);
+        device.run(g_stop, g_release, parent);
         if (!writeStats(statsPath, device))
             status = 1;
     }  // the client closes here, before the process ends

@@ -26,11 +26,12 @@ constexpr std::size_t kInstantWriteBytes = 65536;
 
 }  // namespace
 
-RawDevice::RawDevice(SimOptions options, std::string logPath)
+RawDevice::RawDevice(SimOptions options, std::string logPath, std::vector<HoldPoint> holds)
     : model_(options),
       cable_(options.instant),
+      hold_(std::move(holds)),
       instant_(options.instant),
-      input_(model_, cable_, instant_, log_) {
+      input_(model_, cable_, hold_, instant_, log_) {
     if (!logPath.empty())
         log_.open(logPath, std::ios::trunc);
 }
@@ -76,7 +77,8 @@ bool RawDevice::readArrived() {
 }
 
 bool RawDevice::writeCrossed() {
-    for (auto& chunk : cable_.take(nowUs(), instant_ ? kInstantWriteBytes : kCableWriteBytes))
+    for (auto& chunk :
+         hold_.pass(cable_.take(nowUs(), instant_ ? kInstantWriteBytes : kCableWriteBytes)))
         unwritten_.insert(unwritten_.end(), chunk.bytes.begin(), chunk.bytes.end());
     while (!unwritten_.empty()) {
         const ssize_t n = ::write(fd_, unwritten_.data(), unwritten_.size());
@@ -104,7 +106,7 @@ bool RawDevice::writeCrossed() {
     return true;
 }
 
-bool RawDevice::run(const std::atomic<bool>& stop, pid_t parent) {
+bool RawDevice::run(const std::atomic<bool>& stop, std::atomic<bool>& release, pid_t parent) {
     while (!stop.load() && (parent == 0 || getppid() == parent)) {
         std::uint64_t waitUs = kIdleUs;
         if (const auto due = cable_.nextDueUs()) {
@@ -124,8 +126,12 @@ bool RawDevice::run(const std::atomic<bool>& stop, pid_t parent) {
         }
         if ((watched.revents & POLLIN) != 0 && !readArrived())
             return false;
+        // The release's signal wakes the poll: what was held goes at once.
+        if (release.exchange(false))
+            hold_.release();
         if (!writeCrossed())
             return false;
+        hold_.report(sent_);
     }
     return true;
 }

@@ -12,16 +12,18 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/midi/drivers/sim/model/cable.h"
 #include "platform/midi/drivers/sim/model/device_model.h"
+#include "tools/gsp2101-sim/answer_hold.h"
 #include "tools/gsp2101-sim/device_input.h"
 
 namespace kelvara::sim {
 
 class RawDevice {
   public:
-    RawDevice(SimOptions options, std::string logPath);
+    RawDevice(SimOptions options, std::string logPath, std::vector<HoldPoint> holds);
     ~RawDevice();
 
     RawDevice(const RawDevice&) = delete;
@@ -31,8 +33,9 @@ class RawDevice {
     bool open(const std::string& node);
     // Runs the device until `stop` is set, the node fails (the interface
     // went away), or (when parent is not 0) the process `parent` has ended.
-    // False when the node failed.
-    bool run(const std::atomic<bool>& stop, pid_t parent);
+    // False when the node failed. `release` set lets a held answer go on
+    // (and is cleared).
+    bool run(const std::atomic<bool>& stop, std::atomic<bool>& release, pid_t parent);
 
     std::uint64_t bytesReceived() const { return model_.bytesReceived(); }
     std::uint64_t bytesSent() const { return sent_; }
@@ -44,6 +47,7 @@ class RawDevice {
 
     DeviceModel model_;
     Cable cable_;
+    AnswerHold hold_;
     bool instant_;
     std::ofstream log_;
     DeviceInput input_;

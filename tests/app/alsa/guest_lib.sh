@@ -19,6 +19,22 @@ start_device() {
     [ "$line" = ready ] || fail "gsp2101-sim did not start: $(cat device.err)"
 }
 
+# device_says LINE [SECONDS]: reads the device's standard output until
+# LINE comes (what --hold says: "holding N at BYTES", "answered N"); fails
+# the case when it does not within SECONDS (30).
+device_says() {
+    local line=""
+    while read -r -t "${2:-30}" line <&"${DEVICE[0]}"; do
+        [ "$line" = "$1" ] && return
+    done
+    fail "the device never said '$1' (it said '$line' last; its errors: $(cat device.err))"
+}
+
+# device_release: lets the answer the device holds go on.
+device_release() {
+    kill -USR1 "$DEVICE_PID"
+}
+
 stop_device() {
     kill -TERM "$DEVICE_PID" 2>/dev/null
     wait "$DEVICE_PID" 2>/dev/null

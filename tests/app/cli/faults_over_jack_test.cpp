@@ -22,11 +22,14 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/midi/drivers/sim/model/program_bank.h"
 #include "retrieval/run_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
 #include "tests/support/gsp2101_sim_process.h"
+#include "tests/support/jack_cycle_counter.h"
 #include "tests/support/jack_server_process.h"
 #include "tests/support/scratch_directory.h"
 
@@ -41,11 +44,26 @@ class FaultsOverJack : public ::testing::Test {
   protected:
     std::string dest() const { return folder.path().string() + "/"; }
 
-    // gsp2101-sim on the server JACK_DEFAULT_SERVER names, ready to answer;
-    // null when it did not come up.
-    std::unique_ptr<ChildProcess> startDevice(const std::string& options) {
+    // gsp2101-sim on the server JACK_DEFAULT_SERVER names, ready to answer,
+    // holding its answers at `holds` (see holdInDump); null when it did not
+    // come up.
+    std::unique_ptr<ChildProcess> startDevice(const std::string& options,
+                                              const std::vector<std::string>& holds = {}) {
+        std::vector<std::string> flags;
+        for (const auto& hold : holds) {
+            flags.push_back("--hold");
+            flags.push_back(hold);
+        }
         return startGsp2101Sim(KELVARA_SIM_PROGRAM, options, {},
-                               ChildOutput::file(logs.file("gsp2101-sim.err")));
+                               ChildOutput::file(logs.file("gsp2101-sim.err")), flags);
+    }
+
+    // Waits for the device to hold at `hold`; a test whose fault would not
+    // land where it is meant to fails here.
+    static bool holdsAt(ChildProcess& device, const std::string& hold) {
+        const bool held = device.says(holdingLine(hold), 30s);
+        EXPECT_TRUE(held) << "the device never held at " << hold;
+        return held;
     }
 
     // Runs programs 1 to `end`; `atLine` may kill something at a line of
@@ -122,19 +140,16 @@ class FaultsOverJack : public ::testing::Test {
 };
 
 // At cable speed, killed while it sends program 2's user-algorithm packet:
-// the packet is cut off in the middle, so program 2 must not be saved, and
-// the run ends there. (On a machine so loaded that the kill comes after the
-// whole packet, program 2 is saved whole and the run ends at program 3:
-// nothing is lost either way.)
+// the device holds the packet halfway, so the kill cuts it off there, and
+// the run must end at program 2, which is not saved.
 TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketEndsTheRunAtOnce) {
-    auto device = startDevice("");  // at cable speed
+    const std::string halfway = holdInPacket(2, sim::algorithmPacket(1).size() / 2);
+    auto device = startDevice("", {halfway});  // at cable speed
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool killed = false;
 
     const RunResult result = retrieve(20, [&](const std::string& line) {
-        if (!killed && line == texts::kWaitingForPacket) {
-            // Program 2's packet, right behind its dump, takes about 0.7 s.
-            std::this_thread::sleep_for(100ms);
+        if (!killed && line == texts::kWaitingForPacket && holdsAt(*device, halfway)) {
             device->kill(SIGKILL);
             killed = true;
         }
@@ -147,22 +162,22 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketEndsTheRunAtOnce) {
     const std::set<int> saved = expectEndedWithNothingLost(result, 20, "JACK: ", true);
     EXPECT_NE(result.out.back().find("gsp2101-sim:gsp2101-"), std::string::npos)
         << result.out.back();
-    EXPECT_TRUE(saved == firstPrograms(1) || saved == firstPrograms(2))
-        << testing::PrintToString(result.out) << result.err;
+    EXPECT_EQ(saved, firstPrograms(1)) << testing::PrintToString(result.out) << result.err;
 }
 
 // Both of the device's ports disconnected from ours (by someone else, with
-// jack_disconnect) while the device answers program 3: the run ends there,
-// naming the port.
+// jack_disconnect) while the device answers program 3, held in the middle
+// of its dump: the run ends there, naming the port.
 TEST_F(FaultsOverJack, BothPortsDisconnectedEndTheRunAtOnce) {
-    auto device = startDevice("");  // at cable speed
+    const std::string inTheDump = holdInDump(3, sim::programDump(2).size() / 2);
+    auto device = startDevice("", {inTheDump});  // at cable speed
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool disconnected = false;
     const char* server = std::getenv("JACK_DEFAULT_SERVER");
     ASSERT_NE(server, nullptr);
 
     const RunResult result = retrieve(20, [&](const std::string& line) {
-        if (!disconnected && line == texts::retrieving(3)) {
+        if (!disconnected && line == texts::retrieving(3) && holdsAt(*device, inTheDump)) {
             for (const auto& [from, to] :
                  {std::pair{"gsp2101-sim:gsp2101-out", "kelvara-in:in"},
                   std::pair{"kelvara-out:out", "gsp2101-sim:gsp2101-in"}}) {
@@ -177,45 +192,61 @@ TEST_F(FaultsOverJack, BothPortsDisconnectedEndTheRunAtOnce) {
     ASSERT_TRUE(disconnected) << result.err;
     const std::set<int> saved =
         expectEndedWithNothingLost(result, 20, "JACK: the connection to gsp2101-sim:gsp2101-");
-    // Program 3 too, on a machine so loaded that its answer came first.
-    EXPECT_TRUE(saved == firstPrograms(2) || saved == firstPrograms(3))
-        << testing::PrintToString(result.out) << result.err;
+    EXPECT_EQ(saved, firstPrograms(2)) << testing::PrintToString(result.out) << result.err;
 }
 
-// At cable speed, kelvara-retrieve itself is stopped for 30 ms now and then
-// while the device's bytes stream in, as a loaded machine stops a program:
-// its JACK clients miss cycles and bytes are lost. Whatever a stop lost must
-// be noticed: no file ever holds a damaged answer, and each program hit is
-// asked for again and saved whole.
+// At cable speed, kelvara-retrieve itself is stopped now and then while
+// the device's bytes stream in, as a loaded machine stops a program: its
+// JACK clients miss cycles, and what the device would have sent then is
+// lost. The device holds each answer hit at a point, the program is stopped
+// there until the server has gone through cycles it missed, and the device
+// goes on once it runs again. Whatever a stop lost must be noticed: each
+// program hit is asked for again and saved whole, and no file ever holds a
+// damaged answer.
 TEST_F(FaultsOverJack, StopsOfTheProgramLoseBytesButNoFileIsDamaged) {
-    auto device = startDevice("");  // at cable speed
-    ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     constexpr int kLast = 8;
-    // Into the dumps of 3 and 6, into the packets of 2, 5 and 8; once each.
-    std::set<std::string> stopAt{texts::retrieving(3), texts::retrieving(6),
-                                 texts::kWaitingForPacket};
-    int stops = 0;
+    // Into the dumps of 3 and 6, into the packets of 2, 5 and 8.
+    std::map<int, std::string> stops;
+    for (int number : {3, 6})
+        stops[number] = holdInDump(number, sim::programDump(number - 1).size() / 3);
+    for (int number : {2, 5, 8})
+        stops[number] = holdInPacket(number, sim::algorithmPacket(number - 1).size() / 2);
+    std::vector<std::string> holds;
+    for (const auto& [number, hold] : stops) holds.push_back(hold);
+    auto device = startDevice("", holds);  // at cable speed
+    ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
+    const JackCycleCounter server;
+    ASSERT_TRUE(server.ok());
+    std::set<int> stopped;
     const RunResult result = runToEnd(
         {KELVARA_RETRIEVE_PROGRAM, "--start", "1", "--end", std::to_string(kLast), "--dest",
          dest()},
         [&](const std::string& line, pid_t pid) {
-            if (stopAt.count(line) == 0 || stops >= 6)
-                return;
-            if (line != texts::kWaitingForPacket)
-                stopAt.erase(line);
-            std::this_thread::sleep_for(line == texts::kWaitingForPacket ? 300ms : 60ms);
-            ::kill(pid, SIGSTOP);
-            std::this_thread::sleep_for(30ms);
-            ::kill(pid, SIGCONT);
-            ++stops;
+            for (const auto& [number, hold] : stops) {
+                if (line != texts::retrieving(static_cast<unsigned>(number)) ||
+                    stopped.contains(number) || !holdsAt(*device, hold))
+                    continue;
+                ::kill(pid, SIGSTOP);
+                // Three cycles begun while it is stopped: it missed two at least.
+                const bool missed = server.waitForCycles(3, 30s);
+                ::kill(pid, SIGCONT);
+                device->kill(SIGUSR1);
+                EXPECT_TRUE(missed) << "the server went through no cycles";
+                stopped.insert(number);
+            }
         },
         120s);
 
     ASSERT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed";
-    EXPECT_GE(stops, 4);
-    int retries = 0;
-    for (const auto& line : result.out) retries += line.starts_with(texts::kRetryingPrefix) ? 1 : 0;
-    std::printf("%d stops of 30 ms, %d programs asked for again\n", stops, retries);
+    EXPECT_EQ(stopped.size(), stops.size());
+    // Each stop cost the cycles it missed, and the program hit says so.
+    for (const int number : stopped) {
+        EXPECT_NE(std::find(result.out.begin(), result.out.end(),
+                            texts::retrying(static_cast<unsigned>(number))),
+                  result.out.end())
+            << "program " << number << " lost bytes and was not asked for again\n"
+            << testing::PrintToString(result.out);
+    }
     std::set<std::string> expected;
     for (const auto& entry : folder.entries()) {
         bool known = false;
@@ -294,13 +325,16 @@ class FaultsOverDyingServer : public FaultsOverJack {
         JackServerProcess::nameBesideFixture("-dies"), logs.file("jackd.log"));
 };
 
+// Killed once the device has heard the request for program 20 and holds
+// its answer: everything answered before, 1 to 19, is saved, and 20 is not.
 TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunEndsItAtOnce) {
-    auto device = startDevice("instant");
+    const std::string beforeItsAnswer = "20:0";
+    auto device = startDevice("instant", {beforeItsAnswer});
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool killed = false;
 
     const RunResult result = retrieve(200, [&](const std::string& line) {
-        if (!killed && line == texts::retrieving(20)) {
+        if (!killed && line == texts::retrieving(20) && holdsAt(*device, beforeItsAnswer)) {
             server_->kill();
             killed = true;
         }
@@ -309,11 +343,7 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunEndsItAtOnce) {
     ASSERT_TRUE(killed) << result.err;
     const std::set<int> saved =
         expectEndedWithNothingLost(result, 200, "JACK: the JACK server has gone away");
-    // Everything answered before the server died was saved: 1 to 19 at
-    // least, and perhaps 20, whose answer may have been on its way.
-    ASSERT_GE(saved.size(), 19u);
-    EXPECT_EQ(saved, firstPrograms(static_cast<int>(saved.size())));
-    EXPECT_LE(saved.size(), 20u);
+    EXPECT_EQ(saved, firstPrograms(19));
 }
 
 }  // namespace

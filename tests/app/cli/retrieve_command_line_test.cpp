@@ -300,10 +300,12 @@ void PrintTo(const QuietRun& run, std::ostream* os) {
 
 class RetrieveQuiet : public ::testing::TestWithParam<QuietRun> {};
 
-// --quiet keeps every program that went wrong, with its reason and its
-// number, on standard error; a program asked for again that came whole the
-// second time went right.
-TEST_P(RetrieveQuiet, NamesEveryFailureWithItsReason) {
+// --quiet: a program asked for again that came whole the second time, or
+// outvoted by two answers that agree, went right: nothing is said. (The
+// endings that wait out the device's reply time, each program that went
+// wrong named with its reason: kelvara_console_endings_test, on the virtual
+// clock.)
+TEST_P(RetrieveQuiet, SaysNothingOfAProgramThatCameRightInTheEnd) {
     ScratchDirectory folder;
     std::vector<std::string> args = withFolder(GetParam().args, folder);
     args.insert(args.begin(), "-q");
@@ -315,24 +317,8 @@ TEST_P(RetrieveQuiet, NamesEveryFailureWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RetrieveQuiet,
-    ::testing::Values(
-        QuietRun{"instant,silent",
-                 {"-e3", "-dDIR"},
-                 1,
-                 "kelvara-retrieve: Program #1: No response from MIDI device\n"
-                 "kelvara-retrieve: saved 0 of 3 programs; not saved: 1; not reached: 2, 3\n"},
-        QuietRun{"instant,not-dump=2",
-                 {"-e3", "-dDIR"},
-                 1,
-                 "kelvara-retrieve: Program #2: Invalid data received.\n"
-                 "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n"},
-        QuietRun{"instant,no-packet=2",
-                 {"-e3", "-dDIR"},
-                 1,
-                 "kelvara-retrieve: Program #2: User alogrithm data not received.\n"
-                 "kelvara-retrieve: saved 2 of 3 programs; not saved: 2\n"},
-        QuietRun{"instant,lose=2", {"-e3", "-dDIR"}, 0, ""},
-        QuietRun{"instant,flip=2", {"-e3", "--verify", "-dDIR"}, 0, ""}));
+    ::testing::Values(QuietRun{"instant,lose=2", {"-e3", "-dDIR"}, 0, ""},
+                      QuietRun{"instant,flip=2", {"-e3", "--verify", "-dDIR"}, 0, ""}));
 
 // --compare --quiet: the program that differs, and where.
 TEST(Retrieve, QuietComparisonSaysWhereAProgramDiffers) {
@@ -353,37 +339,6 @@ TEST(Retrieve, QuietComparisonSaysWhereAProgramDiffers) {
               std::string::npos)
         << result.err;
 }
-
-struct Ended {
-    std::string simOptions;
-    std::vector<std::string> args;
-    std::string err;  // after the ports line
-};
-
-void PrintTo(const Ended& ended, std::ostream* os) {
-    *os << ended.simOptions;
-}
-
-class RetrieveSummary : public ::testing::TestWithParam<Ended> {};
-
-TEST_P(RetrieveSummary, SaysWhatWasSavedAndWhatNot) {
-    ScratchDirectory folder;
-    const RunResult result =
-        retrieveFrom(GetParam().simOptions, withFolder(GetParam().args, folder));
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, kPortsLine + GetParam().err);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Endings, RetrieveSummary,
-    ::testing::Values(
-        Ended{"instant,no-packet=2",
-              {"-e4", "-dDIR"},
-              "kelvara-retrieve: Program #2: User alogrithm data not received.\n"
-              "kelvara-retrieve: saved 3 of 4 programs; not saved: 2\n"},
-        Ended{"instant,silent-from=3",
-              {"-e6", "-dDIR"},
-              "kelvara-retrieve: saved 2 of 6 programs; not saved: 3; not reached: 4-6\n"}));
 
 // --verify: a byte changed in the device's first answer is outvoted by the
 // next two, and the file holds what the device holds.

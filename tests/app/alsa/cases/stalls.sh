@@ -1,39 +1,55 @@
 # A stopped process (Ctrl-Z, then fg) is not a silent device: programs 1 to 8
-# with the run stopped for 30 ms and for 6 s while answers come; every
-# program saved, byte for byte.
+# with the run stopped while answers come, briefly and for 6 s (longer than
+# the reply wait); every program saved, byte for byte. The device holds its
+# answers where the stops are meant to land, so every stop lands there
+# however slowly this machine goes: the run cannot be past an answer the
+# device has not finished.
 reference 1 8 expected
-# Program 5 is answered 5 s late, so that its stops land in its wait
-# however slowly this machine notices the program's line.
-start_device /dev/snd/midiC0D0 late=5000@5
+# Program 2 has a packet of a few KB, the last bytes of its answer (an
+# acknowledgement of 10 bytes, the dump, the packet): it is held 600 bytes
+# before its end, and again 300 bytes before. Program 5 is held before its
+# first byte, while the run waits for its answer.
+answer2=$((10 + $(stat -c %s expected/*"(2).gsp-2101")))
+start_device /dev/snd/midiC0D0 --hold 2:$((answer2 - 600)) --hold 2:$((answer2 - 300)) --hold 5:0
 mkdir out
 KELVARA_MIDI=alsa "$BIN/kelvara-retrieve" -s 1 -e 8 -d out/ >run.out 2>run.err &
 run=$!
-# stop_for SECONDS: the run stopped for that long, if it is still going.
-# The case cannot hold the run at a given byte, so on a slow guest a stop
-# may come after the answer it was meant for, or after the run: the log
-# says which stops landed, and every program must be saved whole either way.
-stop_for() {
-    if kill -STOP $run 2>/dev/null; then
-        sleep "$1"
-        kill -CONT $run
-        echo "stopped for $1 s"
-    else
-        echo "the run was past the stop of $1 s"
-    fi
+# stopped: the run stopped, which must be going (it waits for the device).
+stopped() {
+    kill -STOP $run 2>/dev/null || fail "the run had ended before a stop: $(cat run.err)"
 }
-# Program 2 has a packet of a few KB: stopped in the middle of it, once
-# briefly and once for longer than the reply wait.
-until grep -q 'Waiting for user algorithm data packet' run.out 2>/dev/null; do sleep 0.05; done
-sleep 0.3; stop_for 0.03
-sleep 0.3; stop_for 6
+# Stopped in the middle of program 2's packet while 300 bytes of it come,
+# then for 6 s while the rest comes.
+device_says "holding 2 at $((answer2 - 600))"
+stopped
+device_release
+device_says "holding 2 at $((answer2 - 300))"
+kill -CONT $run
+echo "stopped while 300 bytes of program 2's packet came"
+stopped
+device_release
+device_says "answered 2"
+sleep 6
+kill -CONT $run
+echo "stopped for 6 s while the rest of program 2's packet came"
 # Program 5, the next with a packet: stopped twice briefly in the wait for
 # its answer, then for 6 s, in which the device sends its dump and packet.
-until grep -q 'program #5' run.out 2>/dev/null; do sleep 0.05; done
-stop_for 0.03; sleep 0.05; stop_for 0.03; sleep 0.05
-stop_for 6
+device_says "holding 5 at 0"
+stopped; sleep 0.03; kill -CONT $run
+stopped; sleep 0.03; kill -CONT $run
+echo "stopped twice for 0.03 s in the wait for program 5"
+stopped
+device_release
+device_says "answered 5"
+sleep 6
+kill -CONT $run
+echo "stopped for 6 s while program 5's answer came"
 wait $run
 status=$?
 cat run.err
 [ $status = 0 ] || fail "expected exit status 0, got $status (standard error above)"
 same_files expected out
+# A stop loses nothing over ALSA (the kernel queues what comes): no
+# program was asked for again.
+! grep -q '^Retrying' run.out || fail "a stop was taken for lost data: $(grep '^Retrying' run.out)"
 stop_device

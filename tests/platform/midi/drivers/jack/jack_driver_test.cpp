@@ -295,21 +295,26 @@ TEST_F(JackDriverTest, ClosingWithMessagesInFlightDropsThemAndEndsInBoundedTime)
     }
     EXPECT_TRUE(returnsWithin(5s, [&] { driver->closeOutput(); }));
     closed = true;
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(sentAfterClose.load(), 0);
     EXPECT_LT(device->received().size(), std::size_t{8} * 70000) << "not all of it was sent";
 
-    // What the closed output left is not sent on the next open.
+    // What the closed output left is not sent on the next open: two
+    // messages sent then arrive alone, and their reports come with no
+    // report of the old ones. Messages go out, and are reported, in order,
+    // so a leftover would come before them.
     ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);
     const std::size_t before = device->received().size();
     const Bytes next = sysex(10, 3);
-    std::atomic<bool> sent{false};
-    driver->send(next, [&] { sent = true; });
-    ASSERT_TRUE(device->waitForBytes(before + next.size(), 5s));
-    std::this_thread::sleep_for(100ms);
+    const Bytes last = sysex(12, 4);
+    std::atomic<int> sent{0};
+    driver->send(next, [&] { ++sent; });
+    driver->send(last, [&] { ++sent; });
+    ASSERT_TRUE(device->waitForBytes(before + next.size() + last.size(), 5s));
+    Bytes both = next;
+    both.insert(both.end(), last.begin(), last.end());
     const Bytes all = device->received();
-    EXPECT_EQ(Bytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), next);
-    EXPECT_TRUE(eventually(2s, [&] { return sent.load(); }));
+    EXPECT_EQ(Bytes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), both);
+    EXPECT_TRUE(eventually(2s, [&] { return sent.load() == 2; }));
+    EXPECT_EQ(sentAfterClose.load(), 0);
 }
 
 // The ports dialog's lists follow JACK's ports through the watch: a
