@@ -3,6 +3,7 @@
 #include <jack/midiport.h>
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace kelvara::midi::jack {
@@ -27,6 +28,16 @@ bool endsOrHoldsAMessage(const std::uint8_t* bytes, std::size_t size) {
     return false;
 }
 
+// PipeWire's libjack says so in its version ("3.0.0.0 (using PipeWire
+// 0.3.65)"); its graph waits for a client that runs late, where jackd's
+// goes on without it (measured: with a client that ran late every 500 ms,
+// our clients' frame times jumped under PipeWire while a plain client in
+// the same graph received every message whole).
+bool waitsForLateClients() {
+    const char* version = jack_get_version_string();
+    return version != nullptr && std::string_view(version).find("PipeWire") != std::string_view::npos;
+}
+
 }  // namespace
 
 JackInputSide::JackInputSide(LossCounters& counters, WakeUp& wake)
@@ -38,7 +49,8 @@ JackInputSide::JackInputSide(LossCounters& counters, WakeUp& wake)
 void JackInputSide::attach(jack_client_t* client, jack_port_t* in) {
     client_ = client;
     in_ = in;
-    xrunsTold_ = counters_.xruns.load();
+    xrunsTold_ = counters_.xruns.load() + counters_.stretchedCycles.load();
+    serverWaitsForLateClients_ = waitsForLateClients();
     outputMissesSeen_ = counters_.outputMissedCycles.load();
     jack_set_process_callback(client, &JackInputSide::process, this);
     jack_set_xrun_callback(client, &JackInputSide::xrun, this);
@@ -88,17 +100,28 @@ void JackInputSide::shutdown(jack_status_t, const char*, void* self) {
 }
 
 void JackInputSide::noteLosses(jack_nframes_t frames, void* buffer) {
+    // A cycle our input client or our output client was not run for: on a
+    // server that goes on without a late client (jackd) the events of that
+    // cycle are gone; on one that waits for it (PipeWire's JACK) the
+    // graph's cycle only stretched, which is a doubt, as an xrun is.
+    // (JACK's xrun callback alone, that some client ran late, is no loss:
+    // the reading thread reports it as a doubt, see xrunsSinceLastAsked().)
     if (const std::uint64_t missed = cycles_.missedBefore(client_, frames); missed > 0) {
         counters_.missedCycles.fetch_add(missed);
-        lossPending_ = true;
+        if (serverWaitsForLateClients_) {
+            counters_.stretchedCycles.fetch_add(missed);
+        } else {
+            lossPending_ = true;
+        }
     }
-    // Our output client missed a cycle: what was on its way may be gone.
-    // (JACK's xrun callback alone, that some client ran late, is no loss:
-    // the reading thread reports it as a doubt, see xruns().)
     if (const std::uint64_t misses = counters_.outputMissedCycles.load();
         misses != outputMissesSeen_) {
+        if (serverWaitsForLateClients_) {
+            counters_.stretchedCycles.fetch_add(misses - outputMissesSeen_);
+        } else {
+            lossPending_ = true;
+        }
         outputMissesSeen_ = misses;
-        lossPending_ = true;
     }
     if (const jack_nframes_t lost = jack_midi_get_lost_event_count(buffer); lost > 0) {
         counters_.lostEvents.fetch_add(lost);
@@ -154,7 +177,7 @@ bool JackInputSide::runCycle(jack_nframes_t frames) {
 // ---- the reading thread -------------------------------------------------------------
 
 std::uint64_t JackInputSide::xrunsSinceLastAsked() {
-    const std::uint64_t now = counters_.xruns.load();
+    const std::uint64_t now = counters_.xruns.load() + counters_.stretchedCycles.load();
     return now - std::exchange(xrunsTold_, now);
 }
 

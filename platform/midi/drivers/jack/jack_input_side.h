@@ -66,7 +66,8 @@ class JackInputSide {
     };
     // The oldest entry, or Kind::None when the ring is empty.
     Item pop();
-    // JACK's xruns since the last call (since attach() at first). Asked
+    // JACK's xruns since the last call (since attach() at first), and the
+    // cycles a server that waits for late clients stretched. Asked
     // before the entries popped after it are handed on, so that an xrun
     // JACK told of before the bytes that followed it is reported first.
     std::uint64_t xrunsSinceLastAsked();
@@ -105,6 +106,9 @@ class JackInputSide {
     jack_nframes_t framesWaiting_ = 0;  // frames of cycles with bytes in the ring and no wake-up
     std::uint64_t outputMissesSeen_ = 0;
     std::uint64_t xrunsTold_ = 0;  // the reading thread's
+    // The server waits for a late client (PipeWire's JACK): a cycle we
+    // were not run for is a stretched cycle, a doubt, not a loss.
+    bool serverWaitsForLateClients_ = false;
 };
 
 }  // namespace kelvara::midi::jack

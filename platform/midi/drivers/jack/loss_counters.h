@@ -15,6 +15,10 @@ struct LossCounts {
     std::uint64_t droppedEvents = 0;       // input events not kept: the ring was full, or too large
     std::uint64_t lostEvents = 0;          // events JACK could not put into the input buffer
     std::uint64_t shutdowns = 0;           // the server went away
+    // Cycles our clients were not run for on a server that waits for a
+    // late client instead of going on without it (PipeWire's JACK): the
+    // graph's cycle stretched, and nobody's events were dropped for it.
+    std::uint64_t stretchedCycles = 0;
 
     bool operator==(const LossCounts&) const = default;
 };
@@ -26,10 +30,12 @@ struct LossCounters {
     std::atomic<std::uint64_t> droppedEvents{0};
     std::atomic<std::uint64_t> lostEvents{0};
     std::atomic<std::uint64_t> shutdowns{0};
+    std::atomic<std::uint64_t> stretchedCycles{0};
 
     LossCounts snapshot() const {
         return {xruns.load(),         missedCycles.load(), outputMissedCycles.load(),
-                droppedEvents.load(), lostEvents.load(),   shutdowns.load()};
+                droppedEvents.load(), lostEvents.load(),   shutdowns.load(),
+                stretchedCycles.load()};
     }
 };
 
