@@ -73,8 +73,11 @@ class ProgramReader {
     // that never settles to a few seconds.
     static constexpr unsigned kMostReadings = 8;
     // Of them, the most that lost bytes for certain, or that found nothing
-    // whole while the server ran late: each may have waited out the reply
-    // wait, so a device that is really silent is not asked eight times.
+    // whole while the server ran late, so that a device that is really
+    // silent is not asked eight times. A reading that lost bytes and then
+    // heard nothing ends soon after the loss, but the last of these, which
+    // waits out the device's silence: that tells a silent device from a
+    // lost answer.
     static constexpr unsigned kMostFruitlessReadings = 3;
 
     void release() { exchange_.release(); }
