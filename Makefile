@@ -149,7 +149,7 @@ package: package-deps
 	@if [ ! -f build-package/build.ninja ]; then \
 	  eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
 	  CXXFLAGS="$$CXXFLAGS $$CPPFLAGS -g0" cmake -S . -B build-package $(PACKAGE_FLAGS); fi
-	cmake --build build-package -j $(JOBS) --target $(PROGRAMS) kelvara_compressed_docs
+	cmake --build build-package -j $(JOBS) --target $(PROGRAMS) kelvara_compressed_docs kelvara_manual_pages
 	rm -f build-package/kelvara_*.deb
 	cd build-package && cpack
 	mkdir -p build

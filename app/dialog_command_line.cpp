@@ -5,17 +5,12 @@
 #include <string_view>
 
 #include "app/cli/command_line_options.h"
+#include "app/cli/option_help.h"
+#include "app/dialog_options.h"
 #include "platform/midi/selection/driver_table.h"
 
 namespace kelvara::app {
 namespace {
-
-enum Option { kHelp, kVersion };
-
-constexpr cli::OptionSpec kOptions[] = {
-    {kHelp, 'h', "help", false},
-    {kVersion, 'V', "version", false},
-};
 
 struct ToolkitOption {
     std::string_view name;  // as Qt reads it, after its dash
@@ -82,16 +77,16 @@ DialogCommandLine readDialogCommandLine(const std::vector<std::string>& args) {
         }
     }
 
-    const cli::ParsedArguments parsed = cli::parseArguments(kOptions, own);
+    const cli::ParsedArguments parsed = cli::parseArguments(kDialogOptions, own);
     if (!parsed.accepted()) {
         line.action = DialogCommandLine::Action::Refused;
         line.error = parsed.error;
     } else if (!parsed.operands.empty()) {
         line.action = DialogCommandLine::Action::Refused;
         line.error = "extra operand '" + parsed.operands.front() + "'";
-    } else if (parsed.has(kHelp)) {
+    } else if (parsed.has(kDialogHelp)) {
         line.action = DialogCommandLine::Action::Help;
-    } else if (parsed.has(kVersion)) {
+    } else if (parsed.has(kDialogVersion)) {
         line.action = DialogCommandLine::Action::Version;
     }
     return line;
@@ -103,9 +98,8 @@ std::string dialogUsage(const std::string& program) {
            "Opens the dialog that backs up the programs of a GSP-2101 effects device\n"
            "and sends program files back to it. It needs a display; kelvara-retrieve\n"
            "and kelvara-send do the same on the command line.\n"
-           "\n"
-           "  -h, --help     print this help and exit\n"
-           "  -V, --version  print the version and exit\n"
+           "\n" +
+           cli::optionsHelp(kDialogOptions) +
            "\n"
            "Qt's standard options are passed on to Qt: -platform NAME, -display NAME,\n"
            "-geometry GEOMETRY, -style NAME, -stylesheet FILE, -reverse and the like.\n"

@@ -1,12 +1,8 @@
 # kelvara_add_test_program(NAME SOURCES ...): a test executable in
-# build/tests, so that build/bin holds only what users run. It sees the
-# headers of its own folder (a fixture beside the tests) and of what it links.
+# build/tests, so that build/bin holds only what users run.
 function(kelvara_add_test_program name)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  file(GLOB local_headers "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  if(local_headers)
-  endif()
 endfunction()
 
 # kelvara_add_gtest(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])

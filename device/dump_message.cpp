@@ -8,6 +8,7 @@ namespace {
 using Kind = MessageFault::Kind;
 
 constexpr std::uint8_t kEndOfExclusive = 0xF7;
+constexpr std::uint8_t kFirstStatusByte = 0x80;
 constexpr std::uint8_t kNameEnd = 0x0D;
 // Bytes 5 and 6 of a dump request: the model the request addresses and the
 // request's own marker; its bank and number bytes stand where a dump has
@@ -36,6 +37,14 @@ MessageFault deviceMessageFault(std::span<const std::uint8_t> message) {
         if (i >= size || message[i] != kDeviceMessageStart[i]) {
             return {Kind::OtherMaker, i};
         }
+    }
+    // Between its F0 and its F7 a System Exclusive message carries data
+    // bytes alone: any other byte was cut into it on the way.
+    const auto inside = message.subspan(1, size - 2);
+    if (const auto status = std::ranges::find_if(
+            inside, [](std::uint8_t byte) { return byte >= kFirstStatusByte; });
+        status != inside.end()) {
+        return {Kind::StatusByte, static_cast<std::size_t>(status - inside.begin()) + 1};
     }
     return {};
 }
@@ -113,8 +122,12 @@ void renumberDump(std::span<std::uint8_t> dump, std::uint32_t saveAs) {
 
 std::string dumpProgramName(std::span<const std::uint8_t> dump) {
     std::string name;
+    // A name without its 0x0D ends where the message does: the F7 that
+    // closes it is not a character.
+    const std::size_t end =
+        !dump.empty() && dump.back() == kEndOfExclusive ? dump.size() - 1 : dump.size();
     // Each character is followed by a byte that is not part of the name.
-    for (std::size_t p = kNameOffset; p < dump.size() && dump[p] != kNameEnd; p += 2) {
+    for (std::size_t p = kNameOffset; p < end && dump[p] != kNameEnd; p += 2) {
         name += static_cast<char>(dump[p]);
     }
     if (const auto nul = name.find('\0'); nul != std::string::npos) {

@@ -50,6 +50,8 @@ struct MessageFault {
     enum class Kind {
         None,
         Cut,         // no F7 as the last byte: not a whole message (offset: that byte)
+        StatusByte,  // a byte above 0x7F between F0 and F7: another sender's, or the
+                     // start of something else, cut into the message (offset: that byte)
         NoF0,        // byte 0 is not F0
         OtherMaker,  // a byte of 1 to 3 is not the maker's id 00 00 10
         NotADump,    // byte 6 is not the dump marker 0x42
@@ -64,11 +66,12 @@ struct MessageFault {
 
 // A program dump: F0, the maker's id, 0x42 at offset 6, at least
 // kShortestDump bytes, and F7 as its last byte (a block cut at the end of
-// its buffer is never taken as a dump).
+// its buffer is never taken as a dump), with no byte above 0x7F between F0
+// and F7 (a whole System Exclusive message holds none).
 MessageFault programDumpFault(std::span<const std::uint8_t> message);
 
-// A user-algorithm packet: F0, the maker's id, F7 as its last byte, and not
-// a program dump.
+// A user-algorithm packet: F0, the maker's id, F7 as its last byte, no byte
+// above 0x7F between them, and not a program dump.
 MessageFault algorithmPacketFault(std::span<const std::uint8_t> message);
 
 bool isProgramDump(std::span<const std::uint8_t> message);
@@ -92,7 +95,7 @@ void renumberDump(std::span<std::uint8_t> dump, std::uint32_t saveAs);
 
 // The name field's characters as stored (Windows-1252 bytes): the bytes at
 // offsets 12, 14, 16 and so on up to a 0x0D at one of them or the end of the
-// dump, cut before the first 0x00.
+// message (its F7 ends it, and is no character), cut before the first 0x00.
 std::string dumpProgramName(std::span<const std::uint8_t> dump);
 
 }  // namespace kelvara::device

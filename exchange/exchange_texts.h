@@ -1,6 +1,6 @@
 // What the reading of a program from the device says, and the boxes of a
 // port that cannot be opened: the texts the retrieval and the send share,
-// word for word as users have always read them (typos included).
+// word for word as users and their scripts know them (typos included).
 #pragma once
 
 #include <string>

@@ -93,8 +93,10 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program, QuietAfterLo
         if (!disconnection_.empty())
             return Result::Disconnected;
         // The device answered, though nothing of it came whole: not a
-        // silent device.
-        const bool answered = replyWaitReceived_ || (endedAfterLoss_ && answerBegun());
+        // silent device. So too when bytes came after a loss (the device's
+        // answer cut by another sender's, who never went quiet).
+        const bool answered =
+            replyWaitReceived_ || (in_.lossCount() != lossesAtRequest_ && answerBegun());
         return answered ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);

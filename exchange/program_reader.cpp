@@ -38,14 +38,15 @@ ProgramReader::ProgramReader(WinMIDIIn& in, WinMIDIOut& out,
 ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
     // Whole answers read while the server ran late, none of them confirmed yet.
     std::vector<Answer> candidates;
-    unsigned fruitless = 0;
+    unsigned silent = 0;      // readings that got nothing at all
+    unsigned incomplete = 0;  // readings that got nothing whole while the server ran late
     for (unsigned reading = 1; reading <= kMostReadings; ++reading) {
         const std::uint32_t lossesBefore = in_.lossCount();
         const std::uint32_t xrunsBefore = in_.xrunCount();
         // The last reading that may be spent on a loss waits out the
         // device's silence; the others end soon after a loss that nothing
         // followed, so that the next reading follows at once.
-        const auto quietAfterLoss = fruitless + 1 == kMostFruitlessReadings
+        const auto quietAfterLoss = silent + 1 == kMostSilentReadings
                                         ? ProgramExchange::QuietAfterLoss::IsWaitedOut
                                         : ProgramExchange::QuietAfterLoss::EndsTheExchange;
         const ProgramExchange::Result result = exchange_.run(program, quietAfterLoss);
@@ -63,20 +64,25 @@ ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
         if (!lost && xruns == 0) {
             return resultOf(result);  // nothing to doubt
         }
-        if (!lost && result == ProgramExchange::Result::Complete) {
+        if (result == ProgramExchange::Result::NoResponse) {
+            // A loss that left nothing to read is still not a silent device,
+            // but one that stays silent is: each such reading sat out the
+            // reply wait.
+            if (++silent == kMostSilentReadings) {
+                return Result::NoResponse;
+            }
+        } else if (lost) {
+            // Bytes came with a hole in them: asking again helps while the
+            // losses are passing ones (a loaded machine, a moment's stop).
+        } else if (result == ProgramExchange::Result::Complete) {
             Answer answer = held();
             if (std::ranges::find(candidates, answer) != candidates.end()) {
                 return Result::Complete;  // two readings agree: the xruns cost nothing
             }
             candidates.push_back(std::move(answer));
-        } else if (++fruitless == kMostFruitlessReadings) {
-            // Asked often enough. A loss that left nothing to read is still
-            // not a silent device, but one that stays silent is; and what
-            // came whole while the server only ran late is what it is.
-            if (result == ProgramExchange::Result::NoResponse || !lost) {
-                return resultOf(result);
-            }
-            break;
+        } else if (++incomplete == kMostIncompleteReadings) {
+            // What came whole while the server only ran late is what it is.
+            return resultOf(result);
         }
         if (reading == kMostReadings) {
             break;

@@ -67,18 +67,21 @@ class ProgramReader {
 
     // The most readings of one program. Each reading at the cable's pace
     // takes a quarter to two thirds of a second; on a server that runs
-    // late twice a second about two in five readings see an xrun, so two
+    // late twice a second about half the readings see an xrun, so two
     // agreeing readings come within three or four; eight leave room for a
-    // machine that really loses bytes now and then, and bound a program
-    // that never settles to a few seconds.
+    // machine that really loses bytes now and then (a loaded machine: its
+    // own client missed a cycle), and bound a program that never settles
+    // to a few seconds.
     static constexpr unsigned kMostReadings = 8;
-    // Of them, the most that lost bytes for certain, or that found nothing
-    // whole while the server ran late, so that a device that is really
-    // silent is not asked eight times. A reading that lost bytes and then
-    // heard nothing ends soon after the loss, but the last of these, which
-    // waits out the device's silence: that tells a silent device from a
-    // lost answer.
-    static constexpr unsigned kMostFruitlessReadings = 3;
+    // Of them, the most that got nothing at all, so that a device that is
+    // really silent is not asked eight times. A reading that lost bytes and
+    // then heard nothing ends soon after the loss, but the last of these,
+    // which waits out the device's silence: that tells a silent device from
+    // a lost answer.
+    static constexpr unsigned kMostSilentReadings = 3;
+    // And the most that got nothing whole while the server only ran late
+    // (an invalid reply, a missing packet): then that is the ending.
+    static constexpr unsigned kMostIncompleteReadings = 3;
 
     void release() { exchange_.release(); }
 

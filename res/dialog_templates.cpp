@@ -51,7 +51,7 @@ constexpr std::array<ControlTemplate, 19> kRetrievalControls{{
     {IDC_OPEN_FOLDER, ControlKind::PushButton, "&Open Folder", {216, 133, 58, 14}},
 }};
 
-// The icon beside the text, the version line as it has always read, what
+// The icon beside the text, the version line, what
 // the program does, its copyright and licence; OK at the bottom right,
 // where the eye ends.
 constexpr std::array<ControlTemplate, 6> kAboutControls{{
@@ -63,24 +63,38 @@ constexpr std::array<ControlTemplate, 6> kAboutControls{{
     {IDOK, ControlKind::DefaultPushButton, "OK", {160, 113, 50, 14}},
 }};
 
-// Template order is the tab order: the driver, the input list, the output
-// list, then the buttons, which a button box puts in the desktop's order
-// (OK, Cancel, Refresh); each label's access key focuses the control after
-// it. The lists are wide enough for JACK's and PipeWire's long names to show
-// their device; the text under them has room for five lines (why a backend
-// has no ports can take two, the last run's ports two).
+// Template order is the tab order: the driver and Refresh beside it (it
+// lists the ports again, it does not close the dialog), the input list, the
+// output list, then OK and Cancel, which a button box puts in the desktop's
+// order; each label's access key focuses the control after it. The dialog
+// is laid out in rows and the user may resize it: the lists share what
+// room it gains, and the labels and the text under the lists wrap, that
+// text always with all its lines (why a backend has no ports, what the
+// environment decides, the last run's ports). The rects give the lists'
+// size at the dialog's opening size.
 constexpr std::array<ControlTemplate, 11> kPortsControls{{
     {kNoControlId, ControlKind::Static, "&Driver:", {7, 10, 30, 8}},
-    {IDC_PORTS_DRIVER, ControlKind::ComboBox, "", {40, 7, 150, 14}},
-    {kNoControlId, ControlKind::Static, "&Input (what the device sends):", {7, 28, 240, 8}},
-    {IDC_PORTS_INPUT, ControlKind::ListBox, "", {7, 38, 240, 56}},
-    {kNoControlId, ControlKind::Static, "&Output (what the device receives):", {7, 99, 240, 8}},
-    {IDC_PORTS_OUTPUT, ControlKind::ListBox, "", {7, 109, 240, 56}},
+    {IDC_PORTS_DRIVER, ControlKind::ComboBox, "", {40, 7, 150, 14}, false, 0, false, true, 1},
+    {IDC_PORTS_REFRESH,
+     ControlKind::PushButton,
+     "&Refresh",
+     {194, 7, 53, 14},
+     false,
+     0,
+     false,
+     true},
+    {kNoControlId, ControlKind::Static, "&Input (what the device sends):", {7, 28, 240, 8}, true},
+    {IDC_PORTS_INPUT, ControlKind::ListBox, "", {7, 38, 240, 56}, false, 0, false, false, 1},
+    {kNoControlId,
+     ControlKind::Static,
+     "&Output (what the device receives):",
+     {7, 99, 240, 8},
+     true},
+    {IDC_PORTS_OUTPUT, ControlKind::ListBox, "", {7, 109, 240, 56}, false, 0, false, false, 1},
     {IDC_PORTS_NOTICE, ControlKind::Static, "", {7, 170, 240, 41}, true},
     {kNoControlId, ControlKind::ButtonBox, "", {7, 216, 240, 14}},
     {IDOK, ControlKind::DefaultPushButton, "OK", {}, false, 0, true},
     {IDCANCEL, ControlKind::PushButton, "Cancel", {}, false, 0, true},
-    {IDC_PORTS_REFRESH, ControlKind::PushButton, "&Refresh", {}, false, 0, true},
 }};
 
 }  // namespace
@@ -98,8 +112,8 @@ const DialogTemplate& aboutDialogTemplate() {
 }
 
 const DialogTemplate& portsDialogTemplate() {
-    static const DialogTemplate dialog{IDD_PORTS_DIALOG, 254,   237,
-                                       "MIDI Ports",     false, kPortsControls};
+    static const DialogTemplate dialog{IDD_PORTS_DIALOG, 254, 237, "MIDI Ports", false,
+                                       kPortsControls,   true};
     return dialog;
 }
 

@@ -25,6 +25,13 @@ inline std::string decidedByEnvironment(const std::string& parts) {
     return "Set in the environment, so not chosen here: " + parts +
            ". Unset it for the choice made here to count.";
 }
+// Every part set there: every control is greyed, and the dialog says why
+// first (make run sets them all, for the simulated device).
+inline std::string allDecidedByEnvironment(const std::string& parts) {
+    return "Nothing can be chosen here: the environment sets " + parts +
+           ", as make run does to try Kelvara on the built-in simulated device. Start Kelvara "
+           "without these variables to choose here.";
+}
 inline std::string environmentPart(std::string_view what, std::string_view variable,
                                    const std::string& value) {
     return std::string(what) + " (" + std::string(variable) + "=" + value + ")";

@@ -10,20 +10,57 @@
 
 namespace kelvara::res {
 
+// What pressing OK on a box about one program leads to: the box holds the
+// run until then.
+enum class AfterTheBox {
+    RunGoesOn,     // the next program of the range
+    RunEnds,       // it was the last one
+    RunStops,      // Stop was pressed meanwhile
+    DialogCloses,  // Exit or closing was asked for meanwhile: the run stops, then the window
+};
+
 // The first line under a box about one program of the range.
-inline std::string programNotSaved(std::uint16_t program) {
-    return "Program #" + std::to_string(program) + " was not saved; the run goes on.";
+inline std::string programNotSaved(std::uint16_t program, AfterTheBox after) {
+    const char* next = after == AfterTheBox::RunGoesOn  ? "go on"
+                       : after == AfterTheBox::RunEnds  ? "end the run"
+                       : after == AfterTheBox::RunStops ? "stop the run"
+                                                        : "stop the run and close Kelvara";
+    return "Program #" + std::to_string(program) + " was not saved; press OK to " + next + ".";
 }
 
 // Under "Unable to open output file".
-inline std::string fileOpenDetail(std::uint16_t program, const std::string& file,
+inline std::string fileOpenDetail(std::uint16_t program, AfterTheBox after, const std::string& file,
                                   const std::string& reason) {
-    return programNotSaved(program) + "\nIts file could not be created:\n" + file + "\n" + reason;
+    return programNotSaved(program, after) + "\nIts file could not be created:\n" + file + "\n" +
+           reason;
 }
 
-// Where the ports are chosen.
+// Under "Unable to open output file" when a file of the same folder could
+// not be created before: the run ends with this box.
+inline std::string fileOpenAgainDetail(std::uint16_t program, const std::string& file,
+                                       const std::string& reason) {
+    return "Program #" + std::to_string(program) +
+           " was not saved, and the run ends here: a second file\n"
+           "could not be created in its folder. Check the folder, then press Go\n"
+           "again for the programs not reached.\n"
+           "Its file:\n" +
+           file + "\n" + reason;
+}
+
+// The status line after that box.
+inline std::string runEndedAtFolder(const std::string& folder) {
+    return "The run ended: no files can be created in " + folder;
+}
+
+// The line under the status when the question before a missing folder was
+// answered No.
+inline constexpr char kFolderNotCreated[] =
+    "Nothing was asked of the device: the folder was not created.";
+
+// Where the ports are chosen: the boxes about the ports have the button
+// too.
 inline constexpr char kWhereToChoosePorts[] =
-    "MIDI Ports...\n(in the Menu, or right-click the window)";
+    "MIDI Ports...\n(the button below, later in the Menu, or right-click the window)";
 
 // When a reply wait saw only the run's own request come back.
 inline constexpr char kLoopbackText[] =

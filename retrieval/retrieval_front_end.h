@@ -61,6 +61,16 @@ class RetrievalFrontEnd : public exchange::RunFrontEnd {
         errorBox(text);
     }
 
+    // A second program file in the folder of one that could not be opened
+    // cannot be opened either (the folder was removed during the run, or
+    // takes no more files): the run ends after this one message instead of
+    // one for every program left. As fileOpenFailed() by default; front
+    // ends that can say more tell that the run ends here.
+    virtual void fileOpenFailedAgain(const std::string& text, std::uint16_t program,
+                                     const std::string& fileName, const std::string& reason) {
+        fileOpenFailed(text, program, fileName, reason);
+    }
+
     // The destination folder does not exist (`folder`: its full path), and
     // nothing was asked of the device yet. True: create it, and the folders
     // above it that are missing, and go on. By default it is refused, with

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -39,7 +41,7 @@ class RetrievalRun {
     void execute();
 
   private:
-    enum class ProgramEnd { Next, NoResponse, Disconnected };
+    enum class ProgramEnd { Next, NoResponse, Disconnected, FolderFailed };
 
     void status(const std::string& text) {
         frontEnd_.setStatus(text);
@@ -60,8 +62,9 @@ class RetrievalRun {
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
-    bool saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
-                     std::span<const std::uint8_t> packet);
+    enum class Saved { Yes, No, FolderFailed };
+    Saved saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
+                      std::span<const std::uint8_t> packet);
     // The answer the reader holds, compared with the program's file.
     void compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump);
 
@@ -76,6 +79,10 @@ class RetrievalRun {
     CFile file_;
     std::string programName_;
     std::string fileName_;
+    // The folder of the last program file that could not be opened: a
+    // second one there ends the run (the folder was removed, or takes no
+    // more files), instead of one box for every program left.
+    std::optional<std::filesystem::path> failedFolder_;
 };
 
 void RetrievalRun::execute() {
@@ -102,7 +109,7 @@ void RetrievalRun::execute() {
         return;
     }
     // The fields are read and judged a second time, now that the ports are
-    // open, as the dialog's data exchange has always done it: from here on
+    // open (the ports' dialogs may have run meanwhile): from here on
     // the run uses the fields as this store leaves them, and one that no
     // longer passes ends the run with its prompt before any request. With
     // nothing changed since the first store it passes as that one did.
@@ -169,8 +176,9 @@ void RetrievalRun::execute() {
     for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
         outcome_.programsAsked = rangeSize(program);
         if (const ProgramEnd end = retrieveProgram(program); end != ProgramEnd::Next) {
-            outcome_.ending =
-                end == ProgramEnd::NoResponse ? Ending::NoResponse : Ending::Disconnected;
+            outcome_.ending = end == ProgramEnd::NoResponse     ? Ending::NoResponse
+                              : end == ProgramEnd::Disconnected ? Ending::Disconnected
+                                                                : Ending::FolderFailed;
             return;
         }
         outcome_.programsAsked = rangeSize(program);
@@ -253,10 +261,18 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
         case Result::Complete:
             if (backup_ != nullptr) {
                 compareProgram(program, reader_.dump());
-            } else if (saveProgram(program, reader_.dump(), reader_.packet())) {
-                ++outcome_.programsSaved;
-            } else {
-                notSaved(program);
+                break;
+            }
+            switch (saveProgram(program, reader_.dump(), reader_.packet())) {
+                case Saved::Yes:
+                    ++outcome_.programsSaved;
+                    break;
+                case Saved::No:
+                    notSaved(program);
+                    break;
+                case Saved::FolderFailed:
+                    notSaved(program);
+                    return ProgramEnd::FolderFailed;
             }
             break;
     }
@@ -267,8 +283,8 @@ void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.notSaved.push_back(program);
 }
 
-bool RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
-                               std::span<const std::uint8_t> packet) {
+RetrievalRun::Saved RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
+                                              std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
         device::renumberDump(dump, saveAs);
@@ -285,14 +301,23 @@ bool RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> du
         const std::string reason = openError.m_lOsError > 0
                                        ? std::generic_category().message(openError.m_lOsError)
                                        : openError.reportText();
+        // The last program of the range ends the run anyway: its message is
+        // the usual one.
+        const std::filesystem::path folder = std::filesystem::path(fileName_).parent_path();
+        if (failedFolder_ == folder && program < frontEnd_.endProgram()) {
+            frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, program, openError.m_strFileName,
+                                          reason);
+            return Saved::FolderFailed;
+        }
+        failedFolder_ = folder;
         frontEnd_.fileOpenFailed(texts::kFileOpenFailed, program, openError.m_strFileName, reason);
-        return false;
+        return Saved::No;
     }
     status(reader_.answersCompared() == 0
                ? texts::saved(fileName_)
                : texts::savedVerified(fileName_, reader_.answersAgreeing(),
                                       reader_.answersCompared()));
-    return true;
+    return Saved::Yes;
 }
 
 void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump) {

@@ -22,6 +22,7 @@ struct RunOutcome {
         NoResponse,           // no reply within the time-out
         Disconnected,         // the device's port, its connection or the server went
         Stopped,              // Stop after a program
+        FolderFailed,         // a second program file in one folder could not be opened
         FileError,            // a write or close failed; reported by the front end
         OutOfMemory,          // an allocation failed; reported by the front end
     };

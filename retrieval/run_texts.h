@@ -1,5 +1,5 @@
 // What the run says: its status texts and the texts of its message boxes,
-// word for word as users have always read them (typos included). The run
+// word for word as users and their scripts know them (typos included). The run
 // writes them, the front ends start from "Ready.", and the benchmark and the
 // tests read a run's progress from them.
 #pragma once

@@ -35,7 +35,7 @@ std::string initialDestination() {
 void rememberDestination(const std::string& folder) {
     QSettings store = settingsFile();
     store.setValue(kDestinationKey, QString::fromStdString(folder));
-    store.sync();
+    keepSettings(store);
 }
 
 }  // namespace kelvara::ui

@@ -1,5 +1,6 @@
 #include "ui/dialog_front_end.h"
 
+#include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/framework/exception_report.h"
 #include "res/application_name.h"
@@ -7,14 +8,18 @@
 #include "ui/destination_memory.h"
 #include "ui/retrieval_dlg.h"
 
+#include <filesystem>
+
 using namespace kelvara::framework;
 
-// A run starts with the stored fields: the next start shows its folder.
 bool DialogFrontEnd::store() {
-    if (!m_dialog.UpdateData(true))
-        return false;
+    return m_dialog.UpdateData(true);
+}
+
+// A folder the run refused, or the user declined to create, is not kept:
+// the next start shows the last folder a run used.
+void DialogFrontEnd::portsOpened() {
     kelvara::ui::rememberDestination(m_dialog.m_destDir);
-    return true;
 }
 
 void DialogFrontEnd::show() {
@@ -41,23 +46,50 @@ bool DialogFrontEnd::verifyEachProgram() const {
     return m_dialog.m_verifyEachProgram;
 }
 
+// Exit or closing asked for meanwhile outweighs Stop, which outweighs the
+// end of the range; the run checks Stop once the box is closed.
+kelvara::res::AfterTheBox DialogFrontEnd::afterTheBox(std::uint16_t program) const {
+    using kelvara::res::AfterTheBox;
+    if (m_dialog.closesAfterRun())
+        return AfterTheBox::DialogCloses;
+    if (g_stopRequested != 0)
+        return AfterTheBox::RunStops;
+    return program >= m_dialog.m_endProgram ? AfterTheBox::RunEnds : AfterTheBox::RunGoesOn;
+}
+
 void DialogFrontEnd::programErrorBox(const std::string& text, std::uint16_t program) {
-    kelvara::ui::runErrorBox(m_dialog, text, kelvara::res::programNotSaved(program));
+    kelvara::ui::runErrorBox(m_dialog, text,
+                             kelvara::res::programNotSaved(program, afterTheBox(program)));
 }
 
 void DialogFrontEnd::fileOpenFailed(const std::string& text, std::uint16_t program,
                                     const std::string& fileName, const std::string& reason) {
+    kelvara::ui::runErrorBox(
+        m_dialog, text,
+        kelvara::res::fileOpenDetail(program, afterTheBox(program), fileName, reason));
+}
+
+void DialogFrontEnd::fileOpenFailedAgain(const std::string& text, std::uint16_t program,
+                                         const std::string& fileName, const std::string& reason) {
+    setStatus(
+        kelvara::res::runEndedAtFolder(std::filesystem::path(fileName).parent_path().string()));
+    show();
     kelvara::ui::runErrorBox(m_dialog, text,
-                             kelvara::res::fileOpenDetail(program, fileName, reason));
+                             kelvara::res::fileOpenAgainDetail(program, fileName, reason));
 }
 
 bool DialogFrontEnd::createMissingFolder(const std::string& folder) {
-    return m_dialog.MessageBox(kelvara::res::createFolderQuestion(folder),
-                               kelvara::res::kApplicationName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    m_folderDeclined =
+        m_dialog.MessageBox(kelvara::res::createFolderQuestion(folder),
+                            kelvara::res::kApplicationName, MB_YESNO | MB_ICONQUESTION) != IDYES;
+    return !m_folderDeclined;
 }
 
 void DialogFrontEnd::requestCameBack() {
-    kelvara::ui::runErrorBox(m_dialog, kelvara::res::kLoopbackText, kelvara::res::kChooseThePorts);
+    kelvara::framework::MessageBoxRequest box;
+    box.text = kelvara::res::kLoopbackText;
+    box.detail = kelvara::res::kChooseThePorts;
+    kelvara::ui::portsErrorBox(m_dialog, std::move(box));
 }
 
 void DialogFrontEnd::reportFileException(const CFileException& error) {

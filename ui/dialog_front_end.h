@@ -3,6 +3,7 @@
 // view of it does (dialog_run_front_end.h).
 #pragma once
 
+#include "res/run_dialog_texts.h"
 #include "retrieval/retrieval_front_end.h"
 #include "ui/dialog_run_front_end.h"
 
@@ -10,6 +11,8 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
   public:
     using DialogRunFrontEnd::DialogRunFrontEnd;
 
+    // Stores the fields; the folder is kept for the next start only once
+    // the run uses it (portsOpened).
     bool store() override;
     void show() override;
     std::uint32_t startProgram() const override;
@@ -24,12 +27,25 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
     // reason under it.
     void fileOpenFailed(const std::string& text, std::uint16_t program, const std::string& fileName,
                         const std::string& reason) override;
+    // The second file of a folder that could not be opened: the box says
+    // the run ends, and so does the status line.
+    void fileOpenFailedAgain(const std::string& text, std::uint16_t program,
+                             const std::string& fileName, const std::string& reason) override;
     // "The folder ... does not exist. Create it?", Yes the default; No ends
-    // the run before anything is asked of the device.
+    // the run before anything is asked of the device (folderDeclined()).
     bool createMissingFolder(const std::string& folder) override;
+    bool folderDeclined() const { return m_folderDeclined; }
+    // The run has accepted the destination: it is the next start's.
+    void portsOpened() override;
     // A box that says the ports loop back and where to choose others.
     void requestCameBack() override;
 
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;
+
+  private:
+    // What OK on a box about `program` leads to, as things stand now.
+    kelvara::res::AfterTheBox afterTheBox(std::uint16_t program) const;
+
+    bool m_folderDeclined = false;
 };

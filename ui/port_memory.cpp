@@ -26,7 +26,7 @@ void rememberPortSelection(const midi::PortSelection& selection) {
     store.setValue(kDriver, QString::fromStdString(selection.driver));
     store.setValue(kInput, QString::fromStdString(selection.input));
     store.setValue(kOutput, QString::fromStdString(selection.output));
-    store.sync();
+    keepSettings(store);
     midi::setPortSelection(selection);
 }
 

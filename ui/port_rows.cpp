@@ -114,7 +114,9 @@ std::string portsNotice(const std::vector<BackendPorts>& listing, const std::str
     part(environment.driver, "the driver", "KELVARA_MIDI");
     part(environment.input, "the input", "KELVARA_MIDI_IN");
     part(environment.output, "the output", "KELVARA_MIDI_OUT");
-    if (!parts.empty())
+    if (environment.driver && environment.input && environment.output)
+        lines.push_back(res::allDecidedByEnvironment(parts));
+    else if (!parts.empty())
         lines.push_back(res::decidedByEnvironment(parts));
 
     for (const BackendPorts* ports : backendsOf(listing, driver))

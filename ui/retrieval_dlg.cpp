@@ -35,6 +35,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 using namespace kelvara::framework;
 using kelvara::retrieval::kProgramRange;
@@ -226,11 +227,31 @@ void CRetrievalDlg::OnGo() {
         DialogFrontEnd frontEnd(*this);
         if (const auto& command = kelvara::ui::goCommand()) {
             const kelvara::retrieval::RunOutcome outcome = command(frontEnd);
-            showSummary(kelvara::retrieval::retrievalSummary(outcome, m_startProgram), m_destDir);
+            // Declining the folder is a choice, not a failure of the range.
+            showSummary(frontEnd.folderDeclined()
+                            ? std::string(kelvara::res::kFolderNotCreated)
+                            : kelvara::retrieval::retrievalSummary(outcome, m_startProgram),
+                        m_destDir);
         }
     }
-    if (m_endAfterRun)
+    afterRun();
+}
+
+void CRetrievalDlg::afterRun() {
+    if (m_endAfterRun) {
+        m_portsAfterRun = false;
         EndDialog(*m_endAfterRun);
+        return;
+    }
+    if (std::exchange(m_portsAfterRun, false))
+        OnPorts();
+}
+
+void CRetrievalDlg::OpenPortsAfterRun() {
+    if (m_runInProgress)
+        m_portsAfterRun = true;
+    else
+        OnPorts();
 }
 
 // "saved 4 of 8 programs; ..." as the line under the status group begins.
@@ -314,8 +335,8 @@ void CRetrievalDlg::OnSendFiles() {
         return;
     m_endAfterRun.reset();
     showSummary({}, {});
-    RunScope running(*this);
     {
+        RunScope running(*this);
         DialogSendFrontEnd frontEnd(*this, files.size());
         kelvara::restore::SendRequest request;
         request.files = files;
@@ -330,8 +351,7 @@ void CRetrievalDlg::OnSendFiles() {
             showSummary(kelvara::restore::sendSummary(outcome),
                         std::filesystem::path(files.front()).parent_path().string());
     }
-    if (m_endAfterRun)
-        EndDialog(*m_endAfterRun);
+    afterRun();
 }
 
 void CRetrievalDlg::OnVerify() {

@@ -68,6 +68,11 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // ends once the run has returned (Exit only after a successful store).
     void OnOK() override;
     void OnCancel() override;
+    // The ports dialog, once the run in hand has ended (a box about its
+    // ports offered it); at once when no run is going.
+    void OpenPortsAfterRun();
+    // Exit or closing was asked for during the run in hand.
+    bool closesAfterRun() const { return m_endAfterRun.has_value(); }
 
   protected:
     void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;
@@ -83,7 +88,11 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // greyed when there is no summary, or no folder to show.
     void showSummary(const std::string& summary, const std::string& folder);
 
+    // After the run: the ports dialog, unless the dialog closes.
+    void afterRun();
+
     bool m_runInProgress = false;
+    bool m_portsAfterRun = false;
     std::optional<int> m_endAfterRun;
     std::string m_summaryFolder;  // the folder Open Folder opens
 };

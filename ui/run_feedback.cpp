@@ -4,6 +4,7 @@
 #include "platform/framework/cwnd.h"
 #include "platform/framework/message_box.h"
 #include "res/resource.h"
+#include "res/string_table.h"
 #include "ui/open_failure_detail.h"
 #include "ui/retrieval_dlg.h"
 
@@ -29,16 +30,22 @@ void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::stri
     dialog.MessageBox(std::move(box));
 }
 
+void portsErrorBox(CRetrievalDlg& dialog, framework::MessageBoxRequest box) {
+    box.caption = "Error";
+    box.icon = framework::MessageIcon::Stop;
+    box.extraLabel = res::loadString(IDS_MIDIPORTS);
+    if (dialog.MessageBox(std::move(box)) == framework::IDEXTRA)
+        dialog.OpenPortsAfterRun();
+}
+
 void portRefusedBox(CRetrievalDlg& dialog, exchange::PortDirection direction,
                     const std::string& text) {
-    framework::MessageBoxRequest box =
-        framework::requestFromType(framework::MB_ICONSTOP | framework::MB_OK);
-    box.caption = "Error";
+    framework::MessageBoxRequest box;
     box.text = text;
     OpenFailureDetail openFailure = openFailureDetail(direction);
     box.detail = std::move(openFailure.advice);
     box.technical = std::move(openFailure.technical);
-    dialog.MessageBox(std::move(box));
+    portsErrorBox(dialog, std::move(box));
 }
 
 void pumpWaitingMessages() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exchange/run_front_end.h"
+#include "platform/framework/message_box.h"
 
 class CRetrievalDlg;
 
@@ -18,9 +19,14 @@ void showProgress(CRetrievalDlg& dialog, unsigned done, unsigned total);
 // with `detail` under the text.
 void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::string& detail = {});
 
+// The same, for a box about the ports: "MIDI Ports..." beside OK opens the
+// ports dialog once the run has ended.
+void portsErrorBox(CRetrievalDlg& dialog, framework::MessageBoxRequest box);
+
 // The box `text` of a run that could not open its MIDI port of `direction`:
 // what to check, in plain words, under it, the MIDI layer's reason behind
-// its details.
+// its details, and a "MIDI Ports..." button that opens the ports dialog once
+// the run has ended.
 void portRefusedBox(CRetrievalDlg& dialog, exchange::PortDirection direction,
                     const std::string& text);
 

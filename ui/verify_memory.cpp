@@ -16,7 +16,7 @@ bool rememberedVerify() {
 void rememberVerify(bool verify) {
     QSettings store = settingsFile();
     store.setValue(kVerifyKey, verify);
-    store.sync();
+    keepSettings(store);
 }
 
 }  // namespace kelvara::ui

@@ -38,7 +38,7 @@ class Parser {
             return;
         }
         const std::string shown = "--" + std::string(spec->longName);
-        if (!spec->takesValue) {
+        if (!spec->takesValue()) {
             if (equals != std::string_view::npos) {
                 fail("option '" + shown + "' doesn't allow an argument");
                 return;
@@ -95,7 +95,7 @@ class Parser {
                 fail(std::string("invalid option -- '") + letter + "'");
                 return;
             }
-            if (!spec->takesValue) {
+            if (!spec->takesValue()) {
                 result_.options.push_back({spec->id, {}});
                 continue;
             }

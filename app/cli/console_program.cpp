@@ -14,28 +14,9 @@
 
 namespace kelvara::cli {
 
-namespace {
-
-constexpr OptionSpec kSharedOptions[] = {
-    {kIn, '\0', "in", true},
-    {kOut, '\0', "out", true},
-    {kListPorts, '\0', "list-ports", false},
-    {kQuiet, 'q', "quiet", false},
-    {kHelp, 'h', "help", false},
-    {kVersion, 'V', "version", false},
-};
-
-std::vector<OptionSpec> joined(std::span<const OptionSpec> ownOptions) {
-    std::vector<OptionSpec> options(ownOptions.begin(), ownOptions.end());
-    options.insert(options.end(), std::begin(kSharedOptions), std::end(kSharedOptions));
-    return options;
-}
-
-}  // namespace
-
-ConsoleProgram::ConsoleProgram(std::span<const OptionSpec> ownOptions,
+ConsoleProgram::ConsoleProgram(std::span<const OptionSpec> options,
                                const std::vector<std::string>& args)
-    : options_(joined(ownOptions)), arguments_(parseArguments(options_, args)) {}
+    : arguments_(parseArguments(options, args)) {}
 
 std::optional<int> ConsoleProgram::settle(Operands operands, void (*printUsage)()) const {
     if (!arguments_.accepted()) {

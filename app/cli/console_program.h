@@ -1,11 +1,13 @@
-// What kelvara-retrieve and kelvara-send do alike before their runs: one
-// option table, the program's own options followed by those both have, and
+// What kelvara-retrieve and kelvara-send do alike before their runs: the
+// options both have, which each program's table lists after its own, and
 // the steps that may end the program before a run, in one order: a refused
 // command line, --help, --version, --in and --out, --list-ports.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "app/cli/command_line_options.h"
@@ -22,12 +24,37 @@ inline constexpr int kExitUsage = 2;
 // take ids below kIn.
 enum SharedOption : int { kIn = 1000, kOut, kListPorts, kQuiet, kHelp, kVersion };
 
+// The two rows both programs' tables end with, word for word; the others
+// of the shared options say what they do in each program's own terms.
+inline constexpr OptionSpec kHelpOption{
+    kHelp, 'h', "help", "", "print this help and exit", "Print a short help and exit."};
+inline constexpr std::string_view kVersionManual =
+    "Print the version, the copyright and the licence and exit.";
+inline constexpr OptionSpec kVersionOption{
+    kVersion, 'V', "version", "", "print the version and exit", kVersionManual};
+
+// `specs` has a row for each shared option, which settle() reads: the
+// programs' tables check themselves with it at compile time.
+constexpr bool holdsSharedOptions(std::span<const OptionSpec> specs) {
+    for (const int shared : {kIn, kOut, kListPorts, kQuiet, kHelp, kVersion}) {
+        bool found = false;
+        for (const OptionSpec& spec : specs) {
+            found = found || spec.id == shared;
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
 class ConsoleProgram {
   public:
     enum class Operands { Refused, Taken };
 
+    // `options`: the program's table, the shared options among its rows;
     // `args`: the arguments after the program's name.
-    ConsoleProgram(std::span<const OptionSpec> ownOptions, const std::vector<std::string>& args);
+    ConsoleProgram(std::span<const OptionSpec> options, const std::vector<std::string>& args);
 
     const ParsedArguments& arguments() const { return arguments_; }
 
@@ -42,7 +69,6 @@ class ConsoleProgram {
     ConsoleReports reports() const;
 
   private:
-    std::vector<OptionSpec> options_;
     ParsedArguments arguments_;
 };
 

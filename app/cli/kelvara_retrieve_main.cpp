@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/cli/command_line_options.h"
 #include "app/cli/console_front_end.h"
 #include "app/cli/console_program.h"
 #include "app/cli/diagnostic.h"
+#include "app/cli/option_help.h"
 #include "app/cli/progress_line.h"
+#include "app/cli/retrieve_options.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "platform/file/shown_name.h"
@@ -18,7 +19,6 @@
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
 #include "retrieval/backup_folder.h"
-#include "retrieval/field_limits.h"
 #include "retrieval/retrieval_run.h"
 #include "retrieval/run_summary.h"
 
@@ -27,7 +27,6 @@ namespace {
 using kelvara::cli::ConsoleFrontEnd;
 using kelvara::cli::ConsoleProgram;
 using kelvara::cli::FieldTexts;
-using kelvara::cli::OptionSpec;
 using kelvara::cli::ParsedArguments;
 using Ending = kelvara::retrieval::RunOutcome::Ending;
 
@@ -35,61 +34,16 @@ using kelvara::cli::kExitUsage;
 constexpr int kExitSaved = kelvara::cli::kExitSuccess;
 constexpr int kExitIncomplete = 1;
 
-enum Option {
-    kStart,
-    kEnd,
-    kSaveAs,
-    kDest,
-    kParents,
-    kVerify,
-    kCompare,
-};
-
-constexpr OptionSpec kOptions[] = {
-    {kStart, 's', "start", true},
-    {kEnd, 'e', "end", true},
-    {kSaveAs, 'a', "save-as", true},
-    {kDest, 'd', "dest", true},
-    {kParents, 'p', "parents", false},
-    // No short option: -v reads as verbose to most users, -V is the version.
-    {kVerify, '\0', "verify", false},
-    {kCompare, '\0', "compare", true},
-    // Then --in, --out, --list-ports, -q, -h and -V (console_program.h).
-};
+using enum kelvara::cli::retrieve::Option;
+using kelvara::cli::retrieve::kOptions;
 
 void printUsage() {
-    using kelvara::retrieval::kProgramRange;
-    using kelvara::retrieval::kSaveAsRange;
-    const FieldTexts defaults;
     std::printf(
         "Usage: %s [OPTION]...\n"
         "Retrieves the programs from the start to the end from the device and saves\n"
         "each one as a file in the destination folder, as the dialog's Go does.\n"
         "\n"
-        "  -s, --start=N     the first program, %u to %u (default %s)\n"
-        "  -e, --end=N       the last program, %u to %u, not before the start\n"
-        "                    (default %s)\n"
-        "  -a, --save-as=N   save every program under number N, %u to %u;\n"
-        "                    0 keeps the device's own number (default %s)\n"
-        "  -d, --dest=DIR    the destination folder (default: the current folder)\n"
-        "  -p, --parents     create the destination folder, and the folders above\n"
-        "                    it, when it does not exist\n"
-        "      --verify      ask for each program twice and save it only when both\n"
-        "                    answers agree byte for byte (a third answer decides when\n"
-        "                    they differ); the run takes twice as long\n"
-        "      --compare=DIR read the programs and compare each with its file in DIR\n"
-        "                    (the one whose name and dump hold its number); one line\n"
-        "                    a program says whether it is the same; nothing is written\n"
-        "      --in=NAME     the MIDI input named NAME, or the one whose name holds\n"
-        "                    it, in any case\n"
-        "      --out=NAME    the MIDI output named NAME, or the one whose name holds\n"
-        "                    it, in any case\n"
-        "      --list-ports  list every driver's MIDI ports, marking the ones a run\n"
-        "                    would open, and exit\n"
-        "  -q, --quiet       say only what went wrong: each program not saved with its\n"
-        "                    reason, then the summary; nothing when all went well\n"
-        "  -h, --help        print this help and exit\n"
-        "  -V, --version     print the version and exit\n"
+        "%s"
         "\n"
         "With no port named, a run opens an input and an output of one device, never\n"
         "a loopback such as Midi Through. No response? See --list-ports.\n"
@@ -101,10 +55,8 @@ void printUsage() {
         "sent (the start after the end among them); 130 stopped.\n"
         "MIDI: KELVARA_MIDI=%s, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-retrieve(1)).\n",
-        kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
-        defaults.startProgram.c_str(), kProgramRange.min, kProgramRange.max,
-        defaults.endProgram.c_str(), kSaveAsRange.min, kSaveAsRange.max,
-        defaults.saveAsProgram.c_str(), kelvara::midi::driverKeys("|").c_str());
+        kelvara::framework::applicationTitle().c_str(), kelvara::cli::optionsHelp(kOptions).c_str(),
+        kelvara::midi::driverKeys("|").c_str());
 }
 
 // The options' texts stand in for the dialog's fields; the run judges them

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/command_line_options.h"
 #include "app/cli/console_program.h"
 #include "app/cli/diagnostic.h"
 #include "app/cli/number_option.h"
+#include "app/cli/option_help.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/send_console_front_end.h"
+#include "app/cli/send_options.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
 #include "platform/file/standard_streams.h"
@@ -23,7 +24,6 @@
 namespace {
 
 using kelvara::cli::ConsoleProgram;
-using kelvara::cli::OptionSpec;
 using kelvara::cli::ParsedArguments;
 using kelvara::cli::SendConsoleFrontEnd;
 using kelvara::restore::SendOutcome;
@@ -33,48 +33,17 @@ using kelvara::cli::kExitUsage;
 constexpr int kExitSent = kelvara::cli::kExitSuccess;
 constexpr int kExitNotAllSent = 1;
 
-enum Option {
-    kAs,
-    kPause,
-    kVerify,
-};
-
-constexpr OptionSpec kOptions[] = {
-    {kAs, 'a', "as", true},
-    // No short option: -p is kelvara-retrieve's --parents, and a letter
-    // means one thing in every Kelvara program.
-    {kPause, '\0', "pause", true},
-    // No short option, as for kelvara-retrieve's --verify.
-    {kVerify, '\0', "verify", false},
-    // Then --in, --out, --list-ports, -q, -h and -V (console_program.h).
-};
+using enum kelvara::cli::send::Option;
+using kelvara::cli::send::kOptions;
 
 void printUsage() {
-    using kelvara::retrieval::kProgramRange;
     std::printf(
         "Usage: %s [OPTION]... FILE...\n"
         "Sends program files, as kelvara and kelvara-retrieve save them, back to\n"
         "the device, one after the other. Each file is read and checked first; a\n"
         "broken one is reported and not sent at all.\n"
         "\n"
-        "  -a, --as=N        put every file's program into slot N, %u to %u, by\n"
-        "                    rewriting its dump's number bytes (default: the file's\n"
-        "                    own number)\n"
-        "      --pause=MS    milliseconds to wait after each message while the device\n"
-        "                    stores it, 0 to %u (default %u)\n"
-        "      --verify      once a file has gone out and its pause is over, read its\n"
-        "                    slot back and compare it with what was sent; a slot that\n"
-        "                    differs is reported and makes the exit status 1\n"
-        "      --in=NAME     the MIDI input named NAME, or the one whose name holds\n"
-        "                    it, in any case\n"
-        "      --out=NAME    the MIDI output named NAME, or the one whose name holds\n"
-        "                    it, in any case\n"
-        "      --list-ports  list every driver's MIDI ports, marking the ones a send\n"
-        "                    would open, and exit\n"
-        "  -q, --quiet       say only what went wrong, then the summary; nothing\n"
-        "                    when all went well\n"
-        "  -h, --help        print this help and exit\n"
-        "  -V, --version     print the version and exit\n"
+        "%s"
         "\n"
         "What the device does with a dump it receives is the device's own\n"
         "behaviour: it may store it over the program in that slot. Files are sent\n"
@@ -86,8 +55,7 @@ void printUsage() {
         "an argument was rejected before anything was sent; 130 stopped.\n"
         "MIDI: KELVARA_MIDI=%s, KELVARA_MIDI_IN, KELVARA_MIDI_OUT,\n"
         "KELVARA_SIM, KELVARA_DEBUG (see kelvara-send(1)).\n",
-        kelvara::framework::applicationTitle().c_str(), kProgramRange.min, kProgramRange.max,
-        kelvara::restore::kLongestPauseMs, kelvara::restore::kDefaultPauseMs,
+        kelvara::framework::applicationTitle().c_str(), kelvara::cli::optionsHelp(kOptions).c_str(),
         kelvara::midi::driverKeys("|").c_str());
 }
 

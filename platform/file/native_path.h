@@ -1,6 +1,6 @@
-// File names as the program builds them, read the way the original platform
-// reads them: a backslash separates directories just as a slash does, so the
-// dialog's initial directory "\tmp\" names /tmp/.
+// File names as the program builds them: a backslash separates directories
+// just as a slash does, since users type folders either way (the dialog's
+// initial directory "\tmp\" names /tmp/).
 #pragma once
 
 #include <string>

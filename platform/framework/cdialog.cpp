@@ -11,6 +11,7 @@
 #include "platform/framework/exception_report.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 #include <mutex>
@@ -110,6 +112,56 @@ std::unique_ptr<QWidget> makeControl(const ControlTemplate& control, QWidget* pa
     return nullptr;
 }
 
+// A resizable dialog's controls in rows, from the top in template order; a
+// control marked besidePrevious goes on the row of the one before it. The
+// margins and the spacing are those the templates leave, in dialog units.
+void layOutInRows(QWidget& window, std::span<const ControlTemplate> controls,
+                  const std::vector<std::unique_ptr<QWidget>>& widgets, DialogBaseUnits base) {
+    const DialogRect margin = dialogToPixels({0, 0, 7, 7}, base);
+    const DialogRect spacing = dialogToPixels({0, 0, 4, 3}, base);
+    auto* column = new QVBoxLayout(&window);  // owned by the window
+    // The window keeps its least size itself (DialogWindow::fitMinimumToText).
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->setContentsMargins(margin.width, margin.height, margin.width, margin.height);
+    column->setSpacing(spacing.height);
+    QHBoxLayout* row = nullptr;
+    QWidget* rowStart = nullptr;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const ControlTemplate& control = controls[i];
+        if (control.inButtonBox)
+            continue;  // placed by its box
+        QWidget* widget = widgets[i].get();
+        // A button keeps the width its rect gives its text.
+        if (qobject_cast<QPushButton*>(widget) && control.rect.width > 0)
+            widget->setMinimumWidth(dialogToPixels(control.rect, base).width);
+        if (control.besidePrevious && row) {
+            // A label that starts the row reads level with its control.
+            if (auto* label = qobject_cast<QLabel*>(rowStart))
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            row->addWidget(widget, control.stretch);
+            continue;
+        }
+        rowStart = widget;
+        row = new QHBoxLayout;
+        row->setSpacing(spacing.width);
+        row->addWidget(widget);
+        column->addLayout(row, control.stretch);
+    }
+}
+
+// The template's size, where the screen has room for it with the window's
+// frame; never below what the controls need.
+QSize openingSize(const QWidget& window, QSize wanted) {
+    if (const QScreen* screen = window.screen()) {
+        // The frame is not known before the window is shown: a title bar
+        // and borders of a common size.
+        const int title = window.fontMetrics().height() * 2;
+        const QSize room = screen->availableGeometry().size() - QSize(title / 2, title);
+        wanted = wanted.boundedTo(room);
+    }
+    return wanted.expandedTo(window.minimumSize());
+}
+
 // The entries of a window menu or a button's menu as Qt shows them; each
 // action carries its command.
 void fillMenu(QMenu& menu, const std::vector<CMenu::Item>& items) {
@@ -165,7 +217,9 @@ void CDialog::createWindow(QWidget* owner) {
     QDialog& window = *m_window;
     Qt::WindowFlags flags = m_template.applicationWindow ? Qt::Window : Qt::Dialog;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+             Qt::WindowCloseButtonHint;
+    if (!m_template.resizable)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
     window.setWindowFlags(flags);
     window.setWindowTitle(QString::fromUtf8(m_template.caption.data(),
                                             static_cast<qsizetype>(m_template.caption.size())));
@@ -175,7 +229,8 @@ void CDialog::createWindow(QWidget* owner) {
 
     const DialogBaseUnits base = dialogBaseUnits(window.font());
     const DialogRect client = dialogToPixels({0, 0, m_template.width, m_template.height}, base);
-    window.setFixedSize(client.width, client.height);
+    if (!m_template.resizable)
+        window.setFixedSize(client.width, client.height);
 
     // Template order is the tab order (creation order in Qt) and the
     // stacking order, the first control on top. A label with an access key
@@ -209,6 +264,11 @@ void CDialog::createWindow(QWidget* owner) {
         m_window->controls.push_back(std::move(widget));
     }
     for (auto& widget : m_window->controls) widget->lower();
+    if (m_template.resizable) {
+        layOutInRows(window, m_template.controls, m_window->controls, base);
+        m_window->fitMinimumToText();
+        window.resize(openingSize(window, {client.width, client.height}));
+    }
 
     m_systemMenu.clear();
     m_systemMenu.AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");

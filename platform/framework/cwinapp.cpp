@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 
@@ -89,10 +90,13 @@ int AfxWinMain() {
 
 QIcon loadIcon(unsigned id) {
     QIcon icon;
+    const QString icons = QStringLiteral(":/icons/");
+    if (const QString file = icons + QStringLiteral("%1.png").arg(id); QFile::exists(file))
+        icon.addFile(file);
+    // The same image at other sizes, where it has them: "129-48.png".
     for (const QString& file :
-         {QStringLiteral(":/icons/%1.png").arg(id), QStringLiteral(":/icons/%1-16.png").arg(id)})
-        if (QFile::exists(file))
-            icon.addFile(file);
+         QDir(icons).entryList({QStringLiteral("%1-*.png").arg(id)}, QDir::Files))
+        icon.addFile(icons + file);
     return icon;
 }
 

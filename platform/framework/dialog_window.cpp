@@ -5,6 +5,10 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+
+#include <algorithm>
 
 namespace kelvara::framework {
 
@@ -42,6 +46,28 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
     if (enterIgnored && isEnter(*event))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+void DialogWindow::fitMinimumToText() {
+    const QLayout* rows = layout();
+    if (!rows)
+        return;
+    int moreLines = 0;
+    for (const QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->wordWrap() && !label->isHidden())
+            moreLines += std::max(
+                0, label->heightForWidth(label->width()) - label->minimumSizeHint().height());
+    const QSize least = rows->totalMinimumSize() + QSize(0, moreLines);
+    if (least != minimumSize())
+        setMinimumSize(least);
+}
+
+// A new text (LayoutRequest) or a new width may need more lines.
+bool DialogWindow::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        fitMinimumToText();
+    return handled;
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {

@@ -31,7 +31,14 @@ class DialogWindow final : public QDialog {
     bool enterIgnored = false;
     void watchKeys(QWidget& control);
 
+    // A resizable window's least size: what its rows need, with each
+    // wrapped label given the lines its text takes at the width it has, so
+    // that no line is ever cut off. Kept up to date as the window's size
+    // and texts change.
+    void fitMinimumToText();
+
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -77,11 +77,20 @@ int showModalBox(const MessageBoxRequest& request) {
     }
     if (!request.okLabel.empty() && box.button(QMessageBox::Ok))
         box.button(QMessageBox::Ok)->setText(QString::fromStdString(request.okLabel));
+    // Beside OK, which stays the default and what Escape presses.
+    QPushButton* extra = nullptr;
+    if (!request.extraLabel.empty() && !request.okCancel && !request.yesNo) {
+        extra = box.addButton(QString::fromStdString(request.extraLabel), QMessageBox::ActionRole);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
     if (!request.technical.empty())
         box.setDetailedText(QString::fromStdString(request.technical));
     box.setWindowModality(Qt::ApplicationModal);
     box.helpContext = request.helpContext;
     box.exec();
+    if (extra && box.clickedButton() == extra)
+        return IDEXTRA;
     // Escape and the close box press the escape button, Cancel or No.
     if (request.yesNo)
         return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
@@ -97,10 +106,12 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler next) {
 int showMessageBox(const MessageBoxRequest& request) {
     const MessageBoxHandler& current = handler();
     const int pressed = current ? current(request) : showModalBox(request);
-    // A box with OK alone has no other answer.
+    // A box with OK alone has no other answer, but its extra button.
     if (request.yesNo)
         return pressed == IDYES ? IDYES : IDNO;
-    return request.okCancel ? pressed : IDOK;
+    if (request.okCancel)
+        return pressed;
+    return pressed == IDEXTRA && !request.extraLabel.empty() ? IDEXTRA : IDOK;
 }
 
 MessageIcon iconFromType(unsigned type) {

@@ -27,13 +27,17 @@ struct MessageBoxRequest {
     // The OK button's text where a verb says better what it does ("&Send");
     // empty: the desktop's own "OK".
     std::string okLabel{};
+    // A box with OK alone may offer one more step beside it ("MIDI
+    // &Ports..."): pressing it answers IDEXTRA. Empty: no such button.
+    std::string extraLabel{};
     // What the program was told, in the words of the layer that told it, for
     // those who want it: behind the box's "Show Details..." button.
     std::string technical{};
 };
 
 // The button pressed: IDOK, or IDCANCEL (Cancel, Escape, the close box); for
-// a Yes/No question IDYES or IDNO (No, Escape, the close box).
+// a Yes/No question IDYES or IDNO (No, Escape, the close box); IDEXTRA for
+// the extra button.
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 
 // Replaces the handler and returns the previous one; an empty handler
@@ -41,8 +45,9 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
 // Shows the box and returns when it has been dismissed, with the button
-// pressed (IDOK for a box with OK alone, however it was closed; IDNO for a
-// Yes/No question that a handler answered with anything but IDYES).
+// pressed (IDOK for a box with OK alone, however it was closed, unless its
+// extra button was pressed; IDNO for a Yes/No question that a handler
+// answered with anything but IDYES).
 int showMessageBox(const MessageBoxRequest& request);
 
 // The icon bits of a message box type (MB_ICONSTOP and the like).

@@ -315,7 +315,9 @@ start_jack_client() {  # name program args...
 # device, the driver left to Kelvara: before and after a retrieval.
 jack_session() {
   jack_name=kelvara-shots-$$
-  "$jack_server" start "$jack_name" "$home/jack" >/dev/null || exit 1
+  # A period of 1,024 frames, as the other tests' servers: at 256 a loaded
+  # machine makes the device's client miss cycles, which loses its bytes.
+  "$jack_server" start "$jack_name" "$home/jack" 1024 >/dev/null || exit 1
   export JACK_DEFAULT_SERVER=$jack_name
   start_jack_client loopback "$loopback_program"
   start_jack_client gsp2101-sim "$sim_program"

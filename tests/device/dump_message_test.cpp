@@ -48,11 +48,16 @@ TEST(ProgramDump, IsTheMakersDumpMarkerForTheProgramAsked) {
         unsigned char value;
         Kind fault;  // None: still a dump
     };
+    // The last six: a byte above 0x7F between F0 and F7, where a note or
+    // another message's start or end cut into the message, or it lost its
+    // own end.
     const Changed cases[] = {
-        {0, 0xF1, Kind::NoF0},       {1, 0x01, Kind::OtherMaker}, {2, 0x01, Kind::OtherMaker},
-        {3, 0x11, Kind::OtherMaker}, {4, 0x01, Kind::None},       {4, 0x7F, Kind::None},
-        {5, 0x40, Kind::None},       {5, 0x00, Kind::None},       {6, 0x41, Kind::NotADump},
-        {6, 0x43, Kind::NotADump},   {6, 0xC2, Kind::NotADump},   {39, 0x00, Kind::Cut},
+        {0, 0xF1, Kind::NoF0},        {1, 0x01, Kind::OtherMaker},  {2, 0x01, Kind::OtherMaker},
+        {3, 0x11, Kind::OtherMaker},  {4, 0x01, Kind::None},        {4, 0x7F, Kind::None},
+        {5, 0x40, Kind::None},        {5, 0x00, Kind::None},        {6, 0x41, Kind::NotADump},
+        {6, 0x43, Kind::NotADump},    {39, 0x00, Kind::Cut},        {6, 0xC2, Kind::StatusByte},
+        {9, 0x90, Kind::StatusByte},  {21, 0xF1, Kind::StatusByte}, {30, 0xF0, Kind::StatusByte},
+        {37, 0xF7, Kind::StatusByte}, {38, 0xF8, Kind::StatusByte},
     };
     for (const auto& c : cases) {
         TestBlock block(TestBlock::dumpBytes(40, 0x01, 0x47));
@@ -114,6 +119,9 @@ TEST(AlgorithmPacket, IsTheMakersMessageAndNotADump) {
     TestBlock cut{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x43, 0x11, 0xF7};
     cut.recorded(8);
     EXPECT_EQ(algorithmPacketFault(cut.bytes()).kind, Kind::Cut);
+    TestBlock noteInside{0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x90, 0x3C, 0x7F, 0x11, 0xF7};
+    EXPECT_EQ(algorithmPacketFault(noteInside.bytes()).kind, Kind::StatusByte);
+    EXPECT_EQ(algorithmPacketFault(noteInside.bytes()).offset, 6u);
     MIDIHDR none{};
     EXPECT_FALSE(isAlgorithmPacket(win_midi::receivedBytes(none)));
 }

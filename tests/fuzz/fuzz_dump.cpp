@@ -75,9 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     };
 
     // The maker's id, never the two bytes after it; the marker; at least up
-    // to the name field; a whole message.
-    const bool whole = length > 0 && at(length - 1) == 0xF7;
+    // to the name field; a whole message, with data bytes alone between its
+    // F0 and its F7.
     const bool devices = length >= 5 && at(0) == 0xF0 && at(1) == 0 && at(2) == 0 && at(3) == 0x10;
+    const bool whole = length >= 2 && at(length - 1) == 0xF7 &&
+                       std::all_of(received.begin() + 1, received.end() - 1,
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const bool dump = devices && length >= 13 && at(6) == 0x42;
     check(bytes.size() == length);
     check(isProgramDump(bytes) == (dump && whole));
@@ -96,6 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const std::string name = dumpProgramName(bytes);
     check(name.find('\0') == std::string::npos && name.find('\r') == std::string::npos);
     check(length <= 12 ? name.empty() : name.size() <= (length - 12 + 1) / 2);
+    // The F7 that ends the message is never a character of the name.
+    if (length > 0 && at(length - 1) == 0xF7) {
+        check(name.size() <= (length > 13 ? (length - 13 + 1) / 2 : 0));
+    }
 
     const std::string directory = "d\\";
     const std::string fileName = programFileName(directory, name, number);

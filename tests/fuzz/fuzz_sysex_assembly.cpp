@@ -6,15 +6,15 @@
 //
 // What comes back is checked against what went in, read the simple way: the
 // System Exclusive messages of the stream with the real-time bytes taken
-// out. Buffers come back in the order they were lent, once each, flagged as
-// done, never with more recorded than they hold and never written past what
-// they recorded; each holds a piece of one message, a message's pieces fill
-// their buffers in turn, and every message is either delivered whole, in
-// order, or counted as dropped (or thrown away by a reset). The backlog
-// never grows past its bound. Losses are reported at any moment: a buffer
-// comes back damaged only when it holds a message that was being received
-// at a loss, and a message delivered whole whose bytes went on arriving
-// after a loss comes back with its last buffer damaged.
+// out, each ended by its F7 or cut by any other status byte (a cut one may
+// come back damaged, and holds no status byte). Buffers come back in the order they were lent, once
+// each, flagged as done, never with more recorded than they hold and never written past what they
+// recorded; each holds a piece of one message, a message's pieces fill their buffers in turn, and
+// every message is either delivered whole, in order, or counted as dropped (or thrown away by a
+// reset). The backlog never grows past its bound. Losses are reported at any moment: a buffer comes
+// back damaged only when it holds a message that was being received at a loss, and a message
+// delivered whole whose bytes went on arriving after a loss comes back with its last buffer
+// damaged.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -40,6 +40,7 @@ namespace {
 using kelvara::midi::SysExAssembler;
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr std::uint8_t kFirstStatus = 0x80;
 constexpr std::uint8_t kStart = 0xF0;
 constexpr std::uint8_t kEnd = 0xF7;
 constexpr std::uint8_t kFirstRealTime = 0xF8;
@@ -54,7 +55,7 @@ void check(bool rule) {
 // A message of the stream as the harness saw it go in.
 struct Sent {
     Bytes bytes;
-    bool damaged = false;        // a loss was reported while it was coming in
+    bool damaged = false;        // a loss was reported while it was coming in, or it was cut
     bool tailAfterLoss = false;  // and some of its bytes came after that
 };
 
@@ -138,8 +139,13 @@ class Harness {
             if (byte >= kFirstRealTime)
                 continue;
             if (byte == kStart) {
+                if (inMessage_)
+                    sent_.back().damaged = true;  // cut by the next message's start
                 sent_.push_back({{kStart}});
                 inMessage_ = true;
+            } else if (inMessage_ && byte >= kFirstStatus && byte != kEnd) {
+                sent_.back().damaged = true;  // cut: the status byte is no part of it
+                inMessage_ = false;
             } else if (inMessage_) {
                 sent_.back().bytes.push_back(byte);
                 sent_.back().tailAfterLoss = sent_.back().tailAfterLoss || sent_.back().damaged;
@@ -226,7 +232,7 @@ class Harness {
             return;
         }
         for (std::size_t i = 0; i < piece.size(); ++i) {
-            check(piece[i] < kFirstRealTime);
+            check(piece[i] < kFirstStatus || piece[i] == kStart || piece[i] == kEnd);
             check(piece[i] != kStart || i == 0);
             check(piece[i] != kEnd || i + 1 == piece.size());
         }

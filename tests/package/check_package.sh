@@ -39,7 +39,7 @@ step() { echo "== $*"; }
 # What the build says the package is.
 version=$(sed -n 's/^set(KELVARA_VERSION \([^ )]*\))$/\1/p' "$source_dir/res/version.cmake")
 app_id=$(sed -n 's/^set(KELVARA_APP_ID \([^ )]*\))$/\1/p' "$source_dir/res/CMakeLists.txt")
-read -r -a sizes <<<"$(sed -n 's/^set(KELVARA_ICON_SIZES \(.*\) PARENT_SCOPE)$/\1/p' "$source_dir/res/CMakeLists.txt")"
+read -r -a sizes <<<"$(sed -n 's/^set(KELVARA_ICON_SIZES \([0-9][0-9 ]*\)\( PARENT_SCOPE\)\{0,1\})$/\1/p' "$source_dir/res/CMakeLists.txt" | head -n 1)"
 arch=$(dpkg --print-architecture)
 [ -n "$version" ] && [ -n "$app_id" ] && [ ${#sizes[@]} -gt 0 ] || {
   echo "check_package.sh: cannot read the version, the app id or the icon sizes"; exit 1; }

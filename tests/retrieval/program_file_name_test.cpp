@@ -64,6 +64,9 @@ TEST(DumpProgramName, ReadsEvenOffsetsUpToTheEnd) {
     EXPECT_EQ(nameOf({'A', 0, 'B', 0, 'C', 0, 0x0D}, 16), "AB");
     EXPECT_EQ(nameOf({}), "");
     EXPECT_EQ(nameOf({0xE9, 0, 0x80, 0, 0x0D}), "\xE9\x80");  // bytes as stored
+    // Without its 0x0D the name ends with the message: its F7 is no character.
+    EXPECT_EQ(nameOf({'N', 0, 'o', 0, 0xF7}), "No");
+    EXPECT_EQ(nameOf({'N', 0, 'o', 0xF7}), "No");
 }
 
 TEST(ProgramFileName, UsesTheDirectoryAsTyped) {

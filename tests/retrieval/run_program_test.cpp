@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 
 #include "tests/retrieval/run_fixture.h"
 
@@ -75,27 +77,63 @@ TEST_F(RunProgram, DumpWithoutUserAlgorithmIsSavedAlone) {
     EXPECT_EQ(count(texts::kWaitingForPacket), 0u);
 }
 
-TEST_F(RunProgram, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
+// One file that cannot be opened costs its program alone; a second one in
+// the same folder ends the run, with one message, instead of one message
+// for every program left.
+TEST_F(RunProgram, FileThatCannotBeOpenedIsReportedAndTheRunGoesOnUntilASecondOne) {
     useDevice("instant");
-    frontEnd.endText = "2";
-    // A folder holds each program's file name.
+    frontEnd.endText = "4";
+    // A folder holds the file name of programs 1 and 3.
     std::filesystem::create_directory(fileOf(1));
-    std::filesystem::create_directory(fileOf(2));
+    std::filesystem::create_directory(fileOf(3));
     expectEveryBlockBackAtEachPump(frontEnd);
 
     const auto outcome = run();
 
-    EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(outcome.notSaved, (std::vector<std::uint16_t>{1, 2}));
-    EXPECT_EQ(outcome.programsAsked, 2u);
+    EXPECT_EQ(outcome.ending, Ending::FolderFailed);
+    EXPECT_EQ(outcome.notSaved, (std::vector<std::uint16_t>{1, 3}));
+    EXPECT_EQ(outcome.programsSaved, 1u);
+    EXPECT_EQ(outcome.programsAsked, 4u);
     EXPECT_EQ(frontEnd.boxes, (std::vector<std::string>{"Error: Unable to open output file",
                                                         "Error: Unable to open output file"}));
-    // Front ends that can say more learn the path and the reason.
-    EXPECT_EQ(std::count(frontEnd.events.begin(), frontEnd.events.end(),
-                         "open failed: #2 " + fileOf(2).string() + ": Is a directory"),
-              1);
-    EXPECT_EQ(frontEnd.status, texts::writing(fileOf(2).string()));
-    EXPECT_EQ(scratch.entries().size(), 2u);
+    // Front ends that can say more learn the path and the reason, and that
+    // the second one ends the run.
+    const std::vector<std::string> failures{
+        "open failed: #1 " + fileOf(1).string() + ": Is a directory",
+        "open failed again: #3 " + fileOf(3).string() + ": Is a directory"};
+    std::vector<std::string> seen;
+    std::copy_if(frontEnd.events.begin(), frontEnd.events.end(), std::back_inserter(seen),
+                 [](const std::string& event) { return event.rfind("open failed", 0) == 0; });
+    EXPECT_EQ(seen, failures);
+    EXPECT_EQ(frontEnd.status, texts::writing(fileOf(3).string()));
+    EXPECT_EQ(scratch.entries().size(), 3u);
+    EXPECT_FALSE(frontEnd.stopEnabled);
+}
+
+// The folder removed during the run: the next program's file fails, the
+// run goes on, the one after fails too and the run ends there.
+TEST_F(RunProgram, ADestinationRemovedDuringTheRunEndsItAtTheSecondFailure) {
+    useDevice("instant");
+    frontEnd.endText = "6";
+    const std::filesystem::path folder = scratch.path() / "backup";
+    std::filesystem::create_directory(folder);
+    frontEnd.destText = folder.string() + "/";
+    // The pumps before and after the flush, then one after each program.
+    frontEnd.onPump = [&](unsigned pumps) {
+        if (pumps == 3) {
+            std::filesystem::remove_all(folder);
+        }
+    };
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::FolderFailed);
+    EXPECT_EQ(outcome.programsSaved, 1u);
+    EXPECT_EQ(outcome.notSaved, (std::vector<std::uint16_t>{2, 3}));
+    EXPECT_EQ(outcome.programsAsked, 6u);
+    EXPECT_EQ(frontEnd.boxes.size(), 2u);
+    // Three requests of ten bytes: programs 4 to 6 were never asked for.
+    EXPECT_EQ(sim->traffic().received, 30u);
 }
 
 TEST_F(RunProgram, DestinationTypedWithBackslashesNamesTheSameFolder) {

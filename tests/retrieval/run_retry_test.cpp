@@ -1,12 +1,17 @@
 // A program whose exchange overlapped a loss of MIDI bytes that the driver
-// reported is never saved from that exchange: it is asked for again, up to
-// two more times, and reported when it still fails.
+// reported is never saved from that exchange: it is asked for again while
+// the losses come, up to the reading's bound, and reported when it still
+// fails.
 #include <gtest/gtest.h>
 
+#include "exchange/program_reader.h"
 #include "tests/retrieval/run_fixture.h"
 
 namespace kelvara::test {
 namespace {
+
+// How often a program whose bytes keep being lost is asked for.
+constexpr std::size_t kReadings = exchange::ProgramReader::kMostReadings;
 
 class RunRetry : public RunFixture {
   protected:
@@ -191,9 +196,9 @@ TEST_F(RunRetry, AnAnswerSlowerThanTheQuietAfterALossComesIntoTheRetryHarmlessly
     }
 }
 
-TEST_F(RunRetry, TwoMoreAttemptsAtMost) {
+TEST_F(RunRetry, AskedAgainWhileLossesComeUpToTheBound) {
     answerRequests([](int number, int attempt) {
-        if (number == 1 && attempt <= 2)
+        if (number == 1 && attempt <= 4)
             return damagedAnswer(number);
         if (number == 2)
             return damagedAnswer(number);
@@ -204,12 +209,12 @@ TEST_F(RunRetry, TwoMoreAttemptsAtMost) {
     const auto outcome = run();
 
     EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(requestsFor(1), 3);
+    EXPECT_EQ(requestsFor(1), 5);
     EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
     // Program 2 lost bytes every time: never saved, reported, and the run
     // goes on.
-    EXPECT_EQ(requestsFor(2), 3);
-    EXPECT_EQ(count(texts::retrying(2)), 2u);
+    EXPECT_EQ(requestsFor(2), static_cast<int>(kReadings));
+    EXPECT_EQ(count(texts::retrying(2)), kReadings - 1);
     EXPECT_EQ(count(texts::lostNotSaved(2)), 1u);
     EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
     EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{2});
@@ -284,6 +289,70 @@ TEST_F(RunRetryOnTheDevice, WithoutAPacketTheRetryFollowsOnceTheDamagedAnswerIsO
 
 TEST_F(RunRetryOnTheDevice, WithAPacketTheRetryWaitsForThePacketToPass) {
     expectRetryOnceTheAnswerIsOver(2);
+}
+
+// Another sender's note in the middle of a dump, as a second connection to
+// the port merges it in: the dump is cut there, never saved, and the
+// program is asked for again, as after a loss; it comes whole the second
+// time. The note's status byte alone shows it: no driver reports a loss.
+TEST_F(RunRetryOnTheDevice, AnotherSendersNoteInsideADumpIsAskedForAgain) {
+    useDevice("splice=1+2");  // 2 with a packet
+    frontEnd.startText = "1";
+    frontEnd.endText = "3";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.programsSaved, 3u);
+    for (int program = 1; program <= 3; ++program) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(count(texts::retrying(program)), program <= 2 ? 1u : 0u);
+        EXPECT_EQ(readFile(fileOf(program)), sentFor(program));
+    }
+    EXPECT_EQ(count(texts::kInvalidData), 0u);
+    EXPECT_TRUE(frontEnd.boxes.empty());
+}
+
+// A note inside every answer: the program is asked for as often as the
+// reading allows, never saved, and reported as lost; the run goes on with
+// the next program.
+TEST_F(RunRetryOnTheDevice, ANoteInsideEveryAnswerLeavesTheProgramUnsavedAndTheRunGoesOn) {
+    useDevice("splice-every=2");
+    frontEnd.startText = "1";
+    frontEnd.endText = "3";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{2});
+    EXPECT_EQ(count(texts::retrying(2)), kReadings - 1);
+    EXPECT_EQ(count(texts::lostNotSaved(2)), 1u);
+    EXPECT_FALSE(std::filesystem::exists(fileOf(2)));
+    EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
+    EXPECT_EQ(readFile(fileOf(3)), sentFor(3));
+    EXPECT_EQ(count(texts::kNoResponse), 0u);
+}
+
+// Another sender that never stops (a keyboard played into the same JACK
+// input): every answer is cut, and the line is never quiet. The device did
+// answer, so this is no silent device: each program is reported lost, and
+// the run goes on to the end.
+TEST_F(RunRetryOnTheDevice, AnotherSenderThatNeverStopsIsNoSilentDevice) {
+    useDevice("chatter=10");
+    frontEnd.startText = "1";
+    frontEnd.endText = "2";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.notSaved, (std::vector<std::uint16_t>{1, 2}));
+    for (int program = 1; program <= 2; ++program) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(count(texts::retrying(program)), kReadings - 1);
+        EXPECT_EQ(count(texts::lostNotSaved(program)), 1u);
+        EXPECT_FALSE(std::filesystem::exists(fileOf(program)));
+    }
+    EXPECT_EQ(count(texts::kNoResponse), 0u);
 }
 
 }  // namespace

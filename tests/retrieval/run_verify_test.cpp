@@ -49,6 +49,23 @@ TEST_F(RunVerify, AChangedByteIsSavedWithoutVerifyAndOutvotedWithIt) {
     }
 }
 
+// Another sender's note inside the first answer: the answer is cut, taken
+// as lost, and asked for again; it is no reading, so the next two agree.
+TEST_F(RunVerify, AnAnswerCutByAnotherSendersNoteIsNoReading) {
+    useDevice("instant,splice=2");
+    frontEnd.verify = true;
+    frontEnd.endText = "3";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.programsSaved, 3u);
+    EXPECT_EQ(readFile(fileOf(2)), sentFor(2));
+    EXPECT_EQ(count(texts::retrying(2)), 1u);
+    EXPECT_EQ(count(texts::askingAThirdTime(2)), 0u);
+    EXPECT_EQ(count(texts::savedVerified(fileOf(2).string(), 2, 2)), 1u);
+}
+
 class RunVerifyScripted : public RunFixture {
   protected:
     RunVerifyScripted() {

@@ -124,7 +124,7 @@ TEST_F(RunXrun, ASilentDeviceOnABusyServerStillEndsTheRunWithNoResponse) {
     const auto outcome = run();
 
     EXPECT_EQ(outcome.ending, Ending::NoResponse);
-    EXPECT_EQ(requestsFor(1), static_cast<int>(ProgramReader::kMostFruitlessReadings));
+    EXPECT_EQ(requestsFor(1), static_cast<int>(ProgramReader::kMostSilentReadings));
     EXPECT_EQ(requestsFor(2), 0);
     EXPECT_EQ(frontEnd.status, texts::kNoResponse);
 }
@@ -161,7 +161,7 @@ TEST_F(RunXrun, InvalidDataWhileTheServerRanLateIsStillInvalidData) {
     const auto outcome = run();
 
     EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(requestsFor(1), static_cast<int>(ProgramReader::kMostFruitlessReadings));
+    EXPECT_EQ(requestsFor(1), static_cast<int>(ProgramReader::kMostIncompleteReadings));
     EXPECT_EQ(count(texts::kInvalidData), 2u);  // program 1, then program 2
     EXPECT_EQ(outcome.programsSaved, 0u);
 }

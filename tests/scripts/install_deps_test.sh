@@ -48,9 +48,12 @@ for n in "${names[@]}"; do
 done
 exit $status
 FAKE
-for tool in apt-get debconf-set-selections; do
-    printf '#!/usr/bin/env bash\necho "%s $*" >>"$FAKE_LOG"\n' "$tool" >"$work/bin/$tool"
-done
+printf '#!/usr/bin/env bash\necho "apt-get $*" >>"$FAKE_LOG"\n' >"$work/bin/apt-get"
+# It reads the answer piped to it, as the real one does: one that left it
+# unread would break the pipe under the script's echo, and the script's
+# pipefail would end it there, now and then.
+printf '#!/usr/bin/env bash\necho "debconf-set-selections $*" >>"$FAKE_LOG"\ncat >/dev/null\n' \
+    >"$work/bin/debconf-set-selections"
 printf '#!/usr/bin/env bash\nexec "$@"\n' >"$work/bin/sudo"
 chmod +x "$work/bin"/*
 
@@ -73,7 +76,12 @@ run() {
 # Every package of every group, as a fresh machine is asked for them.
 run "" "" "$debian"
 all=$asked
-[ -n "$all" ] || { echo "FAIL: nothing asked for on a fresh machine: $out"; exit 1; }
+[ -n "$all" ] || {
+    echo "FAIL: nothing asked for on a fresh machine: $out"
+    echo "the fakes were called so (with PATH=$work/bin:$PATH):"
+    echo "$log"
+    exit 1
+}
 installed() {  # the whole list installed, then each "NAME SW" given in place of its line
     local p line
     for p in $all; do

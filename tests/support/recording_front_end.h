@@ -91,6 +91,12 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
         events.push_back("open failed: #" + std::to_string(program) + " " + fileName + ": " +
                          reason);
     }
+    void fileOpenFailedAgain(const std::string& text, std::uint16_t program,
+                             const std::string& fileName, const std::string& reason) override {
+        boxes.push_back("Error: " + text);
+        events.push_back("open failed again: #" + std::to_string(program) + " " + fileName + ": " +
+                         reason);
+    }
     // Answered with createFolders; the folder asked about is kept.
     bool createMissingFolder(const std::string& folder) override {
         if (!createFolders) {

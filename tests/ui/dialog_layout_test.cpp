@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QtTest>
 
@@ -155,6 +156,50 @@ class DialogLayoutTest : public QObject {
             qPrintable(
                 QStringLiteral("%1 against %2").arg(largeSize.width()).arg(smallSize.width())));
         QVERIFY(largeSize.height() > smallSize.height() * 3 / 2);
+    }
+
+    // The ports dialog is the user's to size: it opens within the screen
+    // even in a large font, and at its least size, at a narrow or a wide
+    // one, nothing is cut off and the text under the lists has all its
+    // lines (here the longest it says, with every part set in the
+    // environment, as make run sets them).
+    void thePortsDialogResizesAndKeepsItsTextWhole() {
+        QApplication::setFont(QFont("DejaVu Sans", 18));
+        qputenv("KELVARA_MIDI", "sim");
+        qputenv("KELVARA_MIDI_IN", "GSP-2101 (simulated)");
+        qputenv("KELVARA_MIDI_OUT", "GSP-2101 (simulated)");
+        CPortsDlg ports;
+        QSize opened, least;
+        bool fixed = true;
+        std::vector<QString> problems;
+        runModal(ports, [&] {
+            QWidget* window = ports.GetSafeHwnd();
+            opened = window->size();
+            least = window->minimumSize();
+            fixed = window->minimumSize() == window->maximumSize();
+            const auto at = [&](QSize size) {
+                window->resize(size);
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+                for (const QString& problem : inspect(ports).problems)
+                    problems.push_back(
+                        QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) + problem);
+            };
+            at(opened);
+            at(least);
+            at(QSize(least.width(), 1000));
+            at(QSize(1400, least.height()));
+            at(QSize(1400, 1000));
+            ports.EndDialog(IDCANCEL);
+        });
+        for (const char* variable : {"KELVARA_MIDI", "KELVARA_MIDI_IN", "KELVARA_MIDI_OUT"})
+            qunsetenv(variable);
+        QVERIFY(!fixed);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(
+            opened.height() < screen.height() && opened.width() < screen.width(),
+            qPrintable(QStringLiteral("opened at %1x%2").arg(opened.width()).arg(opened.height())));
+        QCOMPARE(problems, std::vector<QString>{});
     }
 
   private:

@@ -211,8 +211,8 @@ class DialogRunTest : public QObject {
         QVERIFY(file.readAll().contains(QByteArray::fromStdString(folder)));
     }
 
-    // The label asks for '/', but a folder typed with backslashes, as the
-    // program has always read them, still works.
+    // The label asks for '/', but a folder typed with backslashes still
+    // works: a backslash separates folders too.
     void backslashesStillSeparateFolders() {
         MessageBoxRecorder boxes;
         CRetrievalDlg dlg;
@@ -394,6 +394,14 @@ class DialogRunTest : public QObject {
         MessageBoxRecorder boxes;
         boxes.answer = answer;
         const std::filesystem::path missing = m_folder->path() / "new" / "backups";
+        // A run into the scratch folder first: the last folder used.
+        CRetrievalDlg earlier;
+        runModal(earlier, [&] {
+            prepare(earlier, "1", "1");
+            button(earlier, IDC_GO)->click();
+            earlier.EndDialog(IDOK);
+        });
+        const std::uint64_t askedBefore = m_device->driver().traffic().received;
         CRetrievalDlg dlg;
         QString summary;
         bool openFolder = false;
@@ -416,12 +424,45 @@ class DialogRunTest : public QObject {
             QCOMPARE(files, 2);
             QCOMPARE(summary, QStringLiteral("Saved 2 of 2 programs"));
             QVERIFY(openFolder);
+            QCOMPARE(CRetrievalDlg().m_destDir, missing.string());
         } else {
             QVERIFY(!std::filesystem::exists(m_folder->path() / "new"));
-            QCOMPARE(m_device->driver().traffic().received, std::uint64_t{0});
-            QCOMPARE(summary, QStringLiteral("Saved 0 of 2 programs; not reached: 1, 2"));
+            QCOMPARE(m_device->driver().traffic().received, askedBefore);
+            // A choice, not a failure; and the next start keeps the folder
+            // of the last run that used one.
+            QCOMPARE(summary, QStringLiteral(
+                                  "Nothing was asked of the device: the folder was not created."));
             QVERIFY(!openFolder);  // nothing to show
+            QCOMPARE(CRetrievalDlg().m_destDir, m_folder->path().string() + "/");
         }
+    }
+
+    // The destination removed during the run: the next program's box lets
+    // the run go on, the one after it ends the run with one more box.
+    void aDestinationRemovedDuringTheRunEndsItAtTheSecondFailure() {
+        MessageBoxRecorder boxes;
+        const std::filesystem::path folder = m_folder->path() / "backup";
+        std::filesystem::create_directory(folder);
+        CRetrievalDlg dlg;
+        QString summary;
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "5");
+            typeInto(dlg, IDC_DEST_DIR, QString::fromStdString(folder.string() + "/"));
+            onceAProgramIsInHand(dlg.GetSafeHwnd(), m_device->driver(),
+                                 [&] { std::filesystem::remove_all(folder); });
+            button(dlg, IDC_GO)->click();
+            summary = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(boxes.boxes.size(), std::size_t{2});
+        QVERIFY(boxes.boxes[0].detail.rfind("Program #2 was not saved; press OK to go on.\n", 0) ==
+                0);
+        QVERIFY(boxes.boxes[1].detail.rfind("Program #3 was not saved, and the run ends here", 0) ==
+                0);
+        QCOMPARE(dlg.m_status, "The run ended: no files can be created in " + folder.string());
+        QCOMPARE(summary,
+                 QStringLiteral("Saved 1 of 5 programs; not saved: 2, 3; not reached: 4, 5"));
+        QCOMPARE(m_device->driver().traffic().received, std::uint64_t{30});
     }
 
     // After a run, under the status group, what it came to, as the command
@@ -465,7 +506,7 @@ class DialogRunTest : public QObject {
         QCOMPARE(summaryDuringNextRun, QString());
         QCOMPARE(boxes.boxes.front().text, std::string("User alogrithm data not received."));
         QCOMPARE(boxes.boxes.front().detail,
-                 std::string("Program #2 was not saved; the run goes on."));
+                 std::string("Program #2 was not saved; press OK to go on."));
     }
 
     // A send shows its progress in the status line alone: what is typed in

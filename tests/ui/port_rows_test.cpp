@@ -165,6 +165,14 @@ TEST(PortRows, NoticeSaysWhatDecidesWhatIsMissingAndWhatWasUsed) {
               "Set in the environment, so not chosen here: the driver (KELVARA_MIDI=jack), the "
               "output (KELVARA_MIDI_OUT=gsp). Unset it for the choice made here to count.\n"
               "Ports of the last run (JACK): input gsp2101:out, output gsp2101:in.");
+    // Everything set there, as make run sets it: every control is greyed,
+    // and the line says why.
+    const EnvironmentChoice makeRun{"sim", "GSP-2101 (simulated)", "GSP-2101 (simulated)"};
+    EXPECT_EQ(portsNotice({}, "sim", makeRun, std::nullopt, std::nullopt),
+              "Nothing can be chosen here: the environment sets the driver (KELVARA_MIDI=sim), "
+              "the input (KELVARA_MIDI_IN=GSP-2101 (simulated)), the output "
+              "(KELVARA_MIDI_OUT=GSP-2101 (simulated)), as make run does to try Kelvara on the "
+              "built-in simulated device. Start Kelvara without these variables to choose here.");
     // Ports of two backends say whose each is; one alone says it too.
     const OpenedPort alsaOut{DriverKind::Alsa, "UMC404HD 192k:UMC404HD 192k MIDI 1 20:0"};
     EXPECT_EQ(portsNotice(desktop(), "alsa", {}, in, alsaOut),

@@ -231,6 +231,29 @@ class PortsDialogTest : public QObject {
         }
     }
 
+    // The box of a port that cannot be opened offers the ports dialog: it
+    // opens once the run has ended.
+    void aRefusedOpenOffersThePortsDialog() {
+        qputenv("KELVARA_MIDI", "jack");
+        kelvara::midi::installService(nullptr);
+        MessageBoxRecorder boxes;
+        boxes.answer = kelvara::framework::IDEXTRA;
+        CRetrievalDlg dlg;
+        kelvara::testing::ModalCloser closer(Qt::Key_Escape);
+        bool runOver = false;
+        closer.inspect = [&](QWidget&) {
+            runOver = kelvara::testing::button(dlg, IDC_GO)->isEnabled();
+        };
+        runModal(dlg, [&] {
+            click(dlg, IDC_GO);
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes.front().extraLabel, std::string("MIDI &Ports..."));
+        QCOMPARE(closer.titles, std::vector<std::string>{"MIDI Ports"});
+        QVERIFY(runOver);
+    }
+
     // A choice kept by an earlier start counts from this start's first open.
     void theChoiceKeptBeforeCountsFromTheStart() {
         {

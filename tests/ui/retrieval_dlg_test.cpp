@@ -9,6 +9,7 @@
 #include "tests/ui/dialog_test_support.h"
 #include "ui/folder_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -543,6 +544,32 @@ class RetrievalDialogTest : public QObject {
         g_stopRequested = 0;
     }
 
+    // A settings file that is a folder: the choice counts, and a box says
+    // once that it cannot be kept; later choices say nothing more.
+    void aSettingsFileThatCannotBeWrittenIsSaidOnce() {
+        const QString file = m_settings->folder() + "/kelvara/kelvara.conf";
+        QVERIFY(QDir().mkpath(file));
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        bool verifying = false;
+        runModal(dlg, [&] {
+            dlg.SendSysCommand(IDM_VERIFY);
+            dlg.SendSysCommand(IDM_VERIFY);
+            dlg.SendSysCommand(IDM_VERIFY);
+            verifying = dlg.m_verifyEachProgram;
+            dlg.EndDialog(IDCANCEL);
+        });
+        QVERIFY(verifying);
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(boxes.boxes.front().text,
+                 std::string("Kelvara cannot keep its settings for the next start."));
+        QCOMPARE(boxes.boxes.front().detail,
+                 "The settings file\n" + file.toStdString() +
+                     "\nis a folder. What you choose counts until Kelvara closes.\n"
+                     "This is said once.");
+        QCOMPARE(boxes.boxes.front().caption, std::string("Kelvara"));
+    }
+
     void windowIconIsTheFourTriangles() {
         CRetrievalDlg dlg;
         const QImage image = dlg.m_hIcon.pixmap(32, 32).toImage();
@@ -553,6 +580,27 @@ class RetrievalDialogTest : public QObject {
         QCOMPARE(image.pixelColor(28, 16), QColor(Qt::blue));
         for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(10, 10), QPoint(21, 10)})
             QVERIFY(image.pixelColor(corner).lightness() < 64);  // the diagonals
+    }
+
+    // One image at every size: the icon theme's PNGs (the desktop's menu)
+    // are the window's other sizes, so each must be the four triangles too.
+    void theIconIsOneImageAtEverySize() {
+        const QIcon icon = CRetrievalDlg().m_hIcon;
+        const QList<QSize> sizes = icon.availableSizes();
+        for (const int side : {16, 22, 24, 36, 48, 64, 72, 96, 128, 192, 256, 512}) {
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+            const QImage image = icon.pixmap(side, side).toImage();
+            QCOMPARE(image.size(), QSize(side, side));
+            const int middle = side / 2, edge = side / 8;
+            QCOMPARE(image.pixelColor(middle, edge), QColor(Qt::yellow));
+            QCOMPARE(image.pixelColor(middle, side - 1 - edge), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(edge, middle), QColor(Qt::blue));
+            QCOMPARE(image.pixelColor(side - 1 - edge, middle), QColor(Qt::blue));
+            for (const QPoint onDiagonal :
+                 {QPoint(side / 4, side / 4), QPoint(side - 1 - side / 4, side / 4)})
+                QVERIFY2(image.pixelColor(onDiagonal).lightness() < 96,
+                         qPrintable(QString::number(side)));
+        }
     }
 
   private:

@@ -76,6 +76,7 @@ class ShellTest : public QObject {
 
   private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void init() { g_stopRequested = 0; }
 
     // Stop, About and Escape queued during a run are handled by the run's
     // pump, nested in Go; Escape stops the run and leaves the window up, and
@@ -249,6 +250,47 @@ class ShellTest : public QObject {
         QCOMPARE(result, std::intptr_t{IDOK});
     }
 
+    // A box about one program holds the run until OK: its line says what OK
+    // leads to as things stand when it comes up.
+    void aBoxAboutOneProgramSaysWhatOKLeadsTo() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        GoCommandScope go([&](DialogFrontEnd& run) {
+            run.store();
+            run.runActive(true);
+            run.programErrorBox("User alogrithm data not received.", 3);
+            run.fileOpenFailed("Unable to open output file", 8, "/b/x(8).gsp-2101", "Why");
+            later(dlg.GetSafeHwnd(), [&] { button(dlg, IDC_STOP)->click(); });
+            run.pump();
+            run.programErrorBox("User alogrithm data not received.", 4);
+            later(dlg.GetSafeHwnd(), [&] { button(dlg, IDOK)->click(); });
+            run.pump();
+            run.programErrorBox("User alogrithm data not received.", 5);
+            run.fileOpenFailedAgain("Unable to open output file", 6, "/b/y(6).gsp-2101",
+                                    "No such file or directory");
+            run.runActive(false);
+        });
+        const auto result = runModal(dlg, [&] {
+            qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_END_PROGRAM))->setText("8");
+            clickGo(dlg);
+        });
+        QCOMPARE(result, std::intptr_t{IDOK});
+        std::vector<std::string> details;
+        for (const auto& box : boxes.boxes) details.push_back(box.detail);
+        QCOMPARE(details,
+                 (std::vector<std::string>{
+                     "Program #3 was not saved; press OK to go on.",
+                     "Program #8 was not saved; press OK to end the run.\n"
+                     "Its file could not be created:\n/b/x(8).gsp-2101\nWhy",
+                     "Program #4 was not saved; press OK to stop the run.",
+                     "Program #5 was not saved; press OK to stop the run and close Kelvara.",
+                     "Program #6 was not saved, and the run ends here: a second file\n"
+                     "could not be created in its folder. Check the folder, then press Go\n"
+                     "again for the programs not reached.\n"
+                     "Its file:\n/b/y(6).gsp-2101\nNo such file or directory"}));
+        QCOMPARE(dlg.m_status, std::string("The run ended: no files can be created in /b"));
+    }
+
     void frontEndBoxes() {
         MessageBoxRecorder boxes;
         CRetrievalDlg dlg;
@@ -283,14 +325,16 @@ class ShellTest : public QObject {
         // The run's text, and under it what the dialog was told.
         QCOMPARE(boxes.boxes[3].text, std::string("Unable to open output file"));
         QCOMPARE(boxes.boxes[3].detail,
-                 std::string("Program #1 was not saved; the run goes on.\n"
+                 std::string("Program #1 was not saved; press OK to end the run.\n"
                              "Its file could not be created:\n/tmp/in the way(1).gsp-2101\n"
                              "Is a directory"));
         QVERIFY(boxes.boxes[4].text.find("loop back") != std::string::npos);
-        QVERIFY(boxes.boxes[4].detail.find("MIDI Ports...\n(in the Menu") != std::string::npos);
+        QVERIFY(boxes.boxes[4].detail.find("MIDI Ports...\n(the button below") !=
+                std::string::npos);
         // A box about one program names it; its own text stays as it was.
         QCOMPARE(boxes.boxes[5].text, std::string("User alogrithm data not received."));
-        QCOMPARE(boxes.boxes[5].detail, std::string("Program #7 was not saved; the run goes on."));
+        QCOMPARE(boxes.boxes[5].detail,
+                 std::string("Program #7 was not saved; press OK to end the run."));
         // No port: what to check in plain words, lines short enough to read,
         // and where the simulated device is chosen; what the MIDI layer
         // said is behind the details.
@@ -485,6 +529,42 @@ class ShellTest : public QObject {
         expected.sort();
         QCOMPARE(shown, expected);
         QCOMPARE(detail, QStringLiteral("It cannot be undone."));
+    }
+
+    // A box's extra button beside OK answers its own; Enter and Escape
+    // still answer OK.
+    void theExtraButtonAnswersItsOwn_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Enter") << "enter" << IDOK;
+        QTest::newRow("Escape") << "escape" << IDOK;
+        QTest::newRow("MIDI Ports...") << "MIDI Ports..." << IDEXTRA;
+    }
+
+    void theExtraButtonAnswersItsOwn() {
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        ModalCloser closer(press == "escape" ? Qt::Key_Escape : Qt::Key_Return);
+        QStringList shown;
+        closer.inspect = [&](QWidget& box) {
+            for (auto* button : box.findChildren<QPushButton*>()) {
+                shown << button->text().remove('&');
+                if (button->text().remove('&') == press)
+                    button->click();
+            }
+        };
+        CRetrievalDlg dlg;
+        int pressed = 0;
+        runModal(dlg, [&] {
+            MessageBoxRequest box = requestFromType(MB_ICONSTOP);
+            box.text = "Unable to initialize MIDI output driver.  Can't proceed";
+            box.extraLabel = "MIDI &Ports...";
+            pressed = dlg.MessageBox(box);
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(pressed, answer);
+        shown.sort();
+        QCOMPARE(shown, QStringList({"MIDI Ports...", "OK"}));
     }
 
     // Last: once a quit request has been handled, Qt ends every event loop

@@ -54,6 +54,9 @@ constexpr const char* kUsage =
     "  late=MS[@PROGRAMS]    start answering MS milliseconds late\n"
     "  lose[=PROGRAMS]       (KELVARA_SIM only) the first answer loses bytes of its dump\n"
     "  flip[=PROGRAMS]       the first answer has one byte of its dump changed\n"
+    "  splice[=PROGRAMS]     another sender's note on inside the first answer's dump\n"
+    "  splice-every[=PROGRAMS]  the same in every answer's dump\n"
+    "  chatter=MS            (KELVARA_SIM only) another sender's note every MS ms\n"
     "  bad-store[=PROGRAMS]  a dump received is stored with one byte changed\n"
     "  seed=N,faults=P       with chance P per request, one random misbehaviour\n";
 
@@ -114,6 +117,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "gsp2101-sim: lose: only for the device in the process (KELVARA_SIM); over "
                      "JACK, stop the receiving program to lose bytes (see --help)\n");
+        return 2;
+    }
+    if (options->chatterMs != 0) {
+        // The other sender is the simulated driver's; over JACK, connect a
+        // second client to the receiving port instead.
+        std::fprintf(stderr,
+                     "gsp2101-sim: chatter: only for the device in the process (KELVARA_SIM); "
+                     "over JACK, connect another client to the receiving port (see --help)\n");
         return 2;
     }
 

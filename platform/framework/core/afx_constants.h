@@ -8,6 +8,8 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+// A message box's own button beside OK (MessageBoxRequest::extraLabel).
+inline constexpr int IDEXTRA = 100;
 
 inline constexpr unsigned ID_HELP = 0xE146;   // F1
 inline constexpr unsigned SC_CLOSE = 0xF060;  // the window menu's Close

@@ -46,6 +46,13 @@ struct ControlTemplate {
     // used): IDOK takes the accept place, IDCANCEL the reject one, any other
     // an action's.
     bool inButtonBox = false;
+    // In a resizable dialog: beside the control before it, on its row,
+    // rather than on a row of its own under it.
+    bool besidePrevious = false;
+    // In a resizable dialog, the share of the room the window gains that
+    // the control takes: across its row for a control beside another, down
+    // the dialog for one that starts a row. 0 keeps its own size.
+    int stretch = 0;
 };
 
 struct DialogTemplate {
@@ -55,6 +62,12 @@ struct DialogTemplate {
     std::string_view caption;
     bool applicationWindow = false;  // a top-level window of its own (taskbar entry)
     std::span<const ControlTemplate> controls;
+    // Laid out in rows, top to bottom in template order, and sized by the
+    // user: the controls' rects are not used, the window's size is the one
+    // it opens at where the screen has room, and wrapped text always gets
+    // the lines it needs. Otherwise fixed at its size, each control at its
+    // rect.
+    bool resizable = false;
 };
 
 }  // namespace kelvara::framework

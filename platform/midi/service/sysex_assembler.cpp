@@ -6,6 +6,7 @@
 namespace kelvara::midi {
 namespace {
 
+constexpr std::uint8_t kFirstStatus = 0x80;
 constexpr std::uint8_t kSysExStart = 0xF0;
 constexpr std::uint8_t kSysExEnd = 0xF7;
 constexpr std::uint8_t kFirstRealTime = 0xF8;
@@ -39,10 +40,13 @@ void SysExAssembler::take(std::uint8_t byte) {
     }
     if (byte == kSysExStart) {
         if (inSysEx_) {
-            endMessage();
+            cutMessage();
         }
         startMessage();
     } else if (!inSysEx_) {
+        return;
+    } else if (byte >= kFirstStatus && byte != kSysExEnd) {
+        cutMessage();
         return;
     }
     if (dropping_) {
@@ -80,6 +84,11 @@ void SysExAssembler::endMessage() {
     }
     inSysEx_ = false;
     dropping_ = false;
+}
+
+void SysExAssembler::cutMessage() {
+    dataLost();  // a message being thrown away is counted already
+    endMessage();
 }
 
 void SysExAssembler::dropCurrentMessage() {

@@ -1,12 +1,17 @@
 // Turns the byte stream of a MIDI input into filled receive buffers.
 //
-// Only System Exclusive messages are kept. Inside one, every byte is kept
-// except the real-time bytes 0xF8-0xFF, which are removed; 0xF7 ends the
-// message; an 0xF0 ends it and starts the next one; any other byte, even one
-// above 0x7F, is carried as data (a backup must not lose a byte). Outside a
-// System Exclusive message every byte but 0xF0 is dropped: channel and system
-// common messages are not delivered, and their data bytes (all below 0x80)
-// can never be taken for an 0xF0.
+// Only System Exclusive messages are kept. Inside one, the data bytes
+// (below 0x80) are kept, and the real-time bytes 0xF8-0xFF are removed: they
+// may come anywhere, and belong to no message. 0xF7 ends the message. Any
+// other status byte, 0x80-0xF6 or an 0xF0, ends it as MIDI says, and cut:
+// it comes from another sender (a second connection to the port, merged
+// into the same stream) or the message lost its end, so what the message
+// holds is handed back damaged, as after a loss, never as a whole message.
+// An 0xF0 then starts the next message; the bytes after any other status
+// byte, up to the next 0xF0, belong to no System Exclusive message.
+// Outside a System Exclusive message every byte but 0xF0 is dropped: channel
+// and system common messages are not delivered, and their data bytes (all
+// below 0x80) can never be taken for an 0xF0.
 //
 // Messages fill the oldest added buffer first; a message longer than a
 // buffer continues in the next one, and a buffer goes back at the end of its
@@ -14,9 +19,10 @@
 // backlog and move into buffers as they are added; a message that does not
 // fit into the backlog any more is dropped whole and counted.
 //
-// When the driver reports that bytes were lost, the message in progress is
-// damaged: every buffer that holds bytes of it from then on goes back marked
-// so (one already handed back cannot be called back).
+// When the driver reports that bytes were lost, or a status byte cuts it,
+// the message in progress is damaged: every buffer that holds bytes of it
+// from then on goes back marked so (one already handed back cannot be
+// called back; it holds no F7, so it is not a whole message either).
 //
 // No threads, no clock: the service calls it under its lock.
 #pragma once
@@ -85,6 +91,8 @@ class SysExAssembler {
     void take(std::uint8_t byte);
     void startMessage();
     void endMessage();
+    // A status byte came inside the message in progress: it ends damaged.
+    void cutMessage();
     void dropCurrentMessage();
     void pump();
     void handBackFront();

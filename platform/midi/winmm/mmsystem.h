@@ -10,7 +10,7 @@
 using UINT = unsigned int;
 using DWORD = std::uint32_t;
 // Handles, instances and notification parameters carry pointers, so they are
-// pointer-sized here (the original platform was 32-bit throughout).
+// pointer-sized: a 64-bit process passes 64-bit pointers through them.
 using DWORD_PTR = std::uintptr_t;
 using MMRESULT = UINT;
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -226,6 +227,52 @@ TEST_F(FaultsOverJack, StopsOfTheProgramLoseBytesButNoFileIsDamaged) {
                 << "program " << number << " saved damaged";
         }
         EXPECT_TRUE(known) << "an unknown file: " << entry;
+    }
+    EXPECT_EQ(result.exitStatus, 0) << testing::PrintToString(result.out) << result.err;
+    EXPECT_EQ(folder.entries().size(), static_cast<std::size_t>(kLast));
+}
+
+// Another client connected to our input port beside the device (a
+// keyboard, a sequencer) sends a note, an MTC quarter frame and a program
+// change every 10 ms from program 2's packet on, until a program is asked
+// for again. JACK merges both connections into the port's one buffer, so
+// its bytes land inside the device's messages, which come in a cycle's
+// bytes at a time: each message it cuts must be refused and the program
+// asked for again, and every file must hold exactly what the device sent.
+TEST_F(FaultsOverJack, ASecondConnectionsBytesNeverGetIntoAFile) {
+    auto device = startDevice("");  // at cable speed
+    ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
+    constexpr int kLast = 4;
+    std::unique_ptr<ChildProcess> notes;
+    bool connected = false;
+    const RunResult result = runToEnd(
+        {KELVARA_RETRIEVE_PROGRAM, "--start", "1", "--end", std::to_string(kLast), "--dest",
+         dest()},
+        [&](const std::string& line, pid_t) {
+            if (!notes && line == texts::kWaitingForPacket) {
+                notes = std::make_unique<ChildProcess>(
+                    std::vector<std::string>{KELVARA_JACK_NOTES_PROGRAM, "kelvara-in:in"},
+                    ChildOutput::pipe(), ChildOutput::file(logs.file("jack_notes.err")));
+                connected = notes->says("connected\n", 30s);
+            } else if (notes && line.starts_with(texts::kRetryingPrefix) && notes->running()) {
+                notes->stop();
+            }
+        },
+        120s);
+    if (notes)
+        notes->stop();
+
+    ASSERT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed";
+    ASSERT_TRUE(connected) << ScratchDirectory::read(logs.file("jack_notes.err"));
+    std::printf("%s", ScratchDirectory::read(logs.file("jack_notes.err")).c_str());
+    int retries = 0;
+    for (const auto& line : result.out) retries += line.starts_with(texts::kRetryingPrefix) ? 1 : 0;
+    std::printf("%d programs asked for again\n", retries);
+    EXPECT_GE(retries, 1) << "the other client's bytes went unnoticed: "
+                          << testing::PrintToString(result.out);
+    for (int number = 1; number <= kLast; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(readFile(programFile(dest(), number)), sentFor(number));
     }
     EXPECT_EQ(result.exitStatus, 0) << testing::PrintToString(result.out) << result.err;
     EXPECT_EQ(folder.entries().size(), static_cast<std::size_t>(kLast));

@@ -466,6 +466,24 @@ TEST(Retrieve, AFileThatCannotBeOpenedIsNamedWithTheReason) {
                               "kelvara-retrieve: saved 1 of 2 programs; not saved: 1\n");
 }
 
+// A second file of the same folder that cannot be opened ends the run: one
+// message for it, and the summary says what was not reached.
+TEST(Retrieve, ASecondFileThatCannotBeOpenedEndsTheRun) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    for (const int program : {1, 3}) std::filesystem::create_directory(programFile(dest, program));
+    const RunResult result = retrieve({"-e5", "-d", dest});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, kPortsLine + "kelvara-retrieve: Unable to open output file " +
+                              programFile(dest, 1).string() +
+                              ": Is a directory\n"
+                              "kelvara-retrieve: Unable to open output file " +
+                              programFile(dest, 3).string() +
+                              ": Is a directory\n"
+                              "kelvara-retrieve: saved 1 of 5 programs; not saved: 1, 3; "
+                              "not reached: 4, 5\n");
+}
+
 TEST(Retrieve, MissingFolderIsSaidOnceBeforeAnyRequestAndStatusOne) {
     ScratchDirectory folder;
     const RunResult result =

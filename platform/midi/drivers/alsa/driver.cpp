@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/midi/drivers/alsa/event_bytes.h"
+#include "platform/midi/drivers/alsa/event_source.h"
 #include "platform/midi/drivers/alsa/port_listing.h"
 #include "platform/midi/drivers/alsa/port_names.h"
 #include "platform/midi/drivers/alsa/seq_client.h"
@@ -221,6 +222,11 @@ void AlsaDriver::readLoop(MidiInputSink* sink) {
             errors = 0;
             if (alsa::isAnnouncement(*event)) {
                 reportIfGone(true, input_, *event, goneTold);
+                continue;
+            }
+            if (!alsa::comesFrom(*event, input_.link.device)) {
+                // Anyone may subscribe to our port (or write to it
+                // directly); only the device's own events are its answer.
                 continue;
             }
             if (const auto data = bytes.of(*event); !data.empty()) {

@@ -1,15 +1,18 @@
 // The MIDI driver on ALSA's sequencer, on libasound directly. Each direction
 // is a client of its own, "kelvara" with the port "in" (or "out"), opened
 // and closed with it and subscribed to the device's port that the choice
-// takes (platform/midi/port_choice.h), and to the system's announce port.
+// takes (platform/midi/endpoints/port_choice.h), and to the system's
+// announce port.
 //
 // Input: a thread of the driver's polls the sequencer (and a wake-up, to
 // close) and hands each event's bytes to the sink as it is read: a System
-// Exclusive event's own bytes, any other MIDI event decoded. Nothing is
-// kept here, so memory stays bounded whatever the device sends (the
-// service's assembler bounds what it keeps of an unfinished message). When
-// the kernel's input pool for the client overflowed, it dropped what it
-// held and says so on the next read (-ENOSPC): the sink hears of a loss
+// Exclusive event's own bytes, any other MIDI event decoded. Only the
+// device's port's events count: another client subscribed to our port (or
+// writing to it) is not heard, so its messages never mix into an answer.
+// Nothing is kept here, so memory stays bounded whatever the device sends
+// (the service's assembler bounds what it keeps of an unfinished message).
+// When the kernel's input pool for the client overflowed, it dropped what
+// it held and says so on the next read (-ENOSPC): the sink hears of a loss
 // there.
 //
 // Output: a sending thread writes each message as the sequencer's events

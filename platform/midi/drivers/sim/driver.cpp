@@ -20,6 +20,7 @@ SimDriver::SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> c
       model_(options),
       cable_(options.instant),
       instant_(options.instant),
+      chatterMs_(options.chatterMs),
       lastTick_(clock_.tickCount()),
       debug_(std::getenv("KELVARA_DEBUG") != nullptr) {}
 
@@ -71,14 +72,35 @@ MMRESULT SimDriver::openInput(MidiInputSink& sink) {
     {
         std::lock_guard lock(delivery_);
         sink_ = &sink;
+        const std::uint64_t session = ++inputSession_;
+        if (chatterMs_ > 0) {
+            std::lock_guard timers(mutex_);
+            scheduleLocked(std::uint64_t{chatterMs_} * 1000, [this, session] { chatter(session); });
+        }
     }
     reportOpened(true, {DriverKind::Sim, kSimulatedPortName});
     return MMSYSERR_NOERROR;
 }
 
+void SimDriver::chatter(std::uint64_t session) {
+    {
+        std::lock_guard deliveryLock(delivery_);
+        if (sink_ == nullptr || session != inputSession_)
+            return;  // the input closed: the other sender is not heard
+        const std::uint8_t note[] = {static_cast<std::uint8_t>(chatterNoteOn_ ? 0x90 : 0x80), 0x3C,
+                                     0x40};
+        chatterNoteOn_ = !chatterNoteOn_;
+        sink_->receive(note);
+        std::lock_guard lock(mutex_);
+        scheduleLocked(std::uint64_t{chatterMs_} * 1000, [this, session] { chatter(session); });
+    }
+    settle();
+}
+
 void SimDriver::closeInput() {
     std::lock_guard lock(delivery_);
     sink_ = nullptr;
+    ++inputSession_;
 }
 
 MMRESULT SimDriver::openOutput() {

@@ -2,6 +2,9 @@
 // end of a pair of simulated cables, timed by the current clock, so that it
 // runs at cable speed on the system clock and deterministically on a
 // virtual clock (its deliveries happen inside the clock's scheduled actions).
+// With the option chatter=MS, another sender shares the input, as a second
+// connection to a JACK port does: a note on or off every MS milliseconds,
+// between the device's slices of bytes, while the input is open.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +58,8 @@ class SimDriver final : public MidiDriver {
     void requestArrived(const std::vector<std::uint8_t>& message, std::uint64_t session,
                         const std::function<void()>& sent);
     void tick();
+    // The other sender's next note, for the input opened as `session`.
+    void chatter(std::uint64_t session);
     std::uint64_t nowUsLocked();
 
     // Why the port named for that direction is not the device's; empty when
@@ -72,11 +77,14 @@ class SimDriver final : public MidiDriver {
     MidiInputSink* sink_ = nullptr;
     bool outputOpen_ = false;
     std::uint64_t outputSession_ = 0;
+    std::uint64_t inputSession_ = 0;
+    bool chatterNoteOn_ = true;
 
     mutable std::mutex mutex_;
     sim::DeviceModel model_;
     sim::Cable cable_;
     bool instant_;
+    const std::uint32_t chatterMs_;
     std::uint32_t lastTick_;
     std::uint64_t nowUs_ = 0;
     std::uint64_t requestLineFreeUs_ = 0;  // the cable into the device

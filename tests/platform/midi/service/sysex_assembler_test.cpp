@@ -52,6 +52,7 @@ struct StreamCase {
     const char* what;
     Bytes input;
     std::vector<Bytes> messages;  // one buffer each, in order
+    std::vector<bool> damaged{};  // for each of them; empty: none is
 };
 
 class StreamCases : public testing::TestWithParam<StreamCase> {};
@@ -68,30 +69,69 @@ TEST_P(StreamCases, BuffersHoldTheseMessages) {
     for (int i = 0; i < 4; ++i) whole.addBuffer(wholeBuffers.make(64));
     whole.feed(c.input);
 
-    EXPECT_EQ(contents(assembler.takeFilled()), c.messages) << c.what;
-    EXPECT_EQ(contents(whole.takeFilled()), c.messages) << c.what;
+    const std::vector<bool> damaged =
+        c.damaged.empty() ? std::vector<bool>(c.messages.size(), false) : c.damaged;
+    for (auto* a : {&assembler, &whole}) {
+        const auto filled = a->takeFilled();
+        EXPECT_EQ(contents(filled), c.messages) << c.what;
+        EXPECT_EQ(damage(filled), damaged) << c.what;
+    }
 }
 
+// A status byte inside a message comes from another sender merged into the
+// stream (a note, a quarter frame, a program change) or the message lost
+// its end: the message is cut there and comes back damaged, and the rest
+// of it, its F7 included, is not taken for a message.
 INSTANTIATE_TEST_SUITE_P(
     Parsing, StreamCases,
-    testing::Values(StreamCase{"one message", {0xF0, 0x01, 0x02, 0xF7}, {{0xF0, 0x01, 0x02, 0xF7}}},
-                    StreamCase{"real-time bytes inside are removed",
-                               {0xF0, 0x01, 0xF8, 0xFE, 0x02, 0xFF, 0xF7},
-                               {{0xF0, 0x01, 0x02, 0xF7}}},
-                    StreamCase{"channel and system common messages are dropped",
-                               {0x90, 0x40, 0x7F, 0x45, 0x00, 0xC0, 0x05, 0xF1, 0x10, 0xF2,
-                                0x01, 0x02, 0xF6, 0xF7, 0xF0, 0x11, 0xF7, 0x80, 0x40, 0x00},
-                               {{0xF0, 0x11, 0xF7}}},
-                    StreamCase{"bytes above 0x7F inside are data",
-                               {0xF0, 0x43, 0xE9, 0x90, 0xF1, 0xF6, 0xF7},
-                               {{0xF0, 0x43, 0xE9, 0x90, 0xF1, 0xF6, 0xF7}}},
-                    StreamCase{"an F0 inside ends the message and starts the next",
-                               {0xF0, 0x01, 0x02, 0xF0, 0x03, 0xF7},
-                               {{0xF0, 0x01, 0x02}, {0xF0, 0x03, 0xF7}}},
-                    StreamCase{"several messages, one buffer each",
-                               {0xF0, 0x01, 0xF7, 0xF8, 0xF0, 0x02, 0xF7, 0xF0, 0xF7},
-                               {{0xF0, 0x01, 0xF7}, {0xF0, 0x02, 0xF7}, {0xF0, 0xF7}}}),
+    testing::Values(
+        StreamCase{"one message", {0xF0, 0x01, 0x02, 0xF7}, {{0xF0, 0x01, 0x02, 0xF7}}},
+        StreamCase{"real-time bytes inside are removed",
+                   {0xF0, 0x01, 0xF8, 0xFE, 0x02, 0xFF, 0xF7},
+                   {{0xF0, 0x01, 0x02, 0xF7}}},
+        StreamCase{"channel and system common messages are dropped",
+                   {0x90, 0x40, 0x7F, 0x45, 0x00, 0xC0, 0x05, 0xF1, 0x10, 0xF2,
+                    0x01, 0x02, 0xF6, 0xF7, 0xF0, 0x11, 0xF7, 0x80, 0x40, 0x00},
+                   {{0xF0, 0x11, 0xF7}}},
+        StreamCase{"a note inside cuts the message; its rest is dropped",
+                   {0xF0, 0x43, 0x01, 0x90, 0x3C, 0x7F, 0x02, 0x03, 0xF7, 0xF0, 0x05, 0xF7},
+                   {{0xF0, 0x43, 0x01}, {0xF0, 0x05, 0xF7}},
+                   {true, false}},
+        StreamCase{"a quarter frame and a program change cut two messages",
+                   {0xF0, 0x01, 0xF1, 0x12, 0x02, 0xF7, 0xF0, 0x03, 0xC0, 0x05, 0x04, 0xF7},
+                   {{0xF0, 0x01}, {0xF0, 0x03}},
+                   {true, true}},
+        StreamCase{"a real-time byte inside does not cut, a status byte after it does",
+                   {0xF0, 0x01, 0xF8, 0x02, 0xFE, 0xB0, 0x07, 0x00, 0xF7},
+                   {{0xF0, 0x01, 0x02}},
+                   {true}},
+        StreamCase{"an F0 inside cuts the message and starts the next",
+                   {0xF0, 0x01, 0x02, 0xF0, 0x03, 0xF7},
+                   {{0xF0, 0x01, 0x02}, {0xF0, 0x03, 0xF7}},
+                   {true, false}},
+        StreamCase{"several messages, one buffer each",
+                   {0xF0, 0x01, 0xF7, 0xF8, 0xF0, 0x02, 0xF7, 0xF0, 0xF7},
+                   {{0xF0, 0x01, 0xF7}, {0xF0, 0x02, 0xF7}, {0xF0, 0xF7}}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Every status byte but the real-time ones and the F7 cuts the message it
+// comes in; nothing of what follows it up to the next F0 is kept.
+TEST(SysExAssembler, EveryStatusByteInsideCutsTheMessage) {
+    for (unsigned status = 0x80; status <= 0xF6; ++status) {
+        if (status == 0xF0)
+            continue;  // starts a message of its own: a case above
+        SysExAssembler assembler;
+        Buffers buffers;
+        for (int i = 0; i < 2; ++i) assembler.addBuffer(buffers.make(16));
+        assembler.feed(Bytes{0xF0, 0x00, 0x00, 0x10, static_cast<std::uint8_t>(status), 0x01, 0x02,
+                             0xF7, 0xF0, 0x7E, 0xF7});
+        const auto filled = assembler.takeFilled();
+        EXPECT_EQ(contents(filled),
+                  (std::vector<Bytes>{{0xF0, 0x00, 0x00, 0x10}, {0xF0, 0x7E, 0xF7}}))
+            << std::hex << status;
+        EXPECT_EQ(damage(filled), (std::vector<bool>{true, false})) << std::hex << status;
+    }
+}
 
 TEST(SysExAssembler, MessageLongerThanABufferContinuesInTheNext) {
     SysExAssembler assembler;

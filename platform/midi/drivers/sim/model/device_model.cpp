@@ -15,6 +15,9 @@ constexpr std::array<std::uint8_t, 7> kRequestStart{0xF0, 0x00, 0x00, 0x10, 0x00
 constexpr std::size_t kRequestLength = 10;
 // How much a lost answer loses, from the middle of its dump.
 constexpr std::size_t kBytesLost = 8;
+// Another sender's note on, as a second connection to the receiving port
+// merges it into the middle of the dump.
+constexpr std::array<std::uint8_t, 3> kOtherSendersNote{0x90, 0x3C, 0x40};
 
 std::uint64_t splitmix(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -93,6 +96,11 @@ DeviceModel::Plan DeviceModel::planFor(int programNumber) {
         plan.flip = true;
         flipped_.set(bit);
     }
+    if (options_.spliceEvery.contains(programNumber) ||
+        (options_.splice.contains(programNumber) && !spliced_.test(bit))) {
+        plan.splice = true;
+        spliced_.set(bit);
+    }
 
     // Random faults: the n-th request of the run draws from the seed, so a
     // soak run can be repeated exactly.
@@ -133,6 +141,14 @@ Reply withHole(Reply reply) {
     return reply;
 }
 
+// The dump with another sender's note in its middle, unnoticed by anyone
+// but the receiver that reads the status byte.
+Reply withNoteInside(Reply reply) {
+    const auto middle = reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.bytes.size() / 2);
+    reply.bytes.insert(middle, kOtherSendersNote.begin(), kOtherSendersNote.end());
+    return reply;
+}
+
 }  // namespace
 
 std::vector<Reply> DeviceModel::answer(int index) {
@@ -145,6 +161,9 @@ std::vector<Reply> DeviceModel::answer(int index) {
         Reply reply{delayMs, memory_.dump(index), std::nullopt};
         if (plan.flip) {
             reply.bytes = withOneByteChanged(std::move(reply.bytes));
+        }
+        if (plan.splice) {
+            reply = withNoteInside(std::move(reply));
         }
         return plan.lose ? withHole(std::move(reply)) : reply;
     };

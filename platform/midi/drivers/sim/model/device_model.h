@@ -60,6 +60,7 @@ class DeviceModel {
         bool oversize = false;
         bool lose = false;
         bool flip = false;
+        bool splice = false;
         std::uint32_t lateMs = 0;
     };
 
@@ -78,6 +79,7 @@ class DeviceModel {
     std::vector<Reply> replies_;          // answers to the requests of one receive()
     std::bitset<kProgramCount> lost_;     // programs whose first answer lost bytes already
     std::bitset<kProgramCount> flipped_;  // programs whose first answer had a byte changed
+    std::bitset<kProgramCount> spliced_;  // programs whose first answer had a note inside
 };
 
 }  // namespace kelvara::sim

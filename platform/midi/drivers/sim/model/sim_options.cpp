@@ -102,6 +102,10 @@ std::optional<SimOptions> parseSimOptions(std::string_view text, std::string* er
             selection = &options.lose;
         } else if (name == "flip") {
             selection = &options.flip;
+        } else if (name == "splice") {
+            selection = &options.splice;
+        } else if (name == "splice-every") {
+            selection = &options.spliceEvery;
         } else if (name == "bad-store") {
             selection = &options.badStore;
         } else if (name == "silent-from") {
@@ -120,6 +124,9 @@ std::optional<SimOptions> parseSimOptions(std::string_view text, std::string* er
             } else if (!parseSelection(value.substr(at + 1), options.late)) {
                 return fail(item, "bad program list");
             }
+        } else if (name == "chatter") {
+            if (!parseNumber(value, options.chatterMs) || options.chatterMs == 0)
+                return fail(item, "expected chatter=MS, MS at least 1");
         } else if (name == "seed") {
             if (!parseNumber(value, options.seed))
                 return fail(item, "expected a number");

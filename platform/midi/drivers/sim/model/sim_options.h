@@ -36,8 +36,13 @@ struct SimOptions {
     ProgramSet late;         // answer only after lateMs
     ProgramSet lose;         // the first answer's dump loses bytes in its middle
     ProgramSet flip;         // the first answer's dump has one byte changed, unnoticed
+    ProgramSet splice;       // another sender's note on in the middle of the first answer's dump
+    ProgramSet spliceEvery;  // the same in every answer's dump
     ProgramSet badStore;     // a dump received is stored with one byte changed
     std::uint32_t lateMs = 0;
+    // Another sender on the device's line, every chatterMs while the input
+    // is open (0: none): the simulated driver's, in the process only.
+    std::uint32_t chatterMs = 0;
     std::uint64_t seed = 0;  // random faults: which and when
     double faults = 0.0;     // chance per request of one random misbehaviour
 };

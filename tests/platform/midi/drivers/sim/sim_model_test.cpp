@@ -223,6 +223,24 @@ TEST(SimDeviceModel, FlipChangesOneByteOfTheFirstAnswerAndBadStoreOfWhatIsStored
     EXPECT_EQ(answers(model, 102)[1], renumbered(programDump(0), 101));
 }
 
+// splice: another sender's note on in the middle of the dump of the first
+// answer, as a second connection to the receiving port merges it in; a
+// later request is answered whole. splice-every: in every answer.
+TEST(SimDeviceModel, SpliceCutsAnotherSendersNoteIntoTheDump) {
+    DeviceModel model(*parseSimOptions("splice=1,splice-every=3", nullptr));
+    for (const int program : {1, 3}) {
+        SCOPED_TRACE(program);
+        const Bytes right = programDump(program - 1);
+        const Bytes cut = answers(model, program)[1];
+        Bytes expected = right;
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(right.size() / 2),
+                        {0x90, 0x3C, 0x40});
+        EXPECT_EQ(cut, expected);
+        EXPECT_EQ(answers(model, program)[1], program == 1 ? right : expected);
+    }
+    EXPECT_EQ(answers(model, 2)[1], programDump(1));
+}
+
 TEST(SimDeviceModel, StoresTheDumpsItReceivesAndAnswersWithThemFromThenOn) {
     DeviceModel model({});
     // Program 1's dump (no user algorithm) into slot 101, in two pieces.
@@ -326,10 +344,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SimOptions, RejectsWhatItCannotRead) {
-    for (const char* bad :
-         {"loud", "instant=1", "silent=0", "silent=3-", "silent=9-3", "no-packet=257", "late=abc",
-          "late=10@x", "faults=2", "faults=", "faults=nan", "faults=0x1", "faults=inf",
-          "faults=1e-1", "seed=-1", "silent-from=0", "lose=0"}) {
+    for (const char* bad : {"loud",       "instant=1",     "silent=0",   "silent=3-",
+                            "silent=9-3", "no-packet=257", "late=abc",   "late=10@x",
+                            "faults=2",   "faults=",       "faults=nan", "faults=0x1",
+                            "faults=inf", "faults=1e-1",   "seed=-1",    "silent-from=0",
+                            "lose=0",     "chatter=0",     "chatter=x",  "splice=0"}) {
         std::string error;
         EXPECT_FALSE(parseSimOptions(bad, &error)) << bad;
         EXPECT_NE(error.find(std::string(bad).substr(0, 4)), std::string::npos) << error;
