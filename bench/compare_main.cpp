@@ -5,8 +5,10 @@
 // and a table of where each program's time goes.
 //
 // usage: kelvara-bench-compare [--events FILE] [--foreign PREFIX]...
-//            --range START-END kelvara=DIR floor=DIR [kelvara=DIR floor=DIR ...]
-//            [--range ...]
+//            --range START-END [--full-speed] kelvara=DIR floor=DIR
+//            [kelvara=DIR floor=DIR ...] [--range ...]
+// --full-speed: the range's runs had the device instant, so that what is
+// left is what the programs cost beyond the cable (CPU, context switches).
 // FILE: kelvara-bench-jack-watch's record of the JACK server, for the phases
 // of opening and closing the ports; --foreign names the JACK clients that are
 // not the runs' own (the simulated device, the watcher). The n-th kelvara
@@ -41,6 +43,7 @@ struct Run {
 struct Range {
     int start = 0;
     int end = 0;
+    bool fullSpeed = false;  // the device instant: what the runs cost beyond the MIDI cable
     std::vector<Run> kelvara;
     std::vector<Run> floor;
     std::vector<std::string> kelvaraDirs;
@@ -114,7 +117,7 @@ bool savedAll(const Run& run, const Range& range) {
 // message waited seconds for it, and its times say nothing about the
 // program. All pairs, with a note, when no pair is whole.
 Range wholePairs(const Range& all, std::string* note) {
-    Range whole{all.start, all.end, {}, {}, {}, {}};
+    Range whole{all.start, all.end, all.fullSpeed, {}, {}, {}, {}};
     std::string leftOut;
     const std::size_t pairs = std::min(all.kelvara.size(), all.floor.size());
     for (std::size_t i = 0; i < pairs; ++i) {
@@ -187,19 +190,22 @@ std::string rangeText(const Range& all) {
         return format("%.3f", *low) + " / " + format("%.3f s", *high);
     };
     table.row("  min / max", {extreme(range.kelvara), extreme(range.floor), ""});
-    timeRow(
-        "wire time (all bytes both ways / 3,125 per s)",
-        [](const Run& r) { return std::optional(wireOf(r)); }, s);
-    timeRow(
-        "wire time + flush (1 s): what no program can save",
-        [](const Run& r) { return std::optional(wireOf(r) + kFlushSeconds); }, s);
-    auto overFloorTime = [](const std::vector<Run>& runs) {
-        std::vector<double> ratios;
-        for (const Run& r : runs) ratios.push_back(r.phases.wall / (wireOf(r) + kFlushSeconds));
-        return ratios.empty() ? std::string("-") : format("%.4f", mean(ratios));
-    };
-    table.row("wall / (wire + flush), mean of the runs",
-              {overFloorTime(range.kelvara), overFloorTime(range.floor), ""});
+    if (!range.fullSpeed) {
+        timeRow(
+            "wire time (all bytes both ways / 3,125 per s)",
+            [](const Run& r) { return std::optional(wireOf(r)); }, s);
+        timeRow(
+            "wire time + flush (1 s): what no program can save",
+            [](const Run& r) { return std::optional(wireOf(r) + kFlushSeconds); }, s);
+        auto overFloorTime = [](const std::vector<Run>& runs) {
+            std::vector<double> ratios;
+            for (const Run& r : runs) ratios.push_back(r.phases.wall / (wireOf(r) + kFlushSeconds));
+            return ratios.empty() ? std::string("-") : format("%.4f", mean(ratios));
+        };
+        table.row("wall / (wire + flush), mean of the runs",
+                  {overFloorTime(range.kelvara), overFloorTime(range.floor), ""});
+    }
+
     std::vector<double> ratios;
     for (std::size_t i = 0; i < pairs; ++i) {
         ratios.push_back(range.kelvara[i].phases.wall / range.floor[i].phases.wall);
@@ -236,15 +242,18 @@ std::string rangeText(const Range& all) {
     timeRow(
         "wall time less the attempts thrown away",
         [&](const Run& r) { return std::optional(kept(r)); }, s);
-    auto keptOverLimit = [&](const std::vector<Run>& runs) {
-        std::vector<double> values;
-        // The wire time of one exchange a program, as a run without a loss makes.
-        for (const Run& r : runs)
-            values.push_back(kept(r) / (r.phases.programsWire + kFlushSeconds));
-        return values.empty() ? std::string("-") : format("%.4f", mean(values));
-    };
-    table.row("  over (wire + flush), mean of the runs",
-              {keptOverLimit(range.kelvara), keptOverLimit(range.floor), ""});
+    if (!range.fullSpeed) {
+        auto keptOverLimit = [&](const std::vector<Run>& runs) {
+            std::vector<double> values;
+            // The wire time of one exchange a program, as a run without a loss makes.
+            for (const Run& r : runs)
+                values.push_back(kept(r) / (r.phases.programsWire + kFlushSeconds));
+            return values.empty() ? std::string("-") : format("%.4f", mean(values));
+        };
+        table.row("  over (wire + flush), mean of the runs",
+                  {keptOverLimit(range.kelvara), keptOverLimit(range.floor), ""});
+    }
+
     std::vector<double> keptRatios;
     for (std::size_t i = 0; i < pairs; ++i)
         keptRatios.push_back(kept(range.kelvara[i]) / kept(range.floor[i]));
@@ -274,6 +283,41 @@ std::string rangeText(const Range& all) {
                                  (range.end - range.start + 1));
         },
         ms);
+    // What a hand-off between threads costs shows here: each one is a
+    // thread that waits and is woken.
+    const int programsInRange = range.end - range.start + 1;
+    auto perProgram = [&](const std::vector<Run>& runs, auto f) -> std::optional<double> {
+        return meanOver(runs, [&](const Run& r) -> std::optional<double> {
+            const std::optional<long> v = f(r);
+            if (!v)
+                return std::nullopt;
+            return static_cast<double>(*v) / programsInRange;
+        });
+    };
+    auto countRow = [&](const std::string& measure, auto f) {
+        const std::optional<double> k = perProgram(range.kelvara, f);
+        const std::optional<double> b = perProgram(range.floor, f);
+        auto cell = [](std::optional<double> v) { return v ? format("%.1f", *v) : "-"; };
+        table.row(measure, {cell(k), cell(b),
+                            k && b ? format("%.1f", *k - *b) + " (" + format("%.2f", *k / *b) +
+                                         " x the floor)"
+                                   : "-"});
+    };
+    countRow("voluntary context switches per program",
+             [](const Run& r) { return r.record.usage.voluntarySwitches; });
+    countRow("involuntary context switches per program",
+             [](const Run& r) { return r.record.usage.involuntarySwitches; });
+    {
+        const std::optional<double> k = meanOver(range.kelvara, [&](const Run& r) {
+            return std::optional(r.record.usage.cpuSeconds() / programsInRange);
+        });
+        const std::optional<double> b = meanOver(range.floor, [&](const Run& r) {
+            return std::optional(r.record.usage.cpuSeconds() / programsInRange);
+        });
+        if (k && b && *b > 0)
+            table.row("CPU per program, kelvara-retrieve / floor",
+                      {format("%.2f", *k / *b), "", ""});
+    }
     auto rss = [](const std::vector<Run>& runs) {
         long most = 0;
         for (const Run& r : runs) most = std::max(most, r.record.usage.peakRssKb);
@@ -299,9 +343,12 @@ std::string rangeText(const Range& all) {
     timeRow(
         "  the programs, first request to last status",
         [](const Run& r) { return std::optional(r.phases.programs); }, ms);
-    timeRow(
-        "    of which wire time of their bytes",
-        [](const Run& r) { return std::optional(r.phases.programsWire); }, ms);
+    if (!range.fullSpeed) {
+        timeRow(
+            "    of which wire time of their bytes",
+            [](const Run& r) { return std::optional(r.phases.programsWire); }, ms);
+    }
+
     timeRow(
         "  closing, last status to its last JACK client gone",
         [](const Run& r) { return r.phases.closing; }, ms);
@@ -309,30 +356,36 @@ std::string rangeText(const Range& all) {
         "  process exit, to the process reaped", [](const Run& r) { return r.phases.exit; }, ms);
     timeRow(
         "  = wall time", [](const Run& r) { return std::optional(r.phases.wall); }, ms);
-    table.row("per program beyond its wire time (every program's last attempt):", {});
-    auto beyond = [](const ProgramPhases& p) { return std::optional(p.beyondWire); };
-    programRow("  mean", beyond, mean);
-    programRow("  median", beyond, median);
-    programRow("  max", beyond,
-               [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    if (!range.fullSpeed) {
+        table.row("per program beyond its wire time (every program's last attempt):", {});
+        auto beyond = [](const ProgramPhases& p) { return std::optional(p.beyondWire); };
+        programRow("  mean", beyond, mean);
+        programRow("  median", beyond, median);
+        programRow("  max", beyond, [](const std::vector<double>& v) {
+            return *std::max_element(v.begin(), v.end());
+        });
+        programRow(
+            "  of the mean: request to dump in, beyond its wire",
+            [](const ProgramPhases& p) { return p.toDump; }, mean);
+        programRow(
+            "               dump in to last block in, beyond its wire",
+            [](const ProgramPhases& p) { return p.toPacket; }, mean);
+    }
+
     programRow(
-        "  of the mean: request to dump in, beyond its wire",
-        [](const ProgramPhases& p) { return p.toDump; }, mean);
-    programRow(
-        "               dump in to last block in, beyond its wire",
-        [](const ProgramPhases& p) { return p.toPacket; }, mean);
-    programRow(
-        "               file write (\"Writing...\" to \"saved\")",
+        "  file write (\"Writing...\" to \"saved\"), mean",
         [](const ProgramPhases& p) { return p.fileWrite; }, mean);
     programRow(
-        "               saved to the next request", [](const ProgramPhases& p) { return p.toNext; },
-        mean);
+        "  saved to the next request, mean", [](const ProgramPhases& p) { return p.toNext; }, mean);
 
     std::string text =
         "kelvara-retrieve against the floor, programs " + std::to_string(range.start) + " to " +
         std::to_string(range.end) + ": " +
         std::to_string(std::min(all.kelvara.size(), all.floor.size())) +
-        " pair(s) of runs, in turn, through JACK against gsp2101-sim at cable speed\n\n";
+        " pair(s) of runs, in turn, through JACK against gsp2101-sim " +
+        (range.fullSpeed ? std::string("at full speed (the device instant: no cable time)")
+                         : std::string("at cable speed")) +
+        "\n\n";
     text += table.str();
     if (!note.empty())
         text += "\n" + note;
@@ -376,7 +429,8 @@ bool complete(const Range& range) {
 
 int usage() {
     std::cerr << "usage: kelvara-bench-compare [--events FILE] [--foreign PREFIX]...\n"
-                 "           --range START-END kelvara=DIR floor=DIR [...] [--range ...]\n";
+                 "           --range START-END [--full-speed] kelvara=DIR floor=DIR [...]\n"
+                 "           [--range ...]\n";
     return 2;
 }
 
@@ -402,6 +456,8 @@ int main(int argc, char** argv) {
                 return usage();
             }
             ranges.push_back(range);
+        } else if (arg == "--full-speed" && !ranges.empty()) {
+            ranges.back().fullSpeed = true;
         } else if (!ranges.empty() && arg.starts_with("kelvara=")) {
             ranges.back().kelvaraDirs.push_back(arg.substr(8));
         } else if (!ranges.empty() && arg.starts_with("floor=")) {

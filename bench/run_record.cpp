@@ -47,6 +47,10 @@ std::optional<RunRecord> readRunRecord(const std::string& directory, std::string
     record.usage.exitStatus = std::stoi(usage.at("exit"));
     if (usage.contains("started_s"))
         record.usage.startedAt = std::stod(usage.at("started_s"));
+    if (usage.contains("voluntary_switches"))
+        record.usage.voluntarySwitches = std::stol(usage.at("voluntary_switches"));
+    if (usage.contains("involuntary_switches"))
+        record.usage.involuntarySwitches = std::stol(usage.at("involuntary_switches"));
 
     const auto stats = readPairs(directory + "/stats.txt");
     if (stats.contains("received") && stats.contains("sent")) {

@@ -2,8 +2,10 @@
 // stopwatch and the kernel can tell about it, without touching the program:
 //   - each line of its standard output, with the time it arrived (seconds
 //     since the program was started, from the monotonic clock);
-//   - its wall time, CPU time (user and system) and peak resident memory,
-//     from wait4's resource usage of that one process;
+//   - its wall time, CPU time (user and system), peak resident memory and
+//     context switches (voluntary: it waited for something; involuntary: it
+//     was preempted), all its threads together, from wait4's resource usage
+//     of that one process;
 //   - when it was started, on the monotonic clock.
 //
 // usage: kelvara-bench-run --lines FILE --usage FILE -- PROGRAM [ARGS...]
@@ -138,8 +140,10 @@ int main(int argc, char** argv) {
     // ru_maxrss is in kilobytes on Linux. started_s places the run among
     // other processes' records of it (monotonic clock).
     std::fprintf(report.get(),
-                 "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\nstarted_s %.6f\n",
+                 "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\nstarted_s %.6f\n"
+                 "voluntary_switches %ld\ninvoluntary_switches %ld\n",
                  wall, seconds(resources.ru_utime), seconds(resources.ru_stime),
-                 resources.ru_maxrss, exitStatus, kelvara::bench::monotonicSeconds(start));
+                 resources.ru_maxrss, exitStatus, kelvara::bench::monotonicSeconds(start),
+                 resources.ru_nvcsw, resources.ru_nivcsw);
     return exitStatus;
 }

@@ -15,13 +15,14 @@ namespace kelvara::exchange {
 namespace {
 
 constexpr std::uint32_t kReplyTimeoutMs = 5000;
-// Once bytes were lost, a wait also ends when the device, having begun to
-// answer, has sent nothing for this long: the message it waits for will not
-// come whole (the damaged one is not handed out), and the device is done.
-// Longer than a driver holds the bytes of a message still coming in chunks
-// (twice that, at least), so that such a message is never taken for
-// silence; far shorter than the reply wait, which the program would
-// otherwise sit out before its retry.
+// Once the driver reported lost bytes, a wait also ends when nothing at all
+// has come for this long since: the message it waits for will not come
+// whole (the damaged one is not handed out), and the reading is over; the
+// next one follows at once instead of after the reply waits. Longer than a
+// driver holds the bytes of a message still coming in chunks (twice that,
+// at least), so that such a message is never taken for silence; far
+// shorter than the reply wait, which the program would otherwise sit out
+// before its retry.
 constexpr std::uint32_t kQuietAfterLossMs = 250;
 static_assert(kQuietAfterLossMs >= 2 * MIDI_LONGEST_HOLD_MS,
               "the quiet wait must outlast what a driver holds back");
@@ -63,11 +64,13 @@ void ProgramExchange::release() {
     dump_.release();
 }
 
-ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
+ProgramExchange::Result ProgramExchange::run(std::uint16_t program, QuietAfterLoss quietAfterLoss) {
     release();
     requestCameBack_ = false;
     replyWaitReceived_ = false;
-    answerEndedDamaged_ = false;
+    blockReceived_ = false;
+    quietAfterLoss_ = quietAfterLoss;
+    endedAfterLoss_ = false;
     disconnection_.clear();
     lossesAtRequest_ = in_.lossCount();
     bytesAtRequest_ = in_.bytesReceived();
@@ -90,11 +93,11 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program) {
         if (!disconnection_.empty())
             return Result::Disconnected;
         // The device answered, though nothing of it came whole: not a
-        // silent device. So too when bytes kept coming after a loss (the
-        // device's answer cut by another sender's, who never went quiet).
-        const bool answeredDamaged = answerEndedDamaged_ || (in_.lossCount() != lossesAtRequest_ &&
-                                                             in_.bytesReceived() > bytesAtRequest_);
-        return replyWaitReceived_ || answeredDamaged ? Result::InvalidData : Result::NoResponse;
+        // silent device. So too when bytes came after a loss (the device's
+        // answer cut by another sender's, who never went quiet).
+        const bool answered =
+            replyWaitReceived_ || (in_.lossCount() != lossesAtRequest_ && answerBegun());
+        return answered ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);
     if (needsAlgorithmPacket(dump_.bytes())) {
@@ -145,22 +148,31 @@ bool ProgramExchange::waitForPacket() {
 }
 
 midihdr_tag* ProgramExchange::takeBlock(platform::WaitTime& wait) {
-    // In steps of the quiet time, so that an answer that went quiet after a
+    // In steps of the quiet time, so that a line that stayed quiet after a
     // loss ends the wait (and every later one of this exchange) early; a
     // device that went away ends it at once.
-    while (!answerEndedDamaged_ && !disconnected()) {
+    while (!endedAfterLoss_ && !disconnected()) {
         const std::uint32_t left = wait.remaining();
         if (left == 0) {
             return nullptr;
         }
+        // The loss must have been reported before the quiet step begins: the
+        // whole step then shows that nothing of the answer is still coming.
+        const bool lostBefore = in_.lossCount() != lossesAtRequest_;
         const std::uint64_t bytesBefore = in_.bytesReceived();
         if (midihdr_tag* block = in_.getHeaderPacket(std::min(left, kQuietAfterLossMs))) {
+            blockReceived_ = true;
             return block;
         }
-        answerEndedDamaged_ = in_.lossCount() != lossesAtRequest_ &&
-                              bytesBefore > bytesAtRequest_ && in_.bytesReceived() == bytesBefore;
+        const bool quiet = in_.bytesReceived() == bytesBefore;
+        const bool mayEnd = quietAfterLoss_ == QuietAfterLoss::EndsTheExchange || answerBegun();
+        endedAfterLoss_ = lostBefore && quiet && mayEnd;
     }
     return nullptr;
+}
+
+bool ProgramExchange::answerBegun() const {
+    return blockReceived_ || in_.bytesReceived() != bytesAtRequest_;
 }
 
 bool ProgramExchange::disconnected() {

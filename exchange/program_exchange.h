@@ -58,6 +58,21 @@ class ProgramExchange {
         Complete,       // the dump and, when it calls for one, the packet
     };
 
+    // What a reading does when the driver reported lost bytes and then
+    // nothing came: the device may be done (what it sent lost, or the
+    // request lost on its way), or it may not have begun to answer yet.
+    enum class QuietAfterLoss {
+        // The exchange ends once the line has been quiet for a short while
+        // after the loss, so that the next reading follows at once. A device
+        // that was only slow answers into that next reading, whose waits
+        // drop what is not theirs.
+        EndsTheExchange,
+        // Unless the device had begun to answer, its silence gets the whole
+        // reply wait: the last reading that may be spent on a loss, so that
+        // a device that is really silent is still told from a lost answer.
+        IsWaitedOut,
+    };
+
     // `status` shows a status text (the dump's arrival, the packet wait).
     ProgramExchange(WinMIDIIn& in, WinMIDIOut& out, std::function<void(const std::string&)> status);
     ProgramExchange(const ProgramExchange&) = delete;
@@ -65,7 +80,8 @@ class ProgramExchange {
 
     // Asks for the program and waits for its answer. The blocks it kept
     // stay held until release() or the next run().
-    Result run(std::uint16_t program);
+    Result run(std::uint16_t program,
+               QuietAfterLoss quietAfterLoss = QuietAfterLoss::EndsTheExchange);
 
     // The dump's bytes, and the packet's (none when no packet came).
     std::span<std::uint8_t> dump() const { return dump_.bytes(); }
@@ -88,6 +104,8 @@ class ProgramExchange {
     // answer ended damaged.
     midihdr_tag* takeBlock(platform::WaitTime& wait);
     void note(std::span<const std::uint8_t> received);
+    // Something of an answer came since the request: a block, or bytes.
+    bool answerBegun() const;
     // True once either port said the device went (kept in disconnection_).
     bool disconnected();
 
@@ -99,9 +117,11 @@ class ProgramExchange {
     HeldBlock packet_;
     bool requestCameBack_ = false;
     bool replyWaitReceived_ = false;  // anything at all, in the wait for the dump
-    // Bytes were lost since the request, and the device, which had begun to
-    // answer, went quiet: nothing more of this exchange will come.
-    bool answerEndedDamaged_ = false;
+    bool blockReceived_ = false;      // anything at all, in any wait
+    QuietAfterLoss quietAfterLoss_ = QuietAfterLoss::EndsTheExchange;
+    // Bytes were lost since the request, and then the line went quiet:
+    // nothing more of this exchange will come whole, and its waits end.
+    bool endedAfterLoss_ = false;
     // The device's port, the connection to it or the server went: every
     // wait of the exchange ends at once, and nothing of it is kept.
     std::string disconnection_;

@@ -43,7 +43,13 @@ ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
     for (unsigned reading = 1; reading <= kMostReadings; ++reading) {
         const std::uint32_t lossesBefore = in_.lossCount();
         const std::uint32_t xrunsBefore = in_.xrunCount();
-        const ProgramExchange::Result result = exchange_.run(program);
+        // The last reading that may be spent on a loss waits out the
+        // device's silence; the others end soon after a loss that nothing
+        // followed, so that the next reading follows at once.
+        const auto quietAfterLoss = silent + 1 == kMostSilentReadings
+                                        ? ProgramExchange::QuietAfterLoss::IsWaitedOut
+                                        : ProgramExchange::QuietAfterLoss::EndsTheExchange;
+        const ProgramExchange::Result result = exchange_.run(program, quietAfterLoss);
         ++readings_;
         // Whatever the driver reports from the request to the end of the
         // exchange's last wait may have cut a hole in any message of it,

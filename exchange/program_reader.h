@@ -73,8 +73,11 @@ class ProgramReader {
     // own client missed a cycle), and bound a program that never settles
     // to a few seconds.
     static constexpr unsigned kMostReadings = 8;
-    // Of them, the most that got nothing at all: each sat out the reply
-    // wait, so a device that is really silent is not asked eight times.
+    // Of them, the most that got nothing at all, so that a device that is
+    // really silent is not asked eight times. A reading that lost bytes and
+    // then heard nothing ends soon after the loss, but the last of these,
+    // which waits out the device's silence: that tells a silent device from
+    // a lost answer.
     static constexpr unsigned kMostSilentReadings = 3;
     // And the most that got nothing whole while the server only ran late
     // (an invalid reply, a missing packet): then that is the ending.

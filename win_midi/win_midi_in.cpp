@@ -181,8 +181,11 @@ midihdr_tag* WinMIDIIn::takeHead(kelvara::win_midi::PacketQueue& queue) {
 
 void WinMIDIIn::setAsideDamaged(midihdr_tag* header) {
     try {
-        std::lock_guard lock(queueLock);
-        damagedBlocks.addTail(header);
+        {
+            std::lock_guard lock(queueLock);
+            damagedBlocks.addTail(header);
+        }
+        // After the lock, as in qSysExPacket.
         blockQueued.notify_all();
     } catch (...) {
         // As in qSysExPacket: for want of memory the buffer is released.
@@ -199,10 +202,16 @@ void WinMIDIIn::queueRecvBlock(midihdr_tag* header) {
 void WinMIDIIn::qSysExPacket(char* packet) {
     auto* block = reinterpret_cast<midihdr_tag*>(packet);
     try {
-        std::lock_guard lock(queueLock);
-        packetQueue.addTail(block);
-        // Notified under the lock: a waiter cannot finish, and the port cannot
-        // be destroyed, before this call is done with the condition variable.
+        {
+            std::lock_guard lock(queueLock);
+            packetQueue.addTail(block);
+        }
+        // Notified once the lock is released, so that the waiter it wakes
+        // takes the lock at once instead of sleeping again until this thread
+        // lets go of it. The port cannot go meanwhile: this runs inside one
+        // of the service's notifications for the device, and midiInClose
+        // (which deinitMIDIIn calls before the port is gone) returns only
+        // once those have run.
         blockQueued.notify_all();
     } catch (...) {
         // Only growing the queue can fail (for want of memory). Nothing may

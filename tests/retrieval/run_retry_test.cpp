@@ -121,20 +121,79 @@ TEST_F(RunRetry, LossesAnywhereInTheExchangeCount) {
     }
 }
 
-TEST_F(RunRetry, NoResponseAfterALossIsRetriedInsteadOfEndingTheRun) {
-    answerRequests([](int number, int attempt) {
-        // The request itself was lost on its way out.
-        return attempt == 1 ? std::vector<Answer>{lostBytes()} : modelAnswer(number);
-    });
-    frontEnd.endText = "2";
+TEST_F(RunRetry, ALossThatNothingFollowsEndsTheReadingSoon) {
+    // What the device sends before the driver reports the loss, and then
+    // nothing more.
+    struct Case {
+        const char* what;
+        std::function<std::vector<Answer>(int)> answer;
+    };
+    const Case cases[] = {
+        {"the request itself lost on its way out", [](int) { return std::vector{lostBytes()}; }},
+        {"the dump lost after the acknowledgement",
+         [](int number) {
+             return std::vector{modelAnswer(number)[0], lostBytes()};
+         }},
+        {"the packet lost after the dump",
+         [](int number) {
+             auto answer = modelAnswer(number);
+             answer.back() = lostBytes();
+             return answer;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        frontEnd.statuses.clear();
+        statusTimes.clear();
+        answerRequests([&](int number, int attempt) {
+            return attempt == 1 && number == 2 ? c.answer(number) : modelAnswer(number);
+        });
+        frontEnd.endText = "3";
 
-    const auto outcome = run();
+        const auto outcome = run();
 
-    EXPECT_EQ(outcome.ending, Ending::Completed);
-    EXPECT_EQ(count(texts::kNoResponse), 0u);
-    EXPECT_EQ(count(texts::retrying(1)), 1u);
-    EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
-    EXPECT_EQ(readFile(fileOf(2)), sentFor(2));
+        EXPECT_EQ(outcome.ending, Ending::Completed);
+        EXPECT_EQ(count(texts::kNoResponse), 0u);
+        EXPECT_EQ(count(texts::retrying(2)), 1u);
+        EXPECT_TRUE(frontEnd.boxes.empty());  // no "User alogrithm data not received."
+        for (int program = 1; program <= 3; ++program)
+            EXPECT_EQ(readFile(fileOf(program)), sentFor(program)) << program;
+        // Not the two reply waits of 5000 ms: one step of the quiet time
+        // after the loss, and the one it came in.
+        EXPECT_LE(between(texts::retrieving(2), texts::retrying(2)), 2u * 250u + 10u);
+    }
+}
+
+TEST_F(RunRetry, AnAnswerSlowerThanTheQuietAfterALossComesIntoTheRetryHarmlessly) {
+    // The driver reports a loss at once, then the device, slow this time,
+    // answers after the first reading has ended: its answer to the first
+    // request comes in the retry, and the retry's own answer in the next
+    // program's reading.
+    for (const int slow : {1, 2}) {  // without and with a packet
+        SCOPED_TRACE(slow);
+        asked.clear();
+        frontEnd.statuses.clear();
+        answerRequests([slow](int number, int attempt) {
+            std::vector<Answer> answer = modelAnswer(number);
+            if (number == slow && attempt == 1) {
+                answer[0].afterMs = 600;
+                answer.insert(answer.begin(), lostBytes());
+            }
+            return answer;
+        });
+        frontEnd.endText = "4";
+
+        const auto outcome = run();
+
+        EXPECT_EQ(outcome.ending, Ending::Completed);
+        EXPECT_EQ(outcome.programsSaved, 4u);
+        EXPECT_EQ(count(texts::retrying(static_cast<unsigned>(slow))), 1u);
+        EXPECT_EQ(count(texts::kInvalidData), 0u);
+        EXPECT_TRUE(frontEnd.boxes.empty());
+        for (int program = 1; program <= 4; ++program)
+            EXPECT_EQ(readFile(fileOf(program)), sentFor(program)) << program;
+    }
 }
 
 TEST_F(RunRetry, AskedAgainWhileLossesComeUpToTheBound) {
@@ -174,6 +233,13 @@ TEST_F(RunRetry, NoResponseEveryTimeStillEndsTheRun) {
     EXPECT_EQ(requestsFor(2), 0);
     EXPECT_EQ(frontEnd.status, texts::kNoResponse);
     EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{1});
+    // The first two readings end soon after their loss; the last one gives
+    // the device's silence both reply waits.
+    EXPECT_EQ(frontEnd.statuses,
+              (std::vector<std::string>{texts::kFlushing, texts::retrieving(1), texts::retrying(1),
+                                        texts::retrying(1), texts::kNoResponse}));
+    EXPECT_LE(statusTimes[3] - statusTimes[1], 2u * 2u * 250u);
+    EXPECT_GE(statusTimes[4] - statusTimes[3], 2u * 5000u);
 }
 
 TEST_F(RunRetry, LossOutsideAnExchangeAsksForNothingAgain) {

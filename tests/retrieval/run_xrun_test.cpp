@@ -129,6 +129,27 @@ TEST_F(RunXrun, ASilentDeviceOnABusyServerStillEndsTheRunWithNoResponse) {
     EXPECT_EQ(frontEnd.status, texts::kNoResponse);
 }
 
+TEST_F(RunXrun, AnXrunDoesNotCutShortTheWaitForASlowDevice) {
+    // Unlike a loss, an xrun with nothing after it is no sign that the
+    // answer is over: a device slow to begin is still waited for.
+    answerRequests([](int number, int attempt) {
+        std::vector<Answer> answer = modelAnswer(number);
+        if (attempt == 1) {
+            answer[0].afterMs = 3000;
+            answer.insert(answer.begin(), xrunReported());
+        }
+        return answer;
+    });
+    frontEnd.startText = frontEnd.endText = "1";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.programsSaved, 1u);
+    EXPECT_EQ(requestsFor(1), 2);  // the slow answer, then the one that confirms it
+    EXPECT_GE(between(texts::retrieving(1), texts::kDataReturned), 3000u);
+    EXPECT_EQ(readFile(fileOf(1)), sentFor(1));
+}
+
 TEST_F(RunXrun, InvalidDataWhileTheServerRanLateIsStillInvalidData) {
     answerRequests([](int number, int) {
         auto answer = withXrun(modelAnswer(number));

@@ -209,6 +209,43 @@ TEST_F(JackDriverTest, MessagesOfEverySizeCrossBothWaysByteForByteFromTheFirstCy
     }
 }
 
+TEST_F(JackDriverTest, MessagesSentBackToBackGoOutInTheirOrder) {
+    // A message that fits goes into the ring on the caller's thread, one
+    // that does not is fed by the driver's thread as room comes: neither
+    // may overtake the other.
+    RecordingSink sink;
+    auto driver = driverFor(device->name(), device->name());
+    ASSERT_EQ(driver->openInput(sink), MMSYSERR_NOERROR);
+    ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);
+    std::size_t outBefore = 0;
+    if (kWarmUpFirst) {
+        driver->send(sysex(10), [] {});
+        ASSERT_TRUE(device->waitForBytes(10, 10s));
+        outBefore = device->received().size();
+    }
+    Bytes allSent;
+    std::vector<int> sentOrder;
+    std::mutex sentMutex;
+    const std::vector<std::size_t> sizes{70000, 10, 8193, 10, 70000, 10};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const Bytes message = sysex(sizes[i], static_cast<std::uint8_t>(i + 1));
+        driver->send(message, [&, i] {
+            std::lock_guard lock(sentMutex);
+            sentOrder.push_back(static_cast<int>(i));
+        });
+        allSent.insert(allSent.end(), message.begin(), message.end());
+    }
+    ASSERT_TRUE(device->waitForBytes(outBefore + allSent.size(), 20s));
+    const Bytes out = device->received();
+    EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(outBefore), out.end()), allSent);
+    EXPECT_TRUE(eventually(5s, [&] {
+        std::lock_guard lock(sentMutex);
+        return sentOrder.size() == sizes.size();
+    }));
+    std::lock_guard lock(sentMutex);
+    EXPECT_EQ(sentOrder, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
     // With no name wanted, the first port is taken. Our own ports are
     // listed before those of a client that comes after us, and must still
