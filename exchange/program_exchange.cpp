@@ -95,8 +95,11 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program, QuietAfterLo
         // The device answered, though nothing of it came whole: not a
         // silent device. So too when bytes came after a loss (the device's
         // answer cut by another sender's, who never went quiet).
-        const bool answered =
-            replyWaitReceived_ || (in_.lossCount() != lossesAtRequest_ && answerBegun());
+        // The request itself coming back (the ports loop back) is no answer.
+        const bool onlyTheRequestCame =
+            requestCameBack_ && in_.bytesReceived() - bytesAtRequest_ <= request_.size();
+        const bool answered = replyWaitReceived_ || (in_.lossCount() != lossesAtRequest_ &&
+                                                     answerBegun() && !onlyTheRequestCame);
         return answered ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);

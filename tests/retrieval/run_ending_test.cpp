@@ -167,6 +167,23 @@ TEST_F(RunEnding, NoResponseSaysWhenOnlyTheRequestCameBack) {
     EXPECT_EQ(frontEnd.events[frontEnd.events.size() - 2], "request came back");
 }
 
+// A loss while only the request comes back (a loaded machine's missed
+// cycle): still no answer, not "MIDI data lost" for a device that is not there.
+TEST_F(RunEnding, ALossWhileOnlyTheRequestCameBackIsStillNoResponse) {
+    useScriptedService();
+    answerRequests([](int, int) {
+        return std::vector<Answer>{{1, sim::dumpRequest(1)}, lostBytes()};
+    });
+    frontEnd.endText = "3";
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::NoResponse);
+    EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{1});
+    EXPECT_TRUE(outcome.lost.empty());
+    EXPECT_EQ(frontEnd.status, texts::kNoResponse);
+}
+
 TEST_F(RunEnding, SingleBlockAnswerIsDiscardedAndTheReplyWaitRunsOut) {
     useDevice("instant,single-block");
 

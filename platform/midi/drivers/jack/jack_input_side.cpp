@@ -35,7 +35,8 @@ bool endsOrHoldsAMessage(const std::uint8_t* bytes, std::size_t size) {
 // the same graph received every message whole).
 bool waitsForLateClients() {
     const char* version = jack_get_version_string();
-    return version != nullptr && std::string_view(version).find("PipeWire") != std::string_view::npos;
+    return version != nullptr &&
+           std::string_view(version).find("PipeWire") != std::string_view::npos;
 }
 
 }  // namespace

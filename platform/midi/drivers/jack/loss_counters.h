@@ -33,8 +33,8 @@ struct LossCounters {
     std::atomic<std::uint64_t> stretchedCycles{0};
 
     LossCounts snapshot() const {
-        return {xruns.load(),         missedCycles.load(), outputMissedCycles.load(),
-                droppedEvents.load(), lostEvents.load(),   shutdowns.load(),
+        return {xruns.load(),          missedCycles.load(), outputMissedCycles.load(),
+                droppedEvents.load(),  lostEvents.load(),   shutdowns.load(),
                 stretchedCycles.load()};
     }
 };
