@@ -347,8 +347,8 @@ void RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> du
         writer_.emplace(fileWrite_);
     }
     writer_->begin(fileName_, dump, packet);
-    fileInHand_ = FileInHand{program, fileName_, reader_.answersAgreeing(),
-                             reader_.answersCompared()};
+    fileInHand_ =
+        FileInHand{program, fileName_, reader_.answersAgreeing(), reader_.answersCompared()};
 }
 
 void RetrievalRun::settleFile() {
