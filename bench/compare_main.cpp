@@ -5,12 +5,14 @@
 // and a table of where each program's time goes.
 //
 // usage: kelvara-bench-compare [--events FILE] [--foreign PREFIX]...
-//            --range START-END kelvara=DIR floor=DIR [kelvara=DIR floor=DIR ...]
-//            [--range ...]
+//            --range START-END [--pace TEXT] kelvara=DIR floor=DIR
+//            [kelvara=DIR floor=DIR ...] [--range ...]
 // FILE: kelvara-bench-jack-watch's record of the JACK server, for the phases
 // of opening and closing the ports; --foreign names the JACK clients that are
-// not the runs' own (the simulated device, the watcher). The n-th kelvara
-// run pairs with the n-th floor run. Exit status 1 when a run did not save
+// not the runs' own (the simulated device, the watcher); --pace says how fast
+// the device answered in the range's runs (by default "at cable speed") and
+// anything else that was particular to them (a slow destination). The n-th
+// kelvara run pairs with the n-th floor run. Exit status 1 when a run did not save
 // every program of its range.
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +43,7 @@ struct Run {
 struct Range {
     int start = 0;
     int end = 0;
+    std::string pace = "at cable speed";  // --pace
     std::vector<Run> kelvara;
     std::vector<Run> floor;
     std::vector<std::string> kelvaraDirs;
@@ -114,7 +117,7 @@ bool savedAll(const Run& run, const Range& range) {
 // message waited seconds for it, and its times say nothing about the
 // program. All pairs, with a note, when no pair is whole.
 Range wholePairs(const Range& all, std::string* note) {
-    Range whole{all.start, all.end, {}, {}, {}, {}};
+    Range whole{all.start, all.end, all.pace, {}, {}, {}, {}};
     std::string leftOut;
     const std::size_t pairs = std::min(all.kelvara.size(), all.floor.size());
     for (std::size_t i = 0; i < pairs; ++i) {
@@ -274,6 +277,34 @@ std::string rangeText(const Range& all) {
                                  (range.end - range.start + 1));
         },
         ms);
+    // CPU a program, pair by pair: the figure the goal is set in.
+    std::vector<double> cpuRatios;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const double floorCpu = range.floor[i].record.usage.cpuSeconds();
+        if (floorCpu > 0)
+            cpuRatios.push_back(range.kelvara[i].record.usage.cpuSeconds() / floorCpu);
+    }
+    if (!cpuRatios.empty()) {
+        const auto [low, high] = std::minmax_element(cpuRatios.begin(), cpuRatios.end());
+        table.row("  CPU kelvara-retrieve / floor, mean of the pairs",
+                  {format("%.3f", mean(cpuRatios)) + " (" + format("%.3f", *low) + " / " +
+                       format("%.3f", *high) + ")",
+                   "", ""});
+    }
+    auto switches = [&](const std::vector<Run>& runs, auto pick) {
+        const std::optional<double> perProgram = meanOver(runs, [&](const Run& r) {
+            const std::optional<long> n = pick(r.record.usage);
+            return n ? std::optional(static_cast<double>(*n) / (range.end - range.start + 1))
+                     : std::nullopt;
+        });
+        return perProgram ? format("%.1f", *perProgram) : std::string("-");
+    };
+    const auto voluntary = [](const Usage& u) { return u.voluntarySwitches; };
+    const auto involuntary = [](const Usage& u) { return u.involuntarySwitches; };
+    table.row("context switches per program: waits",
+              {switches(range.kelvara, voluntary), switches(range.floor, voluntary), ""});
+    table.row("  preemptions",
+              {switches(range.kelvara, involuntary), switches(range.floor, involuntary), ""});
     auto rss = [](const std::vector<Run>& runs) {
         long most = 0;
         for (const Run& r : runs) most = std::max(most, r.record.usage.peakRssKb);
@@ -322,17 +353,17 @@ std::string rangeText(const Range& all) {
         "               dump in to last block in, beyond its wire",
         [](const ProgramPhases& p) { return p.toPacket; }, mean);
     programRow(
-        "               file write (\"Writing...\" to \"saved\")",
+        "               file write (\"Writing...\" to \"saved\"; next request out meanwhile)",
         [](const ProgramPhases& p) { return p.fileWrite; }, mean);
     programRow(
         "               saved to the next request", [](const ProgramPhases& p) { return p.toNext; },
         mean);
 
-    std::string text =
-        "kelvara-retrieve against the floor, programs " + std::to_string(range.start) + " to " +
-        std::to_string(range.end) + ": " +
-        std::to_string(std::min(all.kelvara.size(), all.floor.size())) +
-        " pair(s) of runs, in turn, through JACK against gsp2101-sim at cable speed\n\n";
+    std::string text = "kelvara-retrieve against the floor, programs " +
+                       std::to_string(range.start) + " to " + std::to_string(range.end) + ": " +
+                       std::to_string(std::min(all.kelvara.size(), all.floor.size())) +
+                       " pair(s) of runs, in turn, through JACK against gsp2101-sim " + range.pace +
+                       "\n\n";
     text += table.str();
     if (!note.empty())
         text += "\n" + note;
@@ -376,7 +407,8 @@ bool complete(const Range& range) {
 
 int usage() {
     std::cerr << "usage: kelvara-bench-compare [--events FILE] [--foreign PREFIX]...\n"
-                 "           --range START-END kelvara=DIR floor=DIR [...] [--range ...]\n";
+                 "           --range START-END [--pace TEXT] kelvara=DIR floor=DIR [...]\n"
+                 "           [--range ...]\n";
     return 2;
 }
 
@@ -402,6 +434,8 @@ int main(int argc, char** argv) {
                 return usage();
             }
             ranges.push_back(range);
+        } else if (arg == "--pace" && hasValue && !ranges.empty()) {
+            ranges.back().pace = argv[++i];
         } else if (!ranges.empty() && arg.starts_with("kelvara=")) {
             ranges.back().kelvaraDirs.push_back(arg.substr(8));
         } else if (!ranges.empty() && arg.starts_with("floor=")) {

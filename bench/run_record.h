@@ -24,6 +24,10 @@ struct Usage {
     long peakRssKb = 0;
     int exitStatus = -1;
     std::optional<double> startedAt;  // monotonic clock, seconds
+    // Context switches of the process's threads: waits (voluntary) and
+    // preemptions (involuntary).
+    std::optional<long> voluntarySwitches;
+    std::optional<long> involuntarySwitches;
 
     double cpuSeconds() const { return userSeconds + systemSeconds; }
 };

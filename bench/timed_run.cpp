@@ -138,8 +138,10 @@ int main(int argc, char** argv) {
     // ru_maxrss is in kilobytes on Linux. started_s places the run among
     // other processes' records of it (monotonic clock).
     std::fprintf(report.get(),
-                 "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\nstarted_s %.6f\n",
+                 "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\nstarted_s %.6f\n"
+                 "switches_voluntary %ld\nswitches_involuntary %ld\n",
                  wall, seconds(resources.ru_utime), seconds(resources.ru_stime),
-                 resources.ru_maxrss, exitStatus, kelvara::bench::monotonicSeconds(start));
+                 resources.ru_maxrss, exitStatus, kelvara::bench::monotonicSeconds(start),
+                 resources.ru_nvcsw, resources.ru_nivcsw);
     return exitStatus;
 }

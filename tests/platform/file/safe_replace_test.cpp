@@ -263,7 +263,11 @@ TEST_F(SafeReplace, BetweenFilesASignalActsAtOnceUnderStandingHandlers) {
         ::signal(SIGUSR1, SIG_DFL);
         const StandingSignalHold standingHold;
         const std::string first = replace(name);
-        std::thread([] { ::kill(::getpid(), SIGUSR1); }).join();
+        if (kSignalsFromOtherThreadsMayBeLost) {
+            ::kill(::getpid(), SIGUSR1);
+        } else {
+            std::thread([] { ::kill(::getpid(), SIGUSR1); }).join();
+        }
         // The signal ends the process in microseconds; the bound only turns
         // a signal that was held into a failure instead of a hang.
         for (int i = 0; i < 1000; ++i) {
