@@ -393,6 +393,13 @@ void RetrievalRun::announce() {
 }
 
 void RetrievalRun::finishFiles() {
+    if (fileInHand_) {
+        // Nothing more is asked or read: the ports close (the output first,
+        // as their destructors would) while the last file is written, since
+        // a JACK client takes tens of milliseconds to go.
+        out_.deinitMIDIOut();
+        in_.deinitMIDIIn();
+    }
     settleFile();
     if (writer_) {
         writer_->syncFolders();
