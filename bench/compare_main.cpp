@@ -5,14 +5,14 @@
 // and a table of where each program's time goes.
 //
 // usage: kelvara-bench-compare [--events FILE] [--foreign PREFIX]...
-//            --range START-END [--full-speed] kelvara=DIR floor=DIR
+//            --range START-END [--pace TEXT] kelvara=DIR floor=DIR
 //            [kelvara=DIR floor=DIR ...] [--range ...]
-// --full-speed: the range's runs had the device instant, so that what is
-// left is what the programs cost beyond the cable (CPU, context switches).
 // FILE: kelvara-bench-jack-watch's record of the JACK server, for the phases
 // of opening and closing the ports; --foreign names the JACK clients that are
-// not the runs' own (the simulated device, the watcher). The n-th kelvara
-// run pairs with the n-th floor run. Exit status 1 when a run did not save
+// not the runs' own (the simulated device, the watcher); --pace says how fast
+// the device answered in the range's runs (by default "at cable speed") and
+// anything else that was particular to them (a slow destination). The n-th
+// kelvara run pairs with the n-th floor run. Exit status 1 when a run did not save
 // every program of its range.
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +43,7 @@ struct Run {
 struct Range {
     int start = 0;
     int end = 0;
-    bool fullSpeed = false;  // the device instant: what the runs cost beyond the MIDI cable
+    std::string pace = "at cable speed";  // --pace
     std::vector<Run> kelvara;
     std::vector<Run> floor;
     std::vector<std::string> kelvaraDirs;
@@ -117,7 +117,7 @@ bool savedAll(const Run& run, const Range& range) {
 // message waited seconds for it, and its times say nothing about the
 // program. All pairs, with a note, when no pair is whole.
 Range wholePairs(const Range& all, std::string* note) {
-    Range whole{all.start, all.end, all.fullSpeed, {}, {}, {}, {}};
+    Range whole{all.start, all.end, all.pace, {}, {}, {}, {}};
     std::string leftOut;
     const std::size_t pairs = std::min(all.kelvara.size(), all.floor.size());
     for (std::size_t i = 0; i < pairs; ++i) {
@@ -190,22 +190,19 @@ std::string rangeText(const Range& all) {
         return format("%.3f", *low) + " / " + format("%.3f s", *high);
     };
     table.row("  min / max", {extreme(range.kelvara), extreme(range.floor), ""});
-    if (!range.fullSpeed) {
-        timeRow(
-            "wire time (all bytes both ways / 3,125 per s)",
-            [](const Run& r) { return std::optional(wireOf(r)); }, s);
-        timeRow(
-            "wire time + flush (1 s): what no program can save",
-            [](const Run& r) { return std::optional(wireOf(r) + kFlushSeconds); }, s);
-        auto overFloorTime = [](const std::vector<Run>& runs) {
-            std::vector<double> ratios;
-            for (const Run& r : runs) ratios.push_back(r.phases.wall / (wireOf(r) + kFlushSeconds));
-            return ratios.empty() ? std::string("-") : format("%.4f", mean(ratios));
-        };
-        table.row("wall / (wire + flush), mean of the runs",
-                  {overFloorTime(range.kelvara), overFloorTime(range.floor), ""});
-    }
-
+    timeRow(
+        "wire time (all bytes both ways / 3,125 per s)",
+        [](const Run& r) { return std::optional(wireOf(r)); }, s);
+    timeRow(
+        "wire time + flush (1 s): what no program can save",
+        [](const Run& r) { return std::optional(wireOf(r) + kFlushSeconds); }, s);
+    auto overFloorTime = [](const std::vector<Run>& runs) {
+        std::vector<double> ratios;
+        for (const Run& r : runs) ratios.push_back(r.phases.wall / (wireOf(r) + kFlushSeconds));
+        return ratios.empty() ? std::string("-") : format("%.4f", mean(ratios));
+    };
+    table.row("wall / (wire + flush), mean of the runs",
+              {overFloorTime(range.kelvara), overFloorTime(range.floor), ""});
     std::vector<double> ratios;
     for (std::size_t i = 0; i < pairs; ++i) {
         ratios.push_back(range.kelvara[i].phases.wall / range.floor[i].phases.wall);
@@ -242,18 +239,15 @@ std::string rangeText(const Range& all) {
     timeRow(
         "wall time less the attempts thrown away",
         [&](const Run& r) { return std::optional(kept(r)); }, s);
-    if (!range.fullSpeed) {
-        auto keptOverLimit = [&](const std::vector<Run>& runs) {
-            std::vector<double> values;
-            // The wire time of one exchange a program, as a run without a loss makes.
-            for (const Run& r : runs)
-                values.push_back(kept(r) / (r.phases.programsWire + kFlushSeconds));
-            return values.empty() ? std::string("-") : format("%.4f", mean(values));
-        };
-        table.row("  over (wire + flush), mean of the runs",
-                  {keptOverLimit(range.kelvara), keptOverLimit(range.floor), ""});
-    }
-
+    auto keptOverLimit = [&](const std::vector<Run>& runs) {
+        std::vector<double> values;
+        // The wire time of one exchange a program, as a run without a loss makes.
+        for (const Run& r : runs)
+            values.push_back(kept(r) / (r.phases.programsWire + kFlushSeconds));
+        return values.empty() ? std::string("-") : format("%.4f", mean(values));
+    };
+    table.row("  over (wire + flush), mean of the runs",
+              {keptOverLimit(range.kelvara), keptOverLimit(range.floor), ""});
     std::vector<double> keptRatios;
     for (std::size_t i = 0; i < pairs; ++i)
         keptRatios.push_back(kept(range.kelvara[i]) / kept(range.floor[i]));
@@ -283,41 +277,34 @@ std::string rangeText(const Range& all) {
                                  (range.end - range.start + 1));
         },
         ms);
-    // What a hand-off between threads costs shows here: each one is a
-    // thread that waits and is woken.
-    const int programsInRange = range.end - range.start + 1;
-    auto perProgram = [&](const std::vector<Run>& runs, auto f) -> std::optional<double> {
-        return meanOver(runs, [&](const Run& r) -> std::optional<double> {
-            const std::optional<long> v = f(r);
-            if (!v)
-                return std::nullopt;
-            return static_cast<double>(*v) / programsInRange;
-        });
-    };
-    auto countRow = [&](const std::string& measure, auto f) {
-        const std::optional<double> k = perProgram(range.kelvara, f);
-        const std::optional<double> b = perProgram(range.floor, f);
-        auto cell = [](std::optional<double> v) { return v ? format("%.1f", *v) : "-"; };
-        table.row(measure, {cell(k), cell(b),
-                            k && b ? format("%.1f", *k - *b) + " (" + format("%.2f", *k / *b) +
-                                         " x the floor)"
-                                   : "-"});
-    };
-    countRow("voluntary context switches per program",
-             [](const Run& r) { return r.record.usage.voluntarySwitches; });
-    countRow("involuntary context switches per program",
-             [](const Run& r) { return r.record.usage.involuntarySwitches; });
-    {
-        const std::optional<double> k = meanOver(range.kelvara, [&](const Run& r) {
-            return std::optional(r.record.usage.cpuSeconds() / programsInRange);
-        });
-        const std::optional<double> b = meanOver(range.floor, [&](const Run& r) {
-            return std::optional(r.record.usage.cpuSeconds() / programsInRange);
-        });
-        if (k && b && *b > 0)
-            table.row("CPU per program, kelvara-retrieve / floor",
-                      {format("%.2f", *k / *b), "", ""});
+    // CPU a program, pair by pair: the figure the goal is set in.
+    std::vector<double> cpuRatios;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const double floorCpu = range.floor[i].record.usage.cpuSeconds();
+        if (floorCpu > 0)
+            cpuRatios.push_back(range.kelvara[i].record.usage.cpuSeconds() / floorCpu);
     }
+    if (!cpuRatios.empty()) {
+        const auto [low, high] = std::minmax_element(cpuRatios.begin(), cpuRatios.end());
+        table.row("  CPU kelvara-retrieve / floor, mean of the pairs",
+                  {format("%.3f", mean(cpuRatios)) + " (" + format("%.3f", *low) + " / " +
+                       format("%.3f", *high) + ")",
+                   "", ""});
+    }
+    auto switches = [&](const std::vector<Run>& runs, auto pick) {
+        const std::optional<double> perProgram = meanOver(runs, [&](const Run& r) {
+            const std::optional<long> n = pick(r.record.usage);
+            return n ? std::optional(static_cast<double>(*n) / (range.end - range.start + 1))
+                     : std::nullopt;
+        });
+        return perProgram ? format("%.1f", *perProgram) : std::string("-");
+    };
+    const auto voluntary = [](const Usage& u) { return u.voluntarySwitches; };
+    const auto involuntary = [](const Usage& u) { return u.involuntarySwitches; };
+    table.row("context switches per program: waits",
+              {switches(range.kelvara, voluntary), switches(range.floor, voluntary), ""});
+    table.row("  preemptions",
+              {switches(range.kelvara, involuntary), switches(range.floor, involuntary), ""});
     auto rss = [](const std::vector<Run>& runs) {
         long most = 0;
         for (const Run& r : runs) most = std::max(most, r.record.usage.peakRssKb);
@@ -343,12 +330,9 @@ std::string rangeText(const Range& all) {
     timeRow(
         "  the programs, first request to last status",
         [](const Run& r) { return std::optional(r.phases.programs); }, ms);
-    if (!range.fullSpeed) {
-        timeRow(
-            "    of which wire time of their bytes",
-            [](const Run& r) { return std::optional(r.phases.programsWire); }, ms);
-    }
-
+    timeRow(
+        "    of which wire time of their bytes",
+        [](const Run& r) { return std::optional(r.phases.programsWire); }, ms);
     timeRow(
         "  closing, last status to its last JACK client gone",
         [](const Run& r) { return r.phases.closing; }, ms);
@@ -356,36 +340,30 @@ std::string rangeText(const Range& all) {
         "  process exit, to the process reaped", [](const Run& r) { return r.phases.exit; }, ms);
     timeRow(
         "  = wall time", [](const Run& r) { return std::optional(r.phases.wall); }, ms);
-    if (!range.fullSpeed) {
-        table.row("per program beyond its wire time (every program's last attempt):", {});
-        auto beyond = [](const ProgramPhases& p) { return std::optional(p.beyondWire); };
-        programRow("  mean", beyond, mean);
-        programRow("  median", beyond, median);
-        programRow("  max", beyond, [](const std::vector<double>& v) {
-            return *std::max_element(v.begin(), v.end());
-        });
-        programRow(
-            "  of the mean: request to dump in, beyond its wire",
-            [](const ProgramPhases& p) { return p.toDump; }, mean);
-        programRow(
-            "               dump in to last block in, beyond its wire",
-            [](const ProgramPhases& p) { return p.toPacket; }, mean);
-    }
-
+    table.row("per program beyond its wire time (every program's last attempt):", {});
+    auto beyond = [](const ProgramPhases& p) { return std::optional(p.beyondWire); };
+    programRow("  mean", beyond, mean);
+    programRow("  median", beyond, median);
+    programRow("  max", beyond,
+               [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
     programRow(
-        "  file write (\"Writing...\" to \"saved\"), mean",
+        "  of the mean: request to dump in, beyond its wire",
+        [](const ProgramPhases& p) { return p.toDump; }, mean);
+    programRow(
+        "               dump in to last block in, beyond its wire",
+        [](const ProgramPhases& p) { return p.toPacket; }, mean);
+    programRow(
+        "               file write (\"Writing...\" to \"saved\"; next request out meanwhile)",
         [](const ProgramPhases& p) { return p.fileWrite; }, mean);
     programRow(
-        "  saved to the next request, mean", [](const ProgramPhases& p) { return p.toNext; }, mean);
+        "               saved to the next request", [](const ProgramPhases& p) { return p.toNext; },
+        mean);
 
-    std::string text =
-        "kelvara-retrieve against the floor, programs " + std::to_string(range.start) + " to " +
-        std::to_string(range.end) + ": " +
-        std::to_string(std::min(all.kelvara.size(), all.floor.size())) +
-        " pair(s) of runs, in turn, through JACK against gsp2101-sim " +
-        (range.fullSpeed ? std::string("at full speed (the device instant: no cable time)")
-                         : std::string("at cable speed")) +
-        "\n\n";
+    std::string text = "kelvara-retrieve against the floor, programs " +
+                       std::to_string(range.start) + " to " + std::to_string(range.end) + ": " +
+                       std::to_string(std::min(all.kelvara.size(), all.floor.size())) +
+                       " pair(s) of runs, in turn, through JACK against gsp2101-sim " + range.pace +
+                       "\n\n";
     text += table.str();
     if (!note.empty())
         text += "\n" + note;
@@ -429,7 +407,7 @@ bool complete(const Range& range) {
 
 int usage() {
     std::cerr << "usage: kelvara-bench-compare [--events FILE] [--foreign PREFIX]...\n"
-                 "           --range START-END [--full-speed] kelvara=DIR floor=DIR [...]\n"
+                 "           --range START-END [--pace TEXT] kelvara=DIR floor=DIR [...]\n"
                  "           [--range ...]\n";
     return 2;
 }
@@ -456,8 +434,8 @@ int main(int argc, char** argv) {
                 return usage();
             }
             ranges.push_back(range);
-        } else if (arg == "--full-speed" && !ranges.empty()) {
-            ranges.back().fullSpeed = true;
+        } else if (arg == "--pace" && hasValue && !ranges.empty()) {
+            ranges.back().pace = argv[++i];
         } else if (!ranges.empty() && arg.starts_with("kelvara=")) {
             ranges.back().kelvaraDirs.push_back(arg.substr(8));
         } else if (!ranges.empty() && arg.starts_with("floor=")) {

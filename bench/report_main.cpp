@@ -193,7 +193,7 @@ std::string tableText(const std::vector<Column>& columns, int start, int end,
                   return std::nullopt;
               return *p.dumpIn - p.start - (paced ? wireSeconds(p.wire.untilDump()) : 0);
           });
-    phase("  file write (temporary, fsync, rename, fsync)",
+    phase("  file write, to \"saved\" (the next request out meanwhile)",
           [](const ProgramTiming& p, bool) -> std::optional<double> {
               if (!p.writing || !p.saved)
                   return std::nullopt;
@@ -211,7 +211,8 @@ std::string tableText(const std::vector<Column>& columns, int start, int end,
         out << context << "\n";
     out << "Cable: 31,250 bit/s = 3,125 bytes a second. Times per program come from the status\n"
            "lines as they arrived; a program runs from its \"Retrieving data for program #N\" to\n"
-           "the next one's (the last one to its last status).\n\n";
+           "the next one's (the last one to its last status). A program's file is written while\n"
+           "the next program is asked for, and that one's line follows the file's \"saved\".\n\n";
     out << table.str();
     out << "\nOver JACK, about 45 MiB of the peak RSS is the JACK server's shared memory,\n"
            "mapped by every JACK client (shared and clean); the process's own memory is a\n"

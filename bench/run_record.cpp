@@ -47,10 +47,10 @@ std::optional<RunRecord> readRunRecord(const std::string& directory, std::string
     record.usage.exitStatus = std::stoi(usage.at("exit"));
     if (usage.contains("started_s"))
         record.usage.startedAt = std::stod(usage.at("started_s"));
-    if (usage.contains("voluntary_switches"))
-        record.usage.voluntarySwitches = std::stol(usage.at("voluntary_switches"));
-    if (usage.contains("involuntary_switches"))
-        record.usage.involuntarySwitches = std::stol(usage.at("involuntary_switches"));
+    if (usage.contains("switches_voluntary") && usage.contains("switches_involuntary")) {
+        record.usage.voluntarySwitches = std::stol(usage.at("switches_voluntary"));
+        record.usage.involuntarySwitches = std::stol(usage.at("switches_involuntary"));
+    }
 
     const auto stats = readPairs(directory + "/stats.txt");
     if (stats.contains("received") && stats.contains("sent")) {

@@ -1,6 +1,6 @@
 // One benchmark run as kelvara-bench-run and the simulated device left it
 // in its directory: lines.txt (each status line with the second it arrived),
-// usage.txt (wall time, CPU time, peak memory, context switches, exit status) and, for a run
+// usage.txt (wall time, CPU time, peak memory, exit status) and, for a run
 // against gsp2101-sim, stats.txt (the bytes that crossed its cable) and
 // xruns.txt (how many JACK cycles a client missed during the run).
 #pragma once
@@ -24,8 +24,8 @@ struct Usage {
     long peakRssKb = 0;
     int exitStatus = -1;
     std::optional<double> startedAt;  // monotonic clock, seconds
-    // Context switches of all its threads: voluntary (a wait: a hand-off
-    // between threads, a wake-up, I/O) and involuntary (preempted).
+    // Context switches of the process's threads: waits (voluntary) and
+    // preemptions (involuntary).
     std::optional<long> voluntarySwitches;
     std::optional<long> involuntarySwitches;
 

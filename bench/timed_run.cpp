@@ -2,10 +2,8 @@
 // stopwatch and the kernel can tell about it, without touching the program:
 //   - each line of its standard output, with the time it arrived (seconds
 //     since the program was started, from the monotonic clock);
-//   - its wall time, CPU time (user and system), peak resident memory and
-//     context switches (voluntary: it waited for something; involuntary: it
-//     was preempted), all its threads together, from wait4's resource usage
-//     of that one process;
+//   - its wall time, CPU time (user and system) and peak resident memory,
+//     from wait4's resource usage of that one process;
 //   - when it was started, on the monotonic clock.
 //
 // usage: kelvara-bench-run --lines FILE --usage FILE -- PROGRAM [ARGS...]
@@ -141,7 +139,7 @@ int main(int argc, char** argv) {
     // other processes' records of it (monotonic clock).
     std::fprintf(report.get(),
                  "wall_s %.6f\nuser_s %.6f\nsys_s %.6f\nmaxrss_kb %ld\nexit %d\nstarted_s %.6f\n"
-                 "voluntary_switches %ld\ninvoluntary_switches %ld\n",
+                 "switches_voluntary %ld\nswitches_involuntary %ld\n",
                  wall, seconds(resources.ru_utime), seconds(resources.ru_stime),
                  resources.ru_maxrss, exitStatus, kelvara::bench::monotonicSeconds(start),
                  resources.ru_nvcsw, resources.ru_nivcsw);

@@ -39,7 +39,8 @@ std::string programFileName(const std::string& directory, const std::string& nam
 }
 
 bool writeProgramFile(CFile& file, const std::string& fileName, std::span<const std::uint8_t> dump,
-                      std::span<const std::uint8_t> packet, CFileException* openError) {
+                      std::span<const std::uint8_t> packet, CFileException* openError,
+                      FolderSync folderSync) {
     // A failed write never costs the user the backup it was to replace.
     return safeReplace(
         file, fileName,
@@ -49,7 +50,7 @@ bool writeProgramFile(CFile& file, const std::string& fileName, std::span<const 
                 content.Write(packet.data(), static_cast<unsigned>(packet.size()));
             }
         },
-        openError);
+        openError, folderSync);
 }
 
 }  // namespace kelvara::retrieval

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file/cfile.h"
+#include "platform/file/safe_replace.h"
 
 namespace kelvara::retrieval {
 
@@ -26,11 +27,14 @@ std::string programFileName(const std::string& directory, const std::string& nam
 
 // Writes the dump's bytes and then the packet's (none when empty) to the
 // file of that name, which is created or replaced; `file` is left closed.
+// The folder is synced after the rename unless `folderSync` leaves that to
+// the caller (safe_replace.h).
 // False when the file cannot be opened: nothing is created, an existing
 // file is left as it was, and `openError`, when given, says why. A failed write, flush or close
 // throws CFileException naming the file (a failed close names none); the file then holds what it
 // held before, and nothing is left behind.
 bool writeProgramFile(CFile& file, const std::string& fileName, std::span<const std::uint8_t> dump,
-                      std::span<const std::uint8_t> packet, CFileException* openError = nullptr);
+                      std::span<const std::uint8_t> packet, CFileException* openError = nullptr,
+                      FolderSync folderSync = FolderSync::AfterRename);
 
 }  // namespace kelvara::retrieval

@@ -13,11 +13,11 @@
 #include "exchange/program_reader.h"
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
-#include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
 #include "retrieval/program_file.h"
+#include "retrieval/program_writer.h"
 #include "retrieval/run_texts.h"
 #include "win_midi/win_midi_in.h"
 #include "win_midi/win_midi_out.h"
@@ -29,19 +29,33 @@ constexpr std::uint32_t kFlushTimeoutMs = 1000;
 constexpr std::uint32_t kFlushLimitMs = 10000;
 // The run's own objects, created in this order and released in reverse:
 // the input port, the output port, the reader (whose exchange holds the
-// request),
-// the file object, the program name and the file name. Constructing the
-// ports already tries to open both devices, the input device first.
+// request), the program name, the file name and the writer of the files.
+// Constructing the ports already tries to open both devices, the input
+// device first.
+//
+// A program's file is written on the writer's thread while the next
+// program is asked for: its outcome ("Program data saved to ...", the box of
+// a file that cannot be opened, a failed write that ends the run) is said
+// as soon as that request has gone out, and before anything is said of the
+// next program, so the texts come in the order they always came, each one
+// true when it is shown. A failed write thus ends the run with the next
+// request out and its answer unread.
 class RetrievalRun {
   public:
     // `backup`: compare with it instead of saving.
-    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome, const BackupFolder* backup)
-        : frontEnd_(frontEnd), outcome_(outcome), backup_(backup) {}
+    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome, const BackupFolder* backup,
+                 ProgramWriter::FileWrite fileWrite)
+        : frontEnd_(frontEnd),
+          outcome_(outcome),
+          backup_(backup),
+          fileWrite_(std::move(fileWrite)) {
+        out_.whenSent([this] { announce(); });
+    }
 
     void execute();
 
   private:
-    enum class ProgramEnd { Next, NoResponse, Disconnected, FolderFailed };
+    enum class ProgramEnd { Next, NoResponse, Disconnected };
 
     void status(const std::string& text) {
         frontEnd_.setStatus(text);
@@ -62,9 +76,22 @@ class RetrievalRun {
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
     void notSaved(std::uint16_t program);
-    enum class Saved { Yes, No, FolderFailed };
-    Saved saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
-                      std::span<const std::uint8_t> packet);
+    // Hands the program's file to the writer; its outcome comes at the next
+    // settleFile().
+    void saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
+                     std::span<const std::uint8_t> packet);
+    // Waits for the file in hand, if any, and says how its write ended; a
+    // failed write throws its CFileException, which ends the run, and a
+    // second file that cannot be opened in one folder throws FolderGaveUp.
+    void settleFile();
+    // Thrown wherever the file in hand is settled (the next request may be
+    // on its way): the run ends as the folder could not take the files.
+    struct FolderGaveUp {};
+    // The file in hand settled, then "Retrieving data for program #k" for
+    // the program about to be read, once.
+    void announce();
+    // Every file in place and its name on the disk: the run is about to end.
+    void finishFiles();
     // The answer the reader holds, compared with the program's file.
     void compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump);
 
@@ -72,17 +99,34 @@ class RetrievalRun {
     RunOutcome& outcome_;
     const BackupFolder* backup_;
 
+    // The file the writer has in hand: its program, its name, and the
+    // verified reading's figures for its saved text.
+    struct FileInHand {
+        std::uint16_t program;
+        std::string fileName;
+        unsigned answersAgreeing;
+        unsigned answersCompared;
+    };
+
+    ProgramWriter::FileWrite fileWrite_;
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
-    exchange::ProgramReader reader_{in_, out_, [this](const std::string& text) { status(text); },
+    // Whatever the reader says of a program comes after its announcement.
+    exchange::ProgramReader reader_{in_, out_,
+                                    [this](const std::string& text) {
+                                        announce();
+                                        status(text);
+                                    },
                                     frontEnd_.verifyEachProgram()};
-    CFile file_;
     std::string programName_;
     std::string fileName_;
     // The folder of the last program file that could not be opened: a
     // second one there ends the run (the folder was removed, or takes no
     // more files), instead of one box for every program left.
     std::optional<std::filesystem::path> failedFolder_;
+    std::optional<std::uint16_t> toAnnounce_;
+    std::optional<FileInHand> fileInHand_;
+    std::optional<ProgramWriter> writer_;  // made at the first file, last to go
 };
 
 void RetrievalRun::execute() {
@@ -173,22 +217,29 @@ void RetrievalRun::execute() {
     frontEnd_.progress(0, outcome_.programsAsked);
     // The counter is 16 bits wide and compared with the end as it stands at
     // every test: Exit may store new fields while the run pumps messages.
-    for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
-        outcome_.programsAsked = rangeSize(program);
-        if (const ProgramEnd end = retrieveProgram(program); end != ProgramEnd::Next) {
-            outcome_.ending = end == ProgramEnd::NoResponse     ? Ending::NoResponse
-                              : end == ProgramEnd::Disconnected ? Ending::Disconnected
-                                                                : Ending::FolderFailed;
-            return;
+    try {
+        for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
+            outcome_.programsAsked = rangeSize(program);
+            if (const ProgramEnd end = retrieveProgram(program); end != ProgramEnd::Next) {
+                finishFiles();
+                outcome_.ending =
+                    end == ProgramEnd::NoResponse ? Ending::NoResponse : Ending::Disconnected;
+                return;
+            }
+            outcome_.programsAsked = rangeSize(program);
+            frontEnd_.progress(program - start + 1u, outcome_.programsAsked);
+            frontEnd_.pump();
+            if (g_stopRequested != 0) {
+                finishFiles();
+                status(texts::aborted(program));
+                outcome_.ending = Ending::Stopped;
+                return;
+            }
         }
-        outcome_.programsAsked = rangeSize(program);
-        frontEnd_.progress(program - start + 1u, outcome_.programsAsked);
-        frontEnd_.pump();
-        if (g_stopRequested != 0) {
-            status(texts::aborted(program));
-            outcome_.ending = Ending::Stopped;
-            return;
-        }
+        finishFiles();
+    } catch (const FolderGaveUp&) {
+        finishFiles();
+        outcome_.ending = Ending::FolderFailed;
     }
 }
 
@@ -220,8 +271,14 @@ bool RetrievalRun::flushInput() {
 // the reader: what it ends with is this program's ending.
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     using Result = exchange::ProgramReader::Result;
-    status(texts::retrieving(program));
+    // With a file in hand the program is announced once its request has
+    // gone out and that file is settled; else now, before the request.
+    toAnnounce_ = program;
+    if (!fileInHand_) {
+        announce();
+    }
     const Result result = reader_.read(program);
+    announce();  // when nothing was sent
 
     // The packet goes back first, then the reply, however this is left.
     struct BlocksReleased {
@@ -261,18 +318,8 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
         case Result::Complete:
             if (backup_ != nullptr) {
                 compareProgram(program, reader_.dump());
-                break;
-            }
-            switch (saveProgram(program, reader_.dump(), reader_.packet())) {
-                case Saved::Yes:
-                    ++outcome_.programsSaved;
-                    break;
-                case Saved::No:
-                    notSaved(program);
-                    break;
-                case Saved::FolderFailed:
-                    notSaved(program);
-                    return ProgramEnd::FolderFailed;
+            } else {
+                saveProgram(program, reader_.dump(), reader_.packet());
             }
             break;
     }
@@ -283,8 +330,8 @@ void RetrievalRun::notSaved(std::uint16_t program) {
     outcome_.notSaved.push_back(program);
 }
 
-RetrievalRun::Saved RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
-                                              std::span<const std::uint8_t> packet) {
+void RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
+                               std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
         device::renumberDump(dump, saveAs);
@@ -296,28 +343,67 @@ RetrievalRun::Saved RetrievalRun::saveProgram(std::uint16_t program, std::span<s
     fileName_ = programFileName(destinationPrefix(frontEnd_.destDir()), programName_, fileNumber);
 
     status(texts::writing(fileName_));
+    if (!writer_) {
+        writer_.emplace(fileWrite_);
+    }
+    writer_->begin(fileName_, dump, packet);
+    fileInHand_ =
+        FileInHand{program, fileName_, reader_.answersAgreeing(), reader_.answersCompared()};
+}
+
+void RetrievalRun::settleFile() {
+    if (!fileInHand_) {
+        return;
+    }
+    const FileInHand file = std::move(*fileInHand_);
+    fileInHand_.reset();
     CFileException openError;
-    if (!writeProgramFile(file_, fileName_, dump, packet, &openError)) {
+    if (!writer_->finish(&openError)) {
         const std::string reason = openError.m_lOsError > 0
                                        ? std::generic_category().message(openError.m_lOsError)
                                        : openError.reportText();
+        notSaved(file.program);
         // The last program of the range ends the run anyway: its message is
         // the usual one.
-        const std::filesystem::path folder = std::filesystem::path(fileName_).parent_path();
-        if (failedFolder_ == folder && program < frontEnd_.endProgram()) {
-            frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, program, openError.m_strFileName,
-                                          reason);
-            return Saved::FolderFailed;
+        const std::filesystem::path folder = std::filesystem::path(file.fileName).parent_path();
+        if (failedFolder_ == folder && file.program < frontEnd_.endProgram()) {
+            frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, file.program,
+                                          openError.m_strFileName, reason);
+            throw FolderGaveUp{};
         }
         failedFolder_ = folder;
-        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, program, openError.m_strFileName, reason);
-        return Saved::No;
+        frontEnd_.fileOpenFailed(texts::kFileOpenFailed, file.program, openError.m_strFileName,
+                                 reason);
+        return;
     }
-    status(reader_.answersCompared() == 0
-               ? texts::saved(fileName_)
-               : texts::savedVerified(fileName_, reader_.answersAgreeing(),
-                                      reader_.answersCompared()));
-    return Saved::Yes;
+    ++outcome_.programsSaved;
+    status(file.answersCompared == 0
+               ? texts::saved(file.fileName)
+               : texts::savedVerified(file.fileName, file.answersAgreeing, file.answersCompared));
+}
+
+void RetrievalRun::announce() {
+    if (!toAnnounce_) {
+        return;
+    }
+    const std::uint16_t program = *toAnnounce_;
+    toAnnounce_.reset();
+    settleFile();
+    status(texts::retrieving(program));
+}
+
+void RetrievalRun::finishFiles() {
+    if (fileInHand_) {
+        // Nothing more is asked or read: the ports close (the output first,
+        // as their destructors would) while the last file is written, since
+        // a JACK client takes tens of milliseconds to go.
+        out_.deinitMIDIOut();
+        in_.deinitMIDIIn();
+    }
+    settleFile();
+    if (writer_) {
+        writer_->syncFolders();
+    }
 }
 
 void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump) {
@@ -345,14 +431,16 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
     ++outcome_.programsSame;
 }
 
-RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup) {
+RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup,
+               ProgramWriter::FileWrite fileWrite) {
     RunOutcome outcome;
     try {
-        RetrievalRun run(frontEnd, outcome, backup);
+        RetrievalRun run(frontEnd, outcome, backup, std::move(fileWrite));
         run.execute();
     } catch (const CFileException& error) {
-        // The run's objects are gone by now: the file is closed, both ports
-        // are closed and every block is back.
+        // The run's objects are gone by now: the writer has finished (every
+        // file it was given is in place, or as it was, and none is half
+        // written), both ports are closed and every block is back.
         outcome.ending = RunOutcome::Ending::FileError;
         frontEnd.reportFileException(error);
     } catch (const std::bad_alloc&) {
@@ -365,11 +453,15 @@ RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup) {
 }  // namespace
 
 RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
-    return run(frontEnd, nullptr);
+    return run(frontEnd, nullptr, ProgramWriter::writeDurably);
+}
+
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite) {
+    return run(frontEnd, nullptr, std::move(fileWrite));
 }
 
 RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup) {
-    return run(frontEnd, &backup);
+    return run(frontEnd, &backup, ProgramWriter::writeDurably);
 }
 
 }  // namespace kelvara::retrieval

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "retrieval/program_writer.h"
 #include "retrieval/retrieval_front_end.h"
 
 namespace kelvara::retrieval {
@@ -62,6 +63,9 @@ struct RunOutcome {
 // allocation failure ends the run after everything it created has been
 // released; the front end then reports it, and the run returns normally.
 RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd);
+// The same with each file written by `fileWrite` (tests: a write that fails
+// or takes its time).
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite);
 
 class BackupFolder;
 

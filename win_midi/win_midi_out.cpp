@@ -60,25 +60,32 @@ MIDIStatus WinMIDIOut::sendRaw(const unsigned char* bytes, std::uint16_t length)
     // service's until the done notification hands it to deallocXmitBlock.
     midihdr_tag* header = newBlock(length);
     if (header == nullptr) {
-        return MIDI_ERROR;
+        return sent(MIDI_ERROR);
     }
     if (length != 0) {
         std::memcpy(header->lpData, bytes, length);
     }
     if (midiOutPrepareHeader(hMIDIOut, header, sizeof(MIDIHDR)) != MMSYSERR_NOERROR) {
         releaseBlock(header);
-        return MIDI_ERROR;
+        return sent(MIDI_ERROR);
     }
     // Counted before the hand-over: the done notification may come before
     // midiOutLongMsg returns.
     messagesInFlight.fetch_add(1);
     if (midiOutLongMsg(hMIDIOut, header, sizeof(MIDIHDR)) == MMSYSERR_NOERROR) {
-        return MIDI_OK;  // the block is the service's now; not touched again here
+        return sent(MIDI_OK);  // the block is the service's now; not touched again here
     }
     messageSettled();
     midiOutUnprepareHeader(hMIDIOut, header, sizeof(MIDIHDR));
     releaseBlock(header);
-    return MIDI_ERROR;
+    return sent(MIDI_ERROR);
+}
+
+MIDIStatus WinMIDIOut::sent(MIDIStatus status) {
+    if (whenSent_) {
+        whenSent_();
+    }
+    return status;
 }
 
 void WinMIDIOut::deallocXmitBlock(midihdr_tag* header) {

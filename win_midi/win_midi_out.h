@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,6 +46,14 @@ class WinMIDIOut {
     // the service refuses a handle that is not open.
     MIDIStatus sendRaw(const unsigned char* bytes, std::uint16_t length);
 
+    // Called on the sender's thread at the end of every sendRaw, once the
+    // message is the service's (or was refused and released): for a sender
+    // with work of its own to finish while a message is on its way (the
+    // retrieval run settles the previous program's file while its request
+    // travels). It may throw; the message is then on its way as without it.
+    // Null removes it.
+    void whenSent(std::function<void()> hook) { whenSent_ = std::move(hook); }
+
     // Waits until every message handed to the service has gone out (its done
     // notification has returned), at most timeoutMs: MIDI_OK when none is
     // left in flight, MIDI_ERROR when time ran out. The wait only reads the
@@ -67,11 +76,13 @@ class WinMIDIOut {
                           DWORD_PTR param2);
 
     void messageSettled();
+    MIDIStatus sent(MIDIStatus status);
     // True when no message is left in flight within ms.
     bool waitForMessagesInFlight(std::uint32_t ms);
 
     HMIDIOUT hMIDIOut;
     int isOpen;
+    std::function<void()> whenSent_;
 
     // Messages handed to the service whose done notification has not yet
     // returned; changed under inFlightLock so that a waiter cannot miss the

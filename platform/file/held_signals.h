@@ -15,7 +15,8 @@
 // a write past the file size limit, and that write fails, which the caller
 // reports.
 //
-// One object at a time in the process; an inner one does nothing.
+// One object at a time in the process; an inner one does nothing. Inside a
+// StandingSignalHold an object makes no system call at all.
 class HeldSignals {
   public:
     HeldSignals();
@@ -26,3 +27,25 @@ class HeldSignals {
   private:
     bool outermost_ = false;
 };
+
+// For a thread that holds signals again and again (a writer of one file after
+// the other): the handlers are put in place once, for the object's life,
+// instead of once for every HeldSignals. A signal that comes while no
+// HeldSignals lives takes its default action at once, as without the object;
+// one that comes while a HeldSignals lives waits for it, as above.
+//
+// One at a time in the process, and no HeldSignals alive when it is made or
+// goes.
+class StandingSignalHold {
+  public:
+    StandingSignalHold();
+    ~StandingSignalHold();
+    StandingSignalHold(const StandingSignalHold&) = delete;
+    StandingSignalHold& operator=(const StandingSignalHold&) = delete;
+};
+
+// Blocks, in the calling thread only and for its life, every signal that a
+// handler may catch except those that report a fault of the program: the
+// kernel then hands the process's signals to its other threads. For a thread
+// whose steps a handler elsewhere may wait for (abandonReplacement).
+void blockCatchableSignalsInThisThread();

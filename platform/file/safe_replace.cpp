@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -30,6 +32,24 @@ constexpr int kTemporaryNameAttempts = 16;
 // that must remove it before it ends the process (abandonReplacement).
 char abandonableName[PATH_MAX];
 std::atomic<bool> abandonable{false};
+// A handler on another thread that removes the file must not come between
+// the creation of the file and the moment its name is known: while one
+// thread creates it, abandonReplacement waits for that one system call, and
+// once it has begun no file is created any more.
+std::atomic<bool> creating{false};
+std::atomic<pthread_t> creator{};
+std::atomic<bool> abandoning{false};
+
+// One source of temporary names for each thread that writes (the run's
+// writer has its own), seeded once from the system's random device rather
+// than opening that device for every file.
+std::uint64_t randomTag() {
+    thread_local std::mt19937_64 generator{[] {
+        std::random_device device;
+        return (std::uint64_t{device()} << 32) | device();
+    }()};
+    return generator();
+}
 
 // The target, when it exists, opened as the file is opened for writing
 // (read and write access, nobody else sharing it), never created nor
@@ -72,6 +92,7 @@ class Temporary {
     bool open(CFile& file, const std::string& directory, CFileException& error) {
         for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
             const std::string name = temporaryName(directory);
+            const CreationInProgress creation;
             if (name.size() < sizeof abandonableName) {
                 std::memcpy(abandonableName, name.c_str(), name.size() + 1);
                 abandonable = true;
@@ -102,9 +123,24 @@ class Temporary {
     }
 
   private:
+    // Marks the creation for abandonReplacement; once that has begun on
+    // another thread, no file is created: the process is ending.
+    struct CreationInProgress {
+        CreationInProgress() {
+            creator = pthread_self();
+            creating = true;
+            while (abandoning) {
+                creating = false;
+                ::pause();
+            }
+        }
+        ~CreationInProgress() { creating = false; }
+        CreationInProgress(const CreationInProgress&) = delete;
+        CreationInProgress& operator=(const CreationInProgress&) = delete;
+    };
+
     static std::string temporaryName(const std::string& directory) {
-        std::random_device random;
-        const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
+        const std::uint64_t tag = randomTag();
         char name[32];
         std::snprintf(name, sizeof name, ".kelvara-%016llx.tmp",
                       static_cast<unsigned long long>(tag));
@@ -124,15 +160,17 @@ void keepAttributes(int fd, const struct stat& replaced) {
     ::fchmod(fd, replaced.st_mode & 0777);
 }
 
-// Makes the rename itself durable. A failure here loses nothing that was
-// not lost before the write, so it is not reported.
-void syncDirectory(const std::string& directory) {
+}  // namespace
+
+void syncFolder(const std::string& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
+
+namespace {
 
 // The user knows the file by the target's name, not the temporary one; a
 // failed close names no file, as the framework reports it.
@@ -147,7 +185,8 @@ void syncDirectory(const std::string& directory) {
 // name. False when the temporary file could not be made or could not take
 // the name; `error` then says why.
 bool replaceByRename(CFile& file, const std::string& fileName, Target& target,
-                     const std::function<void(CFile&)>& write, CFileException& error) {
+                     const std::function<void(CFile&)>& write, FolderSync folderSync,
+                     CFileException& error) {
     const std::string directory = directoryOf(fileName);
     Temporary temporary;
     if (!temporary.open(file, directory, error)) {
@@ -172,7 +211,9 @@ bool replaceByRename(CFile& file, const std::string& fileName, Target& target,
         return false;
     }
     temporary.tookTheName();
-    syncDirectory(directory);
+    if (folderSync == FolderSync::AfterRename) {
+        syncFolder(directory);
+    }
     return true;
 }
 
@@ -194,7 +235,7 @@ void replaceInPlace(Target& target, const std::function<void(CFile&)>& write) {
 }  // namespace
 
 bool safeReplace(CFile& file, const std::string& fileName, const std::function<void(CFile&)>& write,
-                 CFileException* openError) {
+                 CFileException* openError, FolderSync folderSync) {
     const auto refuse = [&](const CFileException& error) {
         if (openError != nullptr) {
             *openError = error;
@@ -210,7 +251,7 @@ bool safeReplace(CFile& file, const std::string& fileName, const std::function<v
     // beside it, a signal that would end the process waits.
     const HeldSignals held;
     CFileException routeError;
-    if (replaceByRename(file, fileName, target, write, routeError)) {
+    if (replaceByRename(file, fileName, target, write, folderSync, routeError)) {
         return true;
     }
     if (!target.isOpen()) {
@@ -221,6 +262,14 @@ bool safeReplace(CFile& file, const std::string& fileName, const std::function<v
 }
 
 void abandonReplacement() noexcept {
+    abandoning = true;
+    // A creation on another thread is one system call; one on this thread
+    // (the handler interrupted it) cannot finish before the handler does,
+    // and its file is not there yet or its name is known already.
+    if (!pthread_equal(creator.load(), pthread_self())) {
+        while (creating) {
+        }
+    }
     if (abandonable) {
         ::unlink(abandonableName);
     }

@@ -29,9 +29,22 @@
 // on naming the target (a failed close names no file); the target then holds
 // what it held before, and nothing is left behind (written in place, it
 // holds what was written before the failure, as after a plain write).
+//
+// The folder is synced after the rename, so that the new name survives a
+// crash of the machine too, unless `folderSync` leaves that to the caller
+// (syncFolder), who may sync once for many files.
+enum class FolderSync { AfterRename, ByCaller };
 bool safeReplace(CFile& file, const std::string& fileName, const std::function<void(CFile&)>& write,
-                 CFileException* openError = nullptr);
+                 CFileException* openError = nullptr,
+                 FolderSync folderSync = FolderSync::AfterRename);
 
-// Removes the temporary file of a replacement in progress, if there is one.
-// Async-signal-safe: for a signal handler that ends the process at once.
+// Makes the renames in the folder durable (its fsync). A failure loses
+// nothing that was not lost before, and is not reported.
+void syncFolder(const std::string& directory);
+
+// Removes the temporary file of a replacement in progress, if there is one,
+// and lets no other begin. Async-signal-safe: for a signal handler that ends
+// the process at once. A replacement on another thread must be on a thread
+// that blocks the handler's signal (blockCatchableSignalsInThisThread): the
+// handler may wait for it to finish creating its temporary file.
 void abandonReplacement() noexcept;

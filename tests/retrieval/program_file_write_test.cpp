@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
+#include "platform/file/safe_replace.h"
 #include "retrieval/program_file.h"
+#include "retrieval/program_writer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_block.h"
@@ -166,6 +169,41 @@ TEST_F(ProgramFileWrite, ADiskFullKeepsTheEarlierFileAndLeavesNoPartialOne) {
             EXPECT_TRUE(scratch.entries().empty());
         }
     }
+}
+
+// The writer's thread blocks the signals, so one sent to the process while
+// a file is written comes to another thread: it waits there until the file
+// is whole and in place, then ends the process.
+TEST_F(ProgramFileWrite, ASignalSentWhileTheWriterWritesWaitsForTheWholeFile) {
+    const std::string name = dir.file("WRITER(4).gsp-2101");
+    ScratchDirectory::write(name, "earlier backup");
+    TestBlock dump(TestBlock::dumpBytes(300));
+    const auto signalledMidWrite = [](CFile& target, const std::string& fileName,
+                                      std::span<const std::uint8_t> bytes,
+                                      std::span<const std::uint8_t>, CFileException* openError) {
+        return safeReplace(
+            target, fileName,
+            [&](CFile& content) {
+                content.Write(bytes.data(), 100);
+                ::kill(::getpid(), SIGTERM);
+                content.Write(bytes.data() + 100, static_cast<unsigned>(bytes.size() - 100));
+            },
+            openError, FolderSync::ByCaller);
+    };
+
+    const auto child = test::runForked([&]() -> std::string {
+        ::signal(SIGTERM, SIG_DFL);
+        ProgramWriter writer(signalledMidWrite);
+        writer.begin(name, dump.bytes(), {});
+        const bool placed = writer.finish(nullptr);
+        return placed ? "placed, and the process went on" : "not opened";
+    });
+
+    ASSERT_TRUE(WIFSIGNALED(child.waitStatus)) << child.said;
+    EXPECT_EQ(WTERMSIG(child.waitStatus), SIGTERM);
+    const auto bytes = dump.bytes();
+    EXPECT_EQ(ScratchDirectory::read(name), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"WRITER(4).gsp-2101"});
 }
 
 }  // namespace

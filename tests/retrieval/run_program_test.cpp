@@ -118,9 +118,12 @@ TEST_F(RunProgram, ADestinationRemovedDuringTheRunEndsItAtTheSecondFailure) {
     const std::filesystem::path folder = scratch.path() / "backup";
     std::filesystem::create_directory(folder);
     frontEnd.destText = folder.string() + "/";
-    // The pumps before and after the flush, then one after each program.
-    frontEnd.onPump = [&](unsigned pumps) {
-        if (pumps == 3) {
+    // Once program 1's file is in place (it is written while program 2 is
+    // asked for).
+    const std::string first = fileOf(1).string();
+    frontEnd.onStatus = [&](const std::string& text) {
+        statusTimes.push_back(clock->now());
+        if (text == texts::saved(first)) {
             std::filesystem::remove_all(folder);
         }
     };
@@ -132,8 +135,9 @@ TEST_F(RunProgram, ADestinationRemovedDuringTheRunEndsItAtTheSecondFailure) {
     EXPECT_EQ(outcome.notSaved, (std::vector<std::uint16_t>{2, 3}));
     EXPECT_EQ(outcome.programsAsked, 6u);
     EXPECT_EQ(frontEnd.boxes.size(), 2u);
-    // Three requests of ten bytes: programs 4 to 6 were never asked for.
-    EXPECT_EQ(sim->traffic().received, 30u);
+    // Four requests of ten bytes: program 3's file failed while program 4
+    // was asked for, and programs 5 and 6 never were.
+    EXPECT_EQ(sim->traffic().received, 40u);
 }
 
 TEST_F(RunProgram, DestinationTypedWithBackslashesNamesTheSameFolder) {

@@ -20,8 +20,10 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 using kelvara::framework::IDCANCEL;
 using kelvara::framework::IDOK;
@@ -49,6 +51,21 @@ void onceAProgramIsInHand(QWidget* window, kelvara::midi::SimDriver& device,
                 action();
         },
         Qt::QueuedConnection);
+}
+
+// Removes the folder once a program file is in it: the run writes each file
+// on a thread of its own, so the file comes without the event loop (the wait
+// is bounded only to fail instead of hanging).
+void removeOnceAFileIsIn(const std::filesystem::path& folder) {
+    const auto holdsAFile = [&folder] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".gsp-2101")
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 10000 && !holdsAFile(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::filesystem::remove_all(folder);
 }
 
 // Clicks a button while program 1 is in hand, when it is queued before Go.
@@ -448,8 +465,10 @@ class DialogRunTest : public QObject {
         runModal(dlg, [&] {
             prepare(dlg, "1", "5");
             typeInto(dlg, IDC_DEST_DIR, QString::fromStdString(folder.string() + "/"));
+            // Once program 1's file is in place: it is written while program
+            // 2 is asked for.
             onceAProgramIsInHand(dlg.GetSafeHwnd(), m_device->driver(),
-                                 [&] { std::filesystem::remove_all(folder); });
+                                 [&] { removeOnceAFileIsIn(folder); });
             button(dlg, IDC_GO)->click();
             summary = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
             dlg.EndDialog(IDOK);
@@ -462,7 +481,8 @@ class DialogRunTest : public QObject {
         QCOMPARE(dlg.m_status, "The run ended: no files can be created in " + folder.string());
         QCOMPARE(summary,
                  QStringLiteral("Saved 1 of 5 programs; not saved: 2, 3; not reached: 4, 5"));
-        QCOMPARE(m_device->driver().traffic().received, std::uint64_t{30});
+        // Program 3's file failed while program 4 was asked for.
+        QCOMPARE(m_device->driver().traffic().received, std::uint64_t{40});
     }
 
     // After a run, under the status group, what it came to, as the command

@@ -14,12 +14,15 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
+#include "platform/file/held_signals.h"
 #include "platform/file/safe_replace.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_directory.h"
@@ -203,11 +206,14 @@ constexpr bool kSignalsFromOtherThreadsMayBeLost = false;
 #endif
 
 // A signal whose default action ends the process waits until the file is
-// whole and no temporary file is left, then ends it.
-class SafeReplaceSignal : public SafeReplace, public ::testing::WithParamInterface<int> {};
+// whole and no temporary file is left, then ends it: with the handlers put
+// in place for the one file, and with handlers standing for many files (a
+// writer's, StandingSignalHold).
+class SafeReplaceSignal : public SafeReplace,
+                          public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(SafeReplaceSignal, ArrivingDuringTheWriteLeavesNoTemporaryFile) {
-    const int signal = GetParam();
+    const auto [signal, standing] = GetParam();
     const std::string name = dir.file("SIGNAL(7).gsp-2101");
     ScratchDirectory::write(name, "earlier backup");
 
@@ -215,6 +221,10 @@ TEST_P(SafeReplaceSignal, ArrivingDuringTheWriteLeavesNoTemporaryFile) {
         const rlimit noCore{0, 0};  // SIGQUIT and SIGXCPU would dump one
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::signal(signal, SIG_DFL);
+        std::optional<StandingSignalHold> standingHold;
+        if (standing) {
+            standingHold.emplace();
+        }
         return replace(name, [&](CFile& file) {
             file.Write("partial", 7);
             if (kSignalsFromOtherThreadsMayBeLost) {
@@ -235,9 +245,42 @@ TEST_P(SafeReplaceSignal, ArrivingDuringTheWriteLeavesNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SafeReplaceSignal,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM,
-                                           SIGUSR1, SIGUSR2, SIGXCPU, SIGRTMIN + 3),
-                         [](const auto& info) { return std::to_string(info.param); });
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                                              SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                                                              SIGXCPU, SIGRTMIN + 3),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_standing" : "_once");
+                         });
+
+// Between two files the standing handlers hold nothing: a signal ends the
+// process at once, with its own default action, as without them.
+TEST_F(SafeReplace, BetweenFilesASignalActsAtOnceUnderStandingHandlers) {
+    const std::string name = dir.file("BETWEEN(6).gsp-2101");
+
+    const auto child = runForked([&]() -> std::string {
+        ::signal(SIGUSR1, SIG_DFL);
+        const StandingSignalHold standingHold;
+        const std::string first = replace(name);
+        if (kSignalsFromOtherThreadsMayBeLost) {
+            ::kill(::getpid(), SIGUSR1);
+        } else {
+            std::thread([] { ::kill(::getpid(), SIGUSR1); }).join();
+        }
+        // The signal ends the process in microseconds; the bound only turns
+        // a signal that was held into a failure instead of a hang.
+        for (int i = 0; i < 1000; ++i) {
+            ::usleep(10000);
+        }
+        return first + ", and the process went on";
+    });
+
+    ASSERT_TRUE(WIFSIGNALED(child.waitStatus)) << child.said;
+    EXPECT_EQ(WTERMSIG(child.waitStatus), SIGUSR1);
+    EXPECT_EQ(ScratchDirectory::read(name), kContent);
+    EXPECT_TRUE(leftOver(dir, "BETWEEN(6).gsp-2101").empty());
+}
 
 // Past the file size limit, with SIGXFSZ's default action (the end of the
 // process): the write fails as on a full disk, and nothing is left behind.
