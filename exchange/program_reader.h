@@ -68,13 +68,15 @@ class ProgramReader {
     // The most readings of one program. Each reading at the cable's pace
     // takes a quarter to two thirds of a second; on a server that runs
     // late twice a second about half the readings see an xrun, so two
-    // agreeing readings come within three or four; eight leave room for a
-    // machine that really loses bytes now and then (a loaded machine: its
-    // own client missed a cycle), and bound a program that never settles
-    // to a few seconds.
-    static constexpr unsigned kMostReadings = 8;
+    // agreeing readings come within three or four. A loaded machine really
+    // loses bytes too (its own client misses a cycle): on two cores with
+    // another client running late at real-time priority, a program with a
+    // packet (two thirds of a second on the cable) lost bytes in most
+    // readings, and eight in a row twice in a run of 20. Twelve leave room
+    // for that and bound a program that never settles to about ten seconds.
+    static constexpr unsigned kMostReadings = 12;
     // Of them, the most that got nothing at all, so that a device that is
-    // really silent is not asked eight times. A reading that lost bytes and
+    // really silent is not asked twelve times. A reading that lost bytes and
     // then heard nothing ends soon after the loss, but the last of these,
     // which waits out the device's silence: that tells a silent device from
     // a lost answer.
