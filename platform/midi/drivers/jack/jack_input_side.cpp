@@ -107,9 +107,14 @@ void JackInputSide::noteLosses(jack_nframes_t frames, void* buffer) {
     // graph's cycle only stretched, which is a doubt, as an xrun is.
     // (JACK's xrun callback alone, that some client ran late, is no loss:
     // the reading thread reports it as a doubt, see xrunsSinceLastAsked().)
+    // Such a server waits only so long: a longer gap (the process stopped
+    // for a moment) drops the events all the same.
+    const auto stretched = [this](std::uint64_t missed) {
+        return serverWaitsForLateClients_ && missed <= kLongestStretch;
+    };
     if (const std::uint64_t missed = cycles_.missedBefore(client_, frames); missed > 0) {
         counters_.missedCycles.fetch_add(missed);
-        if (serverWaitsForLateClients_) {
+        if (stretched(missed)) {
             counters_.stretchedCycles.fetch_add(missed);
         } else {
             lossPending_ = true;
@@ -117,7 +122,7 @@ void JackInputSide::noteLosses(jack_nframes_t frames, void* buffer) {
     }
     if (const std::uint64_t misses = counters_.outputMissedCycles.load();
         misses != outputMissesSeen_) {
-        if (serverWaitsForLateClients_) {
+        if (stretched(misses - outputMissesSeen_)) {
             counters_.stretchedCycles.fetch_add(misses - outputMissesSeen_);
         } else {
             lossPending_ = true;

@@ -48,6 +48,11 @@ class JackInputSide {
                       std::uint64_t{MIDI_LONGEST_HOLD_MS} * 44100,
                   "bytes of an unfinished message would wait longer than the MIDI layer promises");
     static constexpr std::size_t kWakeFill = 8;
+    // On a server that waits for a late client, the most cycles a jump of
+    // our frame time may count and still be a stretched cycle (a client
+    // late by a period or two, as a busy desktop's are): more is a gap the
+    // server went on through, and a loss.
+    static constexpr std::uint64_t kLongestStretch = 2;
 
     // `wake` is posted from JACK's threads; it outlives the side.
     JackInputSide(LossCounters& counters, WakeUp& wake);
