@@ -85,7 +85,9 @@ for page in "$share"/man/man1/*; do
   [ -x "$prefix/bin/$name" ] || fail "manual page $name.1 for a program that is not installed"
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man -l $name.1: $warnings"
-  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "man -l $name.1 shows no NAME section"
+  # Read whole, not piped into grep -q: grep leaving early would break the
+  # pipe under man, which pipefail counts as a failure.
+  grep -q "^NAME" <<<"$(MANWIDTH=80 man -l "$page" 2>/dev/null)" || fail "man -l $name.1 shows no NAME section"
 done
 
 # The icon theme: each size a PNG of that size, and the scalable SVG.

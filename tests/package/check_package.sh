@@ -21,7 +21,7 @@ fi
 # install.
 exec 9>/run/lock/kelvara-package-check
 flock 9
-if dpkg-query -W -f='${Status}\n' kelvara 2>/dev/null | grep -q 'installed'; then
+if grep -q 'installed' <<<"$(dpkg-query -W -f='${Status}\n' kelvara 2>/dev/null)"; then
   echo "check_package.sh: kelvara is installed on this machine; the check would replace and purge it"
   exit 1
 fi
@@ -97,8 +97,12 @@ for program in "$work"/unpacked/usr/bin/*; do
       tr ',' '\n' | sed 's/^ *//; s/:.*//' | sort -u)
     [ -n "$owners" ] || { fail "$(basename "$program") needs $library, which no installed package holds"; continue; }
     found=false
+    # A loop, not printf into grep -q: grep leaving early breaks the pipe
+    # under printf, and pipefail then takes a named package for a missing one.
     for owner in $owners; do
-      printf '%s\n' "${depended[@]}" | grep -qx "$owner" && found=true
+      for name in "${depended[@]}"; do
+        [ "$name" = "$owner" ] && found=true
+      done
     done
     $found || fail "$(basename "$program") needs $library ($(echo $owners)), which Depends does not name"
   done
@@ -124,7 +128,7 @@ cd "$work/elsewhere"
 [ "$(command -v kelvara-retrieve)" = /usr/bin/kelvara-retrieve ] || fail "kelvara-retrieve is not /usr/bin's"
 if KELVARA_MIDI=sim KELVARA_SIM=instant kelvara-retrieve -s 1 -e 3 -d backup/ >"$work/retrieve.out" 2>"$work/retrieve.err"; then
   [ "$(ls backup | wc -l)" -eq 3 ] || fail "kelvara-retrieve saved $(ls backup | wc -l) files, not 3"
-  tail -n 1 "$work/retrieve.err" | grep -qx 'kelvara-retrieve: saved 3 of 3 programs' ||
+  grep -qx 'kelvara-retrieve: saved 3 of 3 programs' <<<"$(tail -n 1 "$work/retrieve.err")" ||
     fail "kelvara-retrieve ended with: $(tail -n 1 "$work/retrieve.err")"
   first=$(ls backup | head -n 1)
   KELVARA_MIDI=sim KELVARA_SIM=instant kelvara-send --pause 0 "backup/$first" >"$work/send.out" 2>"$work/send.err" ||
