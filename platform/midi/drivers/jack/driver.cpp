@@ -22,12 +22,6 @@ namespace kelvara::midi {
 using jack::JackInputSide;
 using jack::JackOutputSide;
 
-struct JackDriver::InRing {
-    Outgoing outgoing;
-    std::uint64_t number = 0;
-    std::size_t pushed = 0;  // bytes in the ring so far
-};
-
 JackDriver::JackDriver(std::string inputName, std::string outputName, std::string clientName)
     : inputName_(std::move(inputName)),
       outputName_(std::move(outputName)),
@@ -220,6 +214,10 @@ MMRESULT JackDriver::openOutput() {
     {
         std::lock_guard queueLock(sendMutex_);
         sendQueue_.clear();
+        feeding_.reset();
+        written_.clear();
+        lastNumber_ = 0;
+        feedSide_ = output_.side.get();
     }
     stopSend_ = false;
     sender_ = std::thread([this] { sendLoop(); });
@@ -228,21 +226,22 @@ MMRESULT JackDriver::openOutput() {
 }
 
 void JackDriver::send(std::vector<std::uint8_t> message, std::function<void()> sent) {
-    {
-        std::lock_guard lock(sendMutex_);
-        sendQueue_.push_back({std::move(message), std::move(sent)});
-    }
-    outputWake_->post();
+    std::lock_guard lock(sendMutex_);
+    sendQueue_.push_back({std::move(message), std::move(sent)});
+    // Into the ring at once when it takes it. What it cannot take now the
+    // sending thread feeds once the process callback has made room (it is
+    // woken then); the process callback wakes it, too, once the message is
+    // written, to say so.
+    feedQueued();
 }
 
 // Puts as much of the message into the ring as it takes now; true once all is in.
 bool JackDriver::feedRing(InRing& message) {
-    JackOutputSide& side = *output_.side;
     const std::span<const std::uint8_t> bytes(message.outgoing.bytes);
     for (;;) {
         const std::size_t length = jack::nextCut(bytes, message.pushed, jack::kChunkBytes);
         const bool last = message.pushed + length == bytes.size();
-        if (!side.push(bytes.subspan(message.pushed, length), message.number, last))
+        if (!feedSide_->push(bytes.subspan(message.pushed, length), message.number, last))
             return false;
         message.pushed += length;
         if (last)
@@ -250,36 +249,46 @@ bool JackDriver::feedRing(InRing& message) {
     }
 }
 
+void JackDriver::feedQueued() {
+    if (feedSide_ == nullptr)
+        return;  // the output is closed: nothing goes out
+    for (;;) {
+        if (!feeding_) {
+            if (sendQueue_.empty())
+                return;
+            feeding_ = InRing{std::move(sendQueue_.front()), ++lastNumber_, 0};
+            sendQueue_.pop_front();
+        }
+        if (!feedRing(*feeding_))
+            return;  // the ring is full: the process callback wakes the sending thread
+        feeding_->outgoing.bytes = {};
+        written_.push_back(std::move(*feeding_));
+        feeding_.reset();
+    }
+}
+
 void JackDriver::sendLoop() {
     JackOutputSide& side = *output_.side;
     bool disconnectTold = false;
-    // Messages wholly in the ring, oldest first, until the process callback
-    // has written their last chunk.
-    std::deque<InRing> written;
-    std::optional<InRing> feeding;
-    std::uint64_t lastNumber = 0;
+    std::vector<std::function<void()>> sent;
     while (!stopSend_.load()) {
-        const std::uint64_t done = side.messagesWritten();
-        while (!written.empty() && written.front().number <= done && !stopSend_.load()) {
-            const std::function<void()> sent = std::move(written.front().outgoing.sent);
-            written.pop_front();
-            if (sent)
-                sent();
-        }
-        for (;;) {
-            if (!feeding) {
-                std::lock_guard lock(sendMutex_);
-                if (sendQueue_.empty())
-                    break;
-                feeding = InRing{std::move(sendQueue_.front()), ++lastNumber, 0};
-                sendQueue_.pop_front();
+        {
+            std::lock_guard lock(sendMutex_);
+            const std::uint64_t done = side.messagesWritten();
+            while (!written_.empty() && written_.front().number <= done) {
+                sent.push_back(std::move(written_.front().outgoing.sent));
+                written_.pop_front();
             }
-            if (!feedRing(*feeding))
-                break;  // the ring is full: the process callback wakes us
-            feeding->outgoing.bytes = {};
-            written.push_back(std::move(*feeding));
-            feeding.reset();
+            feedQueued();
         }
+        // Without the lock: `sent` goes into the service, which may send.
+        for (std::function<void()>& told : sent) {
+            if (stopSend_.load())
+                break;
+            if (told)
+                told();
+        }
+        sent.clear();
         reportIfGone(false, side, output_.device, disconnectTold);
         outputWake_->wait();
     }
@@ -294,7 +303,10 @@ void JackDriver::closeOutput() {
     sender_.join();
     {
         std::lock_guard queueLock(sendMutex_);
+        feedSide_ = nullptr;
         sendQueue_.clear();
+        feeding_.reset();
+        written_.clear();
     }
     closeClient(output_, outputWake_);
 }

@@ -9,8 +9,10 @@
 //
 // Input: the process callback copies events into a bounded ring; a drain
 // thread hands the bytes on and tells the sink where data may have been
-// lost. Output: a sending thread cuts messages into chunks for the process
-// callback, which writes them out, paced, and reports each message written.
+// lost. Output: the sender's thread, or the sending thread when the ring is
+// full, cuts messages into chunks for the process callback, which writes
+// them out, paced, and reports each message written; the sending thread
+// then says each one was sent.
 // Memory stays bounded whatever the device sends; nothing waits on a
 // server that has gone away.
 #pragma once
@@ -70,7 +72,12 @@ class JackDriver final : public MidiDriver {
         std::vector<std::uint8_t> bytes;
         std::function<void()> sent;
     };
-    struct InRing;  // the sending thread's message on its way into the ring
+    // A message on its way into the ring.
+    struct InRing {
+        Outgoing outgoing;
+        std::uint64_t number = 0;
+        std::size_t pushed = 0;  // bytes in the ring so far
+    };
 
     // One direction's client; its side outlives it (destroyed after the
     // client closed, so the process callback never sees it go).
@@ -99,6 +106,9 @@ class JackDriver final : public MidiDriver {
     void drainLoop(MidiInputSink* sink);
     void sendLoop();
     bool feedRing(InRing& message);
+    // Feeds the queued messages into the ring as far as it takes them;
+    // with sendMutex_ held.
+    void feedQueued();
     // Once for each open, from the direction's own thread: the device's
     // port or the connection to it went (`watch`), or the server did.
     template <typename Side>
@@ -122,8 +132,18 @@ class JackDriver final : public MidiDriver {
     mutable std::mutex outputMutex_;
     std::shared_ptr<jack::WakeUp> outputWake_ = std::make_shared<jack::WakeUp>();  // the sender's
     Direction<jack::JackOutputSide> output_;
+    // The ring's one writer at a time: send() on the caller's thread puts a
+    // message in at once when it fits, so that a request costs no wake-up
+    // of the sending thread; that thread feeds what did not fit once the
+    // process callback made room, and runs each message's `sent`.
     std::mutex sendMutex_;
-    std::deque<Outgoing> sendQueue_;  // given to send(), not yet taken by the sending thread
+    jack::JackOutputSide* feedSide_ = nullptr;  // the open output's side, under sendMutex_
+    std::deque<Outgoing> sendQueue_;            // given to send(), not yet in the ring
+    std::optional<InRing> feeding_;             // the message partly in the ring
+    // Messages wholly in the ring, oldest first, until the process callback
+    // has written their last chunk.
+    std::deque<InRing> written_;
+    std::uint64_t lastNumber_ = 0;
     std::atomic<bool> stopSend_{false};
     std::thread sender_;
 };
