@@ -330,8 +330,13 @@ jack_session() {
   menu_entry "$main" p
   shoot_and_close '^MIDI Ports$' "$out/ports-jack.png" Escape
 
-  type_range "$main" 3 "$out/run-jack"
-  go_and_wait 3 "$out/run-jack"
+  # One program without a packet (a tenth of a second on the cable): the
+  # run is here for the ports dialog after it, and a machine busy enough to
+  # starve the simulated device's client (its own bytes lost, "gsp2101-sim
+  # was not finished") rightly leaves a longer run short of what it asked
+  # for. The runs over JACK themselves are the retrieve and xrun tests'.
+  type_range "$main" 1 "$out/run-jack"
+  go_and_wait 1 "$out/run-jack"
   sleep 0.3
   menu_entry "$main" p
   shoot_and_close '^MIDI Ports$' "$out/ports-jack-after-run.png" Escape
