@@ -301,30 +301,29 @@ void StandardService::dataLost() {
         return;  // input not running: nothing was being recorded
     }
     input_->assembler->dataLost();
-    if (input_->proc != nullptr) {
-        const std::uintptr_t id = input_->id;
-        const MidiInProc proc = input_->proc;
-        const DWORD_PTR instance = input_->instance;
-        notifications_.post(
-            [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_ERROR, instance, 0, 0); }, id);
+    postToInput(MIM_ERROR, 0);
+}
+
+void StandardService::postToInput(UINT code, DWORD_PTR param1) {
+    if (input_->proc == nullptr) {
+        return;
     }
+    const std::uintptr_t id = input_->id;
+    const MidiInProc proc = input_->proc;
+    const DWORD_PTR instance = input_->instance;
+    notifications_.post([proc, id, instance, code,
+                         param1] { proc(handleFor<HMIDIIN>(id), code, instance, param1, 0); },
+                        id);
 }
 
 void StandardService::xrunsReported(std::uint32_t count) {
     std::lock_guard lock(mutex_);
-    if (!input_ || input_->closing || !input_->started || input_->proc == nullptr || count == 0) {
+    if (!input_ || input_->closing || !input_->started || count == 0) {
         return;
     }
     // Posted behind the buffers already handed back and before those of the
     // bytes that follow: a reader learns of it in its place.
-    const std::uintptr_t id = input_->id;
-    const MidiInProc proc = input_->proc;
-    const DWORD_PTR instance = input_->instance;
-    notifications_.post(
-        [proc, id, instance, count] {
-            proc(handleFor<HMIDIIN>(id), MIM_XRUN, instance, static_cast<DWORD_PTR>(count), 0);
-        },
-        id);
+    postToInput(MIM_XRUN, static_cast<DWORD_PTR>(count));
 }
 
 void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>& buffers) {

@@ -85,6 +85,8 @@ class StandardService final : public MidiService, private MidiInputSink {
     void receive(std::span<const std::uint8_t> bytes) override;
     void dataLost() override;
     void xrunsReported(std::uint32_t count) override;
+    // Posts notification `code` to the open input's callback; under mutex_.
+    void postToInput(UINT code, DWORD_PTR param1);
     void messageSent(std::uintptr_t outputId, LPMIDIHDR header);
     // The driver's word that a direction can no longer reach the device:
     // MIM_DISCONNECTED or MOM_DISCONNECTED, once for each open.
