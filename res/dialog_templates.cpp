@@ -51,6 +51,16 @@ constexpr std::array<ControlTemplate, 19> kRetrievalControls{{
     {IDC_OPEN_FOLDER, ControlKind::PushButton, "&Open Folder", {216, 133, 58, 14}},
 }};
 
+constexpr std::array<ControlTip, 6> kRetrievalTips{{
+    {IDC_START_PROGRAM, "The first program to back up, 1 to 200"},
+    {IDC_END_PROGRAM, "The last program to back up, 1 to 200, not before the first"},
+    {IDC_SAVE_AS_PROGRAM,
+     "0 keeps each program's own number; 1 to 200 saves every program under that number"},
+    {IDC_DEST_DIR, "The folder the backup goes into: one file per program, NAME(NUMBER).gsp-2101"},
+    {IDC_BROWSE_DEST, "Choose the destination folder"},
+    {IDC_OPEN_FOLDER, "Show the last run's folder in the file manager"},
+}};
+
 // The icon beside the text, the version line, what
 // the program does, its copyright and licence; OK at the bottom right,
 // where the eye ends.
@@ -103,6 +113,10 @@ const DialogTemplate& retrievalDialogTemplate() {
     static const DialogTemplate dialog{IDD_RETRIEVAL_DIALOG, 281, 154, "Kelvara", true,
                                        kRetrievalControls};
     return dialog;
+}
+
+std::span<const ControlTip> retrievalTips() {
+    return kRetrievalTips;
 }
 
 const DialogTemplate& aboutDialogTemplate() {

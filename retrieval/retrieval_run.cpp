@@ -117,7 +117,7 @@ class RetrievalRun {
                                         announce();
                                         status(text);
                                     },
-                                    frontEnd_.verifyEachProgram()};
+                                    frontEnd_.inputs().verifyEachProgram};
     std::string programName_;
     std::string fileName_;
     // The folder of the last program file that could not be opened: a
@@ -136,7 +136,7 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
-    if (frontEnd_.startProgram() > frontEnd_.endProgram()) {
+    if (frontEnd_.inputs().startProgram > frontEnd_.inputs().endProgram) {
         frontEnd_.errorBox(texts::kRangeReversed);
         status(texts::kReady);
         outcome_.ending = Ending::RangeRejected;
@@ -163,27 +163,27 @@ void RetrievalRun::execute() {
     }
     // From here on the run has its ports and ends with its summary, even
     // before its first program.
-    const auto firstProgram = static_cast<std::uint16_t>(frontEnd_.startProgram());
+    const auto firstProgram = static_cast<std::uint16_t>(frontEnd_.inputs().startProgram);
     const auto rangeSize = [&](std::uint32_t handled) {
-        return std::max(frontEnd_.endProgram(), handled) - firstProgram + 1;
+        return std::max(frontEnd_.inputs().endProgram, handled) - firstProgram + 1;
     };
     outcome_.programsAsked = rangeSize(firstProgram);
 
     // Said once, not once for every program. A comparison writes nothing.
     if (const auto missing =
-            backup_ != nullptr ? std::nullopt : missingDestination(frontEnd_.destDir())) {
+            backup_ != nullptr ? std::nullopt : missingDestination(frontEnd_.inputs().destDir)) {
         if (!frontEnd_.createMissingFolder(*missing)) {
             outcome_.ending = Ending::DestinationRejected;
             return;
         }
-        if (const auto problem = createDestination(frontEnd_.destDir())) {
+        if (const auto problem = createDestination(frontEnd_.inputs().destDir)) {
             frontEnd_.errorBox(*problem);
             outcome_.ending = Ending::DestinationRejected;
             return;
         }
     }
     if (const auto problem =
-            backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.destDir())) {
+            backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.inputs().destDir)) {
         frontEnd_.errorBox(*problem);
         outcome_.ending = Ending::DestinationRejected;
         return;
@@ -218,7 +218,7 @@ void RetrievalRun::execute() {
     // The counter is 16 bits wide and compared with the end as it stands at
     // every test: Exit may store new fields while the run pumps messages.
     try {
-        for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
+        for (std::uint16_t program = start; program <= frontEnd_.inputs().endProgram; ++program) {
             outcome_.programsAsked = rangeSize(program);
             if (const ProgramEnd end = retrieveProgram(program); end != ProgramEnd::Next) {
                 finishFiles();
@@ -333,14 +333,15 @@ void RetrievalRun::notSaved(std::uint16_t program) {
 void RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
                                std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
-    if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
+    if (const std::uint32_t saveAs = frontEnd_.inputs().saveAsProgram; saveAs != 0) {
         device::renumberDump(dump, saveAs);
         fileNumber = static_cast<std::uint16_t>(saveAs);
     } else {
         fileNumber = device::dumpProgramNumber(dump);
     }
     programName_ = device::dumpProgramName(dump);
-    fileName_ = programFileName(destinationPrefix(frontEnd_.destDir()), programName_, fileNumber);
+    fileName_ =
+        programFileName(destinationPrefix(frontEnd_.inputs().destDir), programName_, fileNumber);
 
     status(texts::writing(fileName_));
     if (!writer_) {
@@ -366,7 +367,7 @@ void RetrievalRun::settleFile() {
         // The last program of the range ends the run anyway: its message is
         // the usual one.
         const std::filesystem::path folder = std::filesystem::path(file.fileName).parent_path();
-        if (failedFolder_ == folder && file.program < frontEnd_.endProgram()) {
+        if (failedFolder_ == folder && file.program < frontEnd_.inputs().endProgram) {
             frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, file.program,
                                           openError.m_strFileName, reason);
             throw FolderGaveUp{};

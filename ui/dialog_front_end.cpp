@@ -19,31 +19,15 @@ bool DialogFrontEnd::store() {
 // A folder the run refused, or the user declined to create, is not kept:
 // the next start shows the last folder a run used.
 void DialogFrontEnd::portsOpened() {
-    kelvara::ui::rememberDestination(m_dialog.m_destDir);
+    kelvara::ui::rememberDestination(m_dialog.m_inputs.destDir);
 }
 
 void DialogFrontEnd::show() {
     m_dialog.UpdateData(false);
 }
 
-std::uint32_t DialogFrontEnd::startProgram() const {
-    return m_dialog.m_startProgram;
-}
-
-std::uint32_t DialogFrontEnd::endProgram() const {
-    return m_dialog.m_endProgram;
-}
-
-std::uint32_t DialogFrontEnd::saveAsProgram() const {
-    return m_dialog.m_saveAsProgram;
-}
-
-std::string DialogFrontEnd::destDir() const {
-    return m_dialog.m_destDir;
-}
-
-bool DialogFrontEnd::verifyEachProgram() const {
-    return m_dialog.m_verifyEachProgram;
+const kelvara::retrieval::RunInputs& DialogFrontEnd::inputs() const {
+    return m_dialog.m_inputs;
 }
 
 // Exit or closing asked for meanwhile outweighs Stop, which outweighs the
@@ -54,7 +38,7 @@ kelvara::res::AfterTheBox DialogFrontEnd::afterTheBox(std::uint16_t program) con
         return AfterTheBox::DialogCloses;
     if (g_stopRequested != 0)
         return AfterTheBox::RunStops;
-    return program >= m_dialog.m_endProgram ? AfterTheBox::RunEnds : AfterTheBox::RunGoesOn;
+    return program >= m_dialog.m_inputs.endProgram ? AfterTheBox::RunEnds : AfterTheBox::RunGoesOn;
 }
 
 void DialogFrontEnd::programErrorBox(const std::string& text, std::uint16_t program) {

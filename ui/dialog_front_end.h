@@ -15,12 +15,8 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
     // the run uses it (portsOpened).
     bool store() override;
     void show() override;
-    std::uint32_t startProgram() const override;
-    std::uint32_t endProgram() const override;
-    std::uint32_t saveAsProgram() const override;
-    std::string destDir() const override;
-    // The window menu's "&Verify Each Program".
-    bool verifyEachProgram() const override;
+    // The dialog's members, as its data exchange leaves them.
+    const kelvara::retrieval::RunInputs& inputs() const override;
     // The box's text as the run gives it, the program under it.
     void programErrorBox(const std::string& text, std::uint16_t program) override;
     // The box's text as the run gives it, the program, the file and the

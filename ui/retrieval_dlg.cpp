@@ -32,23 +32,12 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <utility>
 
 using namespace kelvara::framework;
-using kelvara::retrieval::kProgramRange;
-using kelvara::retrieval::kSaveAsRange;
-
-namespace {
-
-// What a run reads from the fields: greyed while it goes, since what is
-// typed then would not count.
-constexpr std::array<int, 5> kRunInputs{IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_SAVE_AS_PROGRAM,
-                                        IDC_DEST_DIR, IDC_BROWSE_DEST};
-
-}  // namespace
+using kelvara::retrieval::kRunFields;
 
 // A retrieval or a send from its start to its end: closing acts as Stop
 // meanwhile, Enter does nothing (neither the default button nor a focused
@@ -80,21 +69,26 @@ class CRetrievalDlg::RunScope {
         CMenu* menu = m_dialog.GetSystemMenu(false);
         for (const unsigned id : {IDM_MIDIPORTS, IDM_SENDFILES, IDM_VERIFY})
             menu->EnableMenuItem(id, running ? MF_GRAYED : MF_ENABLED);
-        for (const int id : kRunInputs) {
-            CWnd input;
-            input.Attach(m_dialog.GetDlgItem(id));
-            input.EnableWindow(!running);
-        }
+        // What a run reads from the fields: greyed while it goes, since what
+        // is typed then would not count.
+        for (const auto& field : kRunFields) enable(field.control, !running);
+        enable(IDC_BROWSE_DEST, !running);
+    }
+    void enable(int id, bool enabled) {
+        CWnd input;
+        input.Attach(m_dialog.GetDlgItem(id));
+        input.EnableWindow(enabled);
     }
     CRetrievalDlg& m_dialog;
     QPointer<QWidget> m_focus;
 };
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
-    : CDialog(kelvara::res::retrievalDialogTemplate(), parent),
-      m_destDir(kelvara::ui::rememberedDestination().value_or(kelvara::ui::initialDestination())),
-      m_hIcon(loadIcon(IDI_APP_ICON)),
-      m_verifyEachProgram(kelvara::ui::rememberedVerify()) {}
+    : CDialog(kelvara::res::retrievalDialogTemplate(), parent), m_hIcon(loadIcon(IDI_APP_ICON)) {
+    m_inputs.destDir =
+        kelvara::ui::rememberedDestination().value_or(kelvara::ui::initialDestination());
+    m_inputs.verifyEachProgram = kelvara::ui::rememberedVerify();
+}
 
 CRetrievalDlg::~CRetrievalDlg() = default;
 
@@ -102,14 +96,15 @@ void CRetrievalDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_STOP, m_stopButton);
     DDX_Control(pDX, IDC_GO, m_goButton);
-    DDX_Text(pDX, IDC_START_PROGRAM, m_startProgram);
-    DDV_MinMaxUInt(pDX, m_startProgram, kProgramRange.min, kProgramRange.max);
-    DDX_Text(pDX, IDC_END_PROGRAM, m_endProgram);
-    DDV_MinMaxUInt(pDX, m_endProgram, kProgramRange.min, kProgramRange.max);
     DDX_Text(pDX, IDC_STATUS, m_status);
-    DDX_Text(pDX, IDC_SAVE_AS_PROGRAM, m_saveAsProgram);
-    DDV_MinMaxUInt(pDX, m_saveAsProgram, kSaveAsRange.min, kSaveAsRange.max);
-    DDX_Text(pDX, IDC_DEST_DIR, m_destDir);
+    for (const auto& field : kRunFields) {
+        if (field.text != nullptr) {
+            DDX_Text(pDX, field.control, m_inputs.*field.text);
+            continue;
+        }
+        DDX_Text(pDX, field.control, m_inputs.*field.number);
+        DDV_MinMaxUInt(pDX, m_inputs.*field.number, field.range.min, field.range.max);
+    }
 }
 
 bool CRetrievalDlg::OnInitDialog() {
@@ -129,7 +124,7 @@ bool CRetrievalDlg::OnInitDialog() {
     if (!sendMenu.empty())
         systemMenu->AppendMenu(MF_STRING, IDM_SENDFILES, sendMenu);
     if (!verifyMenu.empty())
-        systemMenu->AppendMenu(MF_STRING | (m_verifyEachProgram ? MF_CHECKED : MF_UNCHECKED),
+        systemMenu->AppendMenu(MF_STRING | (m_inputs.verifyEachProgram ? MF_CHECKED : MF_UNCHECKED),
                                IDM_VERIFY, verifyMenu);
     const std::string aboutMenu = kelvara::res::loadString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {
@@ -150,7 +145,7 @@ bool CRetrievalDlg::OnInitDialog() {
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window),
                      &QShortcut::activated, window, [this] { SendCommand(IDOK); });
 
-    for (const auto& tip : kelvara::res::kRetrievalTips)
+    for (const auto& tip : kelvara::res::retrievalTips())
         if (QWidget* control = GetDlgItem(tip.id))
             control->setToolTip(
                 QString::fromUtf8(tip.text.data(), static_cast<qsizetype>(tip.text.size())));
@@ -230,8 +225,8 @@ void CRetrievalDlg::OnGo() {
             // Declining the folder is a choice, not a failure of the range.
             showSummary(frontEnd.folderDeclined()
                             ? std::string(kelvara::res::kFolderNotCreated)
-                            : kelvara::retrieval::retrievalSummary(outcome, m_startProgram),
-                        m_destDir);
+                            : kelvara::retrieval::retrievalSummary(outcome, m_inputs.startProgram),
+                        m_inputs.destDir);
         }
     }
     afterRun();
@@ -340,7 +335,8 @@ void CRetrievalDlg::OnSendFiles() {
         DialogSendFrontEnd frontEnd(*this, files.size());
         kelvara::restore::SendRequest request;
         request.files = files;
-        request.verify = m_verifyEachProgram;  // each slot read back, as each program is read twice
+        request.verify =
+            m_inputs.verifyEachProgram;  // each slot read back, as each program is read twice
         const kelvara::restore::SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
         frontEnd.reportRefusals();
         // As after Go, what the send came to, with the files' folder to open;
@@ -357,10 +353,10 @@ void CRetrievalDlg::OnSendFiles() {
 void CRetrievalDlg::OnVerify() {
     if (m_runInProgress)
         return;
-    m_verifyEachProgram = !m_verifyEachProgram;
+    m_inputs.verifyEachProgram = !m_inputs.verifyEachProgram;
     GetSystemMenu(false)->CheckMenuItem(IDM_VERIFY,
-                                        m_verifyEachProgram ? MF_CHECKED : MF_UNCHECKED);
-    kelvara::ui::rememberVerify(m_verifyEachProgram);
+                                        m_inputs.verifyEachProgram ? MF_CHECKED : MF_UNCHECKED);
+    kelvara::ui::rememberVerify(m_inputs.verifyEachProgram);
 }
 
 void CRetrievalDlg::OnAbout() {

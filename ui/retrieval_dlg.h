@@ -6,7 +6,7 @@
 
 #include "platform/framework/cdialog.h"
 #include "platform/framework/data_exchange.h"
-#include "retrieval/field_limits.h"
+#include "retrieval/run_inputs.h"
 #include "retrieval/run_texts.h"
 
 #include <QIcon>
@@ -24,17 +24,14 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // Read and written by the retrieval run through its front end.
     kelvara::framework::CButton m_stopButton;
     kelvara::framework::CButton m_goButton;
-    std::uint32_t m_startProgram = kelvara::retrieval::kInitialStartProgram;
-    std::uint32_t m_endProgram = kelvara::retrieval::kInitialEndProgram;
     std::string m_status = kelvara::retrieval::texts::kReady;
-    std::uint32_t m_saveAsProgram = kelvara::retrieval::kInitialSaveAsProgram;
-    // The last run's folder; on the first start a folder in the user's
-    // documents (ui/destination_memory.h).
-    std::string m_destDir;
+    // The fields and the verify setting, as the run reads them. The folder
+    // is the last run's; on the first start a folder in the user's documents
+    // (ui/destination_memory.h). "&Verify Each Program" in the window menu:
+    // every program read twice, and the send's files read back; kept
+    // between starts.
+    kelvara::retrieval::RunInputs m_inputs;
     QIcon m_hIcon;
-    // The window menu's "&Verify Each Program": every program read twice,
-    // and the send's files read back. Kept between starts.
-    bool m_verifyEachProgram = false;
 
     bool OnInitDialog() override;
     // The About entry (any value whose high twelve bits are IDM_ABOUTBOX),

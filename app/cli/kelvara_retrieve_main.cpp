@@ -63,15 +63,14 @@ void printUsage() {
 // as the dialog's data exchange does.
 FieldTexts fieldsFrom(const ParsedArguments& arguments) {
     FieldTexts fields;
-    const auto take = [&](int option, std::string& field) {
-        if (const std::string* value = arguments.last(option)) {
-            field = *value;
+    for (const kelvara::retrieval::RunField& field : kelvara::retrieval::kRunFields) {
+        for (const kelvara::cli::OptionSpec& option : kOptions) {
+            if (const std::string* value = arguments.last(option.id);
+                value != nullptr && option.longName == field.option) {
+                fields[std::string(field.option)] = *value;
+            }
         }
-    };
-    take(kStart, fields.startProgram);
-    take(kEnd, fields.endProgram);
-    take(kSaveAs, fields.saveAsProgram);
-    take(kDest, fields.destDir);
+    }
     return fields;
 }
 
@@ -135,8 +134,8 @@ int runProgram(int argc, char** argv) {
     kelvara::cli::endProgress();
     const int status = exitStatus(outcome);
     if (const std::string summary =
-            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.startProgram())
-                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.startProgram());
+            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.inputs().startProgram)
+                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.inputs().startProgram);
         !summary.empty() && (status != kExitSaved || reports.summaryOfSuccess)) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }

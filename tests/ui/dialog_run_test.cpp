@@ -183,7 +183,7 @@ class DialogRunTest : public QObject {
             next.SendSysCommand(IDM_VERIFY);
             next.EndDialog(IDCANCEL);
         });
-        QVERIFY(!CRetrievalDlg().m_verifyEachProgram);
+        QVERIFY(!CRetrievalDlg().m_inputs.verifyEachProgram);
     }
 
     // A run's folder is the next start's; before the first run the field
@@ -195,7 +195,7 @@ class DialogRunTest : public QObject {
         const std::string documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() +
             "/GSP-2101/";
-        QCOMPARE(CRetrievalDlg().m_destDir, documents);
+        QCOMPARE(CRetrievalDlg().m_inputs.destDir, documents);
 
         CRetrievalDlg rejected;
         runModal(rejected, [&] {
@@ -205,7 +205,7 @@ class DialogRunTest : public QObject {
         });
         QCOMPARE(boxes.texts(),
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
-        QCOMPARE(CRetrievalDlg().m_destDir, documents);
+        QCOMPARE(CRetrievalDlg().m_inputs.destDir, documents);
 
         CRetrievalDlg first;
         runModal(first, [&] {
@@ -441,7 +441,7 @@ class DialogRunTest : public QObject {
             QCOMPARE(files, 2);
             QCOMPARE(summary, QStringLiteral("Saved 2 of 2 programs"));
             QVERIFY(openFolder);
-            QCOMPARE(CRetrievalDlg().m_destDir, missing.string());
+            QCOMPARE(CRetrievalDlg().m_inputs.destDir, missing.string());
         } else {
             QVERIFY(!std::filesystem::exists(m_folder->path() / "new"));
             QCOMPARE(m_device->driver().traffic().received, askedBefore);
@@ -450,7 +450,7 @@ class DialogRunTest : public QObject {
             QCOMPARE(summary, QStringLiteral(
                                   "Nothing was asked of the device: the folder was not created."));
             QVERIFY(!openFolder);  // nothing to show
-            QCOMPARE(CRetrievalDlg().m_destDir, m_folder->path().string() + "/");
+            QCOMPARE(CRetrievalDlg().m_inputs.destDir, m_folder->path().string() + "/");
         }
     }
 

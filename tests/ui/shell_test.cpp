@@ -243,7 +243,7 @@ class ShellTest : public QObject {
             qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_END_PROGRAM))->setText("9");
             later(dlg.GetSafeHwnd(), [&] { button(dlg, IDOK)->click(); });
             run.pump();
-            endSeenByRun = run.endProgram();
+            endSeenByRun = run.inputs().endProgram;
         });
         const auto result = runModal(dlg, [&] { clickGo(dlg); });
         QCOMPARE(endSeenByRun, 9u);
