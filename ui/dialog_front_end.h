@@ -7,7 +7,9 @@
 #include "retrieval/retrieval_front_end.h"
 #include "ui/dialog_run_front_end.h"
 
-class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::RetrievalFrontEnd> {
+namespace kelvara::ui {
+
+class DialogFrontEnd final : public DialogRunFrontEnd<retrieval::RetrievalFrontEnd> {
   public:
     using DialogRunFrontEnd::DialogRunFrontEnd;
 
@@ -16,7 +18,7 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
     bool store() override;
     void show() override;
     // The dialog's members, as its data exchange leaves them.
-    const kelvara::retrieval::RunInputs& inputs() const override;
+    const retrieval::RunInputs& inputs() const override;
     // The box's text as the run gives it, the program under it.
     void programErrorBox(const std::string& text, std::uint16_t program) override;
     // The box's text as the run gives it, the program, the file and the
@@ -41,7 +43,9 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
 
   private:
     // What OK on a box about `program` leads to, as things stand now.
-    kelvara::res::AfterTheBox afterTheBox(std::uint16_t program) const;
+    res::AfterTheBox afterTheBox(std::uint16_t program) const;
 
     bool m_folderDeclined = false;
 };
+
+}  // namespace kelvara::ui

@@ -10,14 +10,13 @@
 #include "res/run_dialog_texts.h"
 #include "res/string_table.h"
 #include "ui/about_dlg.h"
-#include "ui/destination_memory.h"
 #include "ui/dialog_front_end.h"
 #include "ui/dialog_send_front_end.h"
 #include "ui/folder_chooser.h"
 #include "ui/go_command.h"
 #include "ui/ports_dlg.h"
 #include "ui/program_file_chooser.h"
-#include "ui/verify_memory.h"
+#include "ui/settings.h"
 
 #include "restore/send_run.h"
 #include "restore/send_summary.h"
@@ -85,9 +84,9 @@ class CRetrievalDlg::RunScope {
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
     : CDialog(kelvara::res::retrievalDialogTemplate(), parent), m_hIcon(loadIcon(IDI_APP_ICON)) {
-    m_inputs.destDir =
-        kelvara::ui::rememberedDestination().value_or(kelvara::ui::initialDestination());
-    m_inputs.verifyEachProgram = kelvara::ui::rememberedVerify();
+    const kelvara::ui::Settings settings;
+    m_inputs.destDir = settings.destination();
+    m_inputs.verifyEachProgram = settings.verify();
 }
 
 CRetrievalDlg::~CRetrievalDlg() = default;
@@ -219,7 +218,7 @@ void CRetrievalDlg::OnGo() {
     showSummary({}, {});
     {
         RunScope running(*this);
-        DialogFrontEnd frontEnd(*this);
+        kelvara::ui::DialogFrontEnd frontEnd(*this);
         if (const auto& command = kelvara::ui::goCommand()) {
             const kelvara::retrieval::RunOutcome outcome = command(frontEnd);
             // Declining the folder is a choice, not a failure of the range.
@@ -242,7 +241,7 @@ void CRetrievalDlg::afterRun() {
         OnPorts();
 }
 
-void CRetrievalDlg::OpenPortsAfterRun() {
+void CRetrievalDlg::openPortsAfterRun() {
     if (m_runInProgress)
         m_portsAfterRun = true;
     else
@@ -274,9 +273,14 @@ void CRetrievalDlg::OnOpenFolder() {
                    MB_ICONEXCLAMATION | MB_OK);
 }
 
-void CRetrievalDlg::ShowStatus() {
+void CRetrievalDlg::showStatus() {
     CDataExchange show(this, false);
     DDX_Text(&show, IDC_STATUS, m_status);
+}
+
+void CRetrievalDlg::showRunActive(bool active) {
+    m_goButton.EnableWindow(!active);
+    m_stopButton.EnableWindow(active);
 }
 
 void CRetrievalDlg::OnOK() {
@@ -332,7 +336,7 @@ void CRetrievalDlg::OnSendFiles() {
     showSummary({}, {});
     {
         RunScope running(*this);
-        DialogSendFrontEnd frontEnd(*this, files.size());
+        kelvara::ui::DialogSendFrontEnd frontEnd(*this, files.size());
         kelvara::restore::SendRequest request;
         request.files = files;
         request.verify =
@@ -356,7 +360,7 @@ void CRetrievalDlg::OnVerify() {
     m_inputs.verifyEachProgram = !m_inputs.verifyEachProgram;
     GetSystemMenu(false)->CheckMenuItem(IDM_VERIFY,
                                         m_inputs.verifyEachProgram ? MF_CHECKED : MF_UNCHECKED);
-    kelvara::ui::rememberVerify(m_inputs.verifyEachProgram);
+    kelvara::ui::Settings().keepVerify(m_inputs.verifyEachProgram);
 }
 
 void CRetrievalDlg::OnAbout() {

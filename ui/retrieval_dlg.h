@@ -8,6 +8,7 @@
 #include "platform/framework/data_exchange.h"
 #include "retrieval/run_inputs.h"
 #include "retrieval/run_texts.h"
+#include "ui/run_window.h"
 
 #include <QIcon>
 
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class CRetrievalDlg : public kelvara::framework::CDialog {
+class CRetrievalDlg : public kelvara::framework::CDialog, public kelvara::ui::RunWindow {
   public:
     explicit CRetrievalDlg(kelvara::framework::CWnd* parent = nullptr);
     ~CRetrievalDlg() override;
@@ -27,7 +28,7 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     std::string m_status = kelvara::retrieval::texts::kReady;
     // The fields and the verify setting, as the run reads them. The folder
     // is the last run's; on the first start a folder in the user's documents
-    // (ui/destination_memory.h). "&Verify Each Program" in the window menu:
+    // (ui/settings.h). "&Verify Each Program" in the window menu:
     // every program read twice, and the send's files read back; kept
     // between starts.
     kelvara::retrieval::RunInputs m_inputs;
@@ -56,9 +57,14 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // manager.
     void OnOpenFolder();
 
-    // Writes the status member into the status line alone (a send's
-    // progress: the fields keep what is typed in them).
-    void ShowStatus();
+    // What a run's front end does to the window (ui/run_window.h).
+    kelvara::framework::CDialog& window() override { return *this; }
+    void setStatus(const std::string& text) override { m_status = text; }
+    bool storeFields() override { return UpdateData(true); }
+    void showFields() override { UpdateData(false); }
+    void showStatus() override;
+    const kelvara::retrieval::RunInputs& inputs() const override { return m_inputs; }
+    void showRunActive(bool active) override;
 
     // Outside a run as in any dialog. During a run they act as Stop: the
     // window stays up while the program in hand is finished, and the dialog
@@ -67,9 +73,8 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     void OnCancel() override;
     // The ports dialog, once the run in hand has ended (a box about its
     // ports offered it); at once when no run is going.
-    void OpenPortsAfterRun();
-    // Exit or closing was asked for during the run in hand.
-    bool closesAfterRun() const { return m_endAfterRun.has_value(); }
+    void openPortsAfterRun() override;
+    bool closesAfterRun() const override { return m_endAfterRun.has_value(); }
 
   protected:
     void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;

@@ -34,7 +34,7 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
     // The texts in the fields, by their options' names (retrieval::kRunFields):
     // the dialog's initial values, and a destination typed with backslashes,
     // as a user may type it ("\tmp\" is /tmp/). The dialog's own first folder
-    // is the front end's (ui/destination_memory.h), never the run's.
+    // is the front end's (ui/settings.h), never the run's.
     std::map<std::string, std::string, std::less<>> typed = initialTexts();
     std::string& startText = typed["start"];
     std::string& endText = typed["end"];

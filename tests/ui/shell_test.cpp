@@ -29,6 +29,7 @@ using kelvara::testing::button;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::ModalCloser;
 using kelvara::testing::runModal;
+using kelvara::ui::DialogFrontEnd;
 
 namespace {
 
