@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "device/dump_message.h"
 #include "exchange/program_comparison.h"
@@ -14,6 +16,7 @@
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
 #include "platform/file/file_exception.h"
+#include "platform/framework/core/framework_strings.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
 #include "retrieval/program_file.h"
@@ -27,6 +30,42 @@ namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
 constexpr std::uint32_t kFlushLimitMs = 10000;
+
+// The programs a run asks for, in order: the list it was given, else the
+// range from the start to the end as the end stands at every test (Exit may
+// store a new end while the run pumps messages, even one below the program
+// just handled). The range's counter is 16 bits wide.
+class ProgramOrder {
+  public:
+    explicit ProgramOrder(const RunInputs& inputs)
+        : inputs_(inputs),
+          list_(inputs.programs),
+          start_(static_cast<std::uint16_t>(inputs.startProgram)),
+          counter_(start_) {}
+
+    bool more() const {
+        return list_.empty() ? counter_ <= inputs_.endProgram : done_ < list_.size();
+    }
+    std::uint16_t program() const { return list_.empty() ? counter_ : list_[done_]; }
+    void next() {
+        ++counter_;
+        ++done_;
+    }
+    // The programs handled so far.
+    unsigned done() const { return static_cast<unsigned>(done_); }
+    // How many the run asks for, with `handled` the program in hand.
+    unsigned asked(std::uint32_t handled) const {
+        return list_.empty() ? std::max(inputs_.endProgram, handled) - start_ + 1
+                             : static_cast<unsigned>(list_.size());
+    }
+
+  private:
+    const RunInputs& inputs_;
+    const std::vector<std::uint16_t> list_;
+    const std::uint16_t start_;
+    std::uint16_t counter_;
+    std::size_t done_ = 0;
+};
 // The run's own objects, created in this order and released in reverse:
 // the input port, the output port, the reader (whose exchange holds the
 // request), the program name, the file name and the writer of the files.
@@ -64,18 +103,23 @@ class RetrievalRun {
     // A program that failed: the status that says why, then the same in a
     // line that names the program, for front ends that show no status.
     // `text` names the program itself ("Program #3 not saved: ...").
-    void failed(const std::string& text) {
+    // Returns the line.
+    std::string failed(const std::string& text) {
         status(text);
         frontEnd_.programFailed(text);
+        return text;
     }
     // `text` names none ("Invalid data received.").
-    void failed(std::uint16_t program, const std::string& text) {
+    std::string failed(std::uint16_t program, const std::string& text) {
         status(text);
-        frontEnd_.programFailed(texts::ofProgram(program, text));
+        const std::string line = texts::ofProgram(program, text);
+        frontEnd_.programFailed(line);
+        return line;
     }
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
-    void notSaved(std::uint16_t program);
+    // `why`: a line that names the program.
+    void notSaved(std::uint16_t program, std::string why);
     // Hands the program's file to the writer; its outcome comes at the next
     // settleFile().
     void saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
@@ -136,7 +180,8 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
-    if (frontEnd_.inputs().startProgram > frontEnd_.inputs().endProgram) {
+    if (frontEnd_.inputs().programs.empty() &&
+        frontEnd_.inputs().startProgram > frontEnd_.inputs().endProgram) {
         frontEnd_.errorBox(texts::kRangeReversed);
         status(texts::kReady);
         outcome_.ending = Ending::RangeRejected;
@@ -163,11 +208,8 @@ void RetrievalRun::execute() {
     }
     // From here on the run has its ports and ends with its summary, even
     // before its first program.
-    const auto firstProgram = static_cast<std::uint16_t>(frontEnd_.inputs().startProgram);
-    const auto rangeSize = [&](std::uint32_t handled) {
-        return std::max(frontEnd_.inputs().endProgram, handled) - firstProgram + 1;
-    };
-    outcome_.programsAsked = rangeSize(firstProgram);
+    ProgramOrder order(frontEnd_.inputs());
+    outcome_.programsAsked = order.asked(order.program());
 
     // Said once, not once for every program. A comparison writes nothing.
     if (const auto missing =
@@ -210,24 +252,20 @@ void RetrievalRun::execute() {
     }
 
     outcome_.ending = Ending::Completed;
-    // The range as it stands: Exit may store a new end during the run, even
-    // one below the program just handled.
-    const std::uint16_t start = firstProgram;
-    outcome_.programsAsked = rangeSize(start);
+    outcome_.programsAsked = order.asked(order.program());
     frontEnd_.progress(0, outcome_.programsAsked);
-    // The counter is 16 bits wide and compared with the end as it stands at
-    // every test: Exit may store new fields while the run pumps messages.
     try {
-        for (std::uint16_t program = start; program <= frontEnd_.inputs().endProgram; ++program) {
-            outcome_.programsAsked = rangeSize(program);
+        for (; order.more(); order.next()) {
+            const std::uint16_t program = order.program();
+            outcome_.programsAsked = order.asked(program);
             if (const ProgramEnd end = retrieveProgram(program); end != ProgramEnd::Next) {
                 finishFiles();
                 outcome_.ending =
                     end == ProgramEnd::NoResponse ? Ending::NoResponse : Ending::Disconnected;
                 return;
             }
-            outcome_.programsAsked = rangeSize(program);
-            frontEnd_.progress(program - start + 1u, outcome_.programsAsked);
+            outcome_.programsAsked = order.asked(program);
+            frontEnd_.progress(order.done() + 1u, outcome_.programsAsked);
             frontEnd_.pump();
             if (g_stopRequested != 0) {
                 finishFiles();
@@ -288,32 +326,27 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
 
     switch (result) {
         case Result::NoResponse:
-            failed(program, texts::kNoResponse);
-            notSaved(program);
+            notSaved(program, failed(program, texts::kNoResponse));
             if (reader_.requestCameBack()) {
                 frontEnd_.requestCameBack();
             }
             return ProgramEnd::NoResponse;
         case Result::Disconnected:
-            failed(program, texts::disconnected(reader_.disconnection()));
-            notSaved(program);
+            notSaved(program, failed(program, texts::disconnected(reader_.disconnection())));
             return ProgramEnd::Disconnected;
         case Result::Lost:
-            failed(texts::lostNotSaved(program, reader_.xrunsWhileRead()));
-            notSaved(program);
+            notSaved(program, failed(texts::lostNotSaved(program, reader_.xrunsWhileRead())));
             outcome_.lost.push_back(program);
             break;
         case Result::AnswersDiffer:
-            failed(texts::answersDiffer(program));
-            notSaved(program);
+            notSaved(program, failed(texts::answersDiffer(program)));
             break;
         case Result::InvalidData:
-            failed(program, texts::kInvalidData);
-            notSaved(program);
+            notSaved(program, failed(program, texts::kInvalidData));
             break;
         case Result::PacketMissing:
             frontEnd_.programErrorBox(texts::kPacketMissing, program);
-            notSaved(program);
+            notSaved(program, texts::ofProgram(program, texts::kPacketMissing));
             break;
         case Result::Complete:
             if (backup_ != nullptr) {
@@ -326,8 +359,9 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     return ProgramEnd::Next;
 }
 
-void RetrievalRun::notSaved(std::uint16_t program) {
+void RetrievalRun::notSaved(std::uint16_t program, std::string why) {
     outcome_.notSaved.push_back(program);
+    outcome_.whyNotSaved.push_back(std::move(why));
 }
 
 void RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
@@ -363,11 +397,13 @@ void RetrievalRun::settleFile() {
         const std::string reason = openError.m_lOsError > 0
                                        ? std::generic_category().message(openError.m_lOsError)
                                        : openError.reportText();
-        notSaved(file.program);
-        // The last program of the range ends the run anyway: its message is
-        // the usual one.
+        notSaved(file.program,
+                 texts::ofProgram(file.program, std::string(texts::kFileOpenFailed) + " " +
+                                                    openError.m_strFileName + ": " + reason));
+        // The last program of the run ends it anyway: its message is the
+        // usual one.
         const std::filesystem::path folder = std::filesystem::path(file.fileName).parent_path();
-        if (failedFolder_ == folder && file.program < frontEnd_.inputs().endProgram) {
+        if (failedFolder_ == folder && file.program < frontEnd_.inputs().lastProgram()) {
             frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, file.program,
                                           openError.m_strFileName, reason);
             throw FolderGaveUp{};
@@ -443,9 +479,11 @@ RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup,
         // file it was given is in place, or as it was, and none is half
         // written), both ports are closed and every block is back.
         outcome.ending = RunOutcome::Ending::FileError;
+        outcome.failure = error.reportText();
         frontEnd.reportFileException(error);
     } catch (const std::bad_alloc&) {
         outcome.ending = RunOutcome::Ending::OutOfMemory;
+        outcome.failure = framework::kOutOfMemory;
         frontEnd.reportOutOfMemory();
     }
     return outcome;

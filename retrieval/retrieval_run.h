@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "retrieval/program_writer.h"
@@ -34,13 +35,20 @@ struct RunOutcome {
     // every attempt, a file that could not be opened, and the program that
     // got no response.
     std::vector<std::uint16_t> notSaved;
+    // Why each of them was not saved, in the same order: a line that names
+    // the program ("Program #2: Invalid data received.").
+    std::vector<std::string> whyNotSaved;
+    // A file error's or an allocation failure's report, when one ended the
+    // run ("Disk full while accessing FILE.").
+    std::string failure;
     unsigned programsNotSaved() const { return static_cast<unsigned>(notSaved.size()); }
     // Of them, those given up because their bytes were lost (or no two
     // readings agreed while the MIDI server ran late): the summary names
     // the reason, which a user can do something about.
     std::vector<std::uint16_t> lost;
     // The size of the range asked for (its end as it stood when the run
-    // ended); 0 when the run ended before both ports were open.
+    // ended), or of the list; 0 when the run ended before both ports were
+    // open.
     unsigned programsAsked = 0;
 
     // A comparison with a backup folder (runComparison): the programs read

@@ -1,10 +1,10 @@
 // What a retrieval run takes from whoever starts it, as one value: the
 // dialog's four fields (the command line's options stand in for them) and
-// the verify setting. Each front end's store() fills it and the run reads it;
-// kRunFields says, for each field, where it is typed and what it accepts, so
-// that the dialog's data exchange, the command line and the tests' front end
-// move every field alike. A new field is a member and a row here, its
-// control in the dialog's template, and what the run does with it.
+// the verify setting, or a list of programs in place of the range. Each front end's store() fills
+// it and the run reads it; kRunFields says, for each field, where it is typed and what it accepts,
+// so that the dialog's data exchange, the command line and the tests' front end move every field
+// alike. A new field is a member and a row here, its control in the dialog's template, and what the
+// run does with it.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "res/resource.h"
 #include "retrieval/field_limits.h"
@@ -29,6 +30,13 @@ struct RunInputs {
     // (exchange/program_reader.h). Not a field: the dialog's window menu, the
     // command line's --verify.
     bool verifyEachProgram = false;
+    // The programs to read, in increasing order, in place of the range from
+    // the start to the end (the command line's --programs, the dialog's Retry
+    // Not Saved); empty: the range. Not a field either.
+    std::vector<std::uint16_t> programs;
+
+    // The last program the run will ask for, as things stand.
+    std::uint32_t lastProgram() const { return programs.empty() ? endProgram : programs.back(); }
 };
 
 // One field of the run: a number judged against its range, or a text taken

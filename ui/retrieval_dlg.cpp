@@ -224,7 +224,7 @@ void CRetrievalDlg::OnGo() {
             // Declining the folder is a choice, not a failure of the range.
             showSummary(frontEnd.folderDeclined()
                             ? std::string(kelvara::res::kFolderNotCreated)
-                            : kelvara::retrieval::retrievalSummary(outcome, m_inputs.startProgram),
+                            : kelvara::retrieval::retrievalSummary(outcome, m_inputs),
                         m_inputs.destDir);
         }
     }

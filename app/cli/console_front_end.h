@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/cli/console_reports.h"
 #include "app/cli/console_run_front_end.h"
@@ -33,6 +35,10 @@ class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFron
     const retrieval::RunInputs& inputs() const override { return inputs_; }
     // --verify: every program read twice.
     void setVerifyEachProgram(bool verify) { inputs_.verifyEachProgram = verify; }
+    // --programs: these programs in place of the range.
+    void setPrograms(std::vector<std::uint16_t> programs) {
+        inputs_.programs = std::move(programs);
+    }
     // "Program #2: User alogrithm data not received.": the box's text, and
     // the program it was about, as the dialog's box names it.
     void programErrorBox(const std::string& text, std::uint16_t program) override;

@@ -19,6 +19,7 @@
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
 #include "retrieval/backup_folder.h"
+#include "retrieval/program_list.h"
 #include "retrieval/retrieval_run.h"
 #include "retrieval/run_summary.h"
 
@@ -40,8 +41,9 @@ using kelvara::cli::retrieve::kOptions;
 void printUsage() {
     std::printf(
         "Usage: %s [OPTION]...\n"
-        "Retrieves the programs from the start to the end from the device and saves\n"
-        "each one as a file in the destination folder, as the dialog's Go does.\n"
+        "Retrieves the programs from the start to the end (or those of --programs)\n"
+        "from the device and saves each one as a file in the destination folder, as\n"
+        "the dialog's Go does.\n"
         "\n"
         "%s"
         "\n"
@@ -101,6 +103,27 @@ int runProgram(int argc, char** argv) {
     }
     const ParsedArguments& arguments = console.arguments();
 
+    // A list of programs in place of the range, judged before anything is
+    // opened.
+    std::vector<std::uint16_t> programs;
+    if (const std::string* list = arguments.last(kPrograms)) {
+        for (const auto& [option, name] :
+             {std::pair{kStart, "--start"}, std::pair{kEnd, "--end"}}) {
+            if (arguments.has(option)) {
+                kelvara::cli::printUsageError(
+                    stderr, std::string("--programs names the programs: ") + name +
+                                " has no place beside it");
+                return kExitUsage;
+            }
+        }
+        kelvara::retrieval::ProgramList parsed = kelvara::retrieval::parseProgramList(*list);
+        if (!parsed.problem.empty()) {
+            kelvara::cli::printDiagnostic(stderr, "--programs: " + parsed.problem);
+            return kExitUsage;
+        }
+        programs = std::move(parsed.programs);
+    }
+
     // A comparison's folder is read whole before anything is opened; it
     // writes nothing, so a destination or a save-as number has no place.
     std::optional<kelvara::retrieval::BackupFolder> backup;
@@ -127,6 +150,7 @@ int runProgram(int argc, char** argv) {
     const kelvara::cli::ConsoleReports reports = console.reports();
     ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, reports);
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
+    frontEnd.setPrograms(std::move(programs));
     frontEnd.setCreatesMissingFolder(arguments.has(kParents));
     const kelvara::retrieval::RunOutcome outcome =
         backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
@@ -134,8 +158,8 @@ int runProgram(int argc, char** argv) {
     kelvara::cli::endProgress();
     const int status = exitStatus(outcome);
     if (const std::string summary =
-            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.inputs().startProgram)
-                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.inputs().startProgram);
+            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.inputs())
+                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.inputs());
         !summary.empty() && (status != kExitSaved || reports.summaryOfSuccess)) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }

@@ -24,7 +24,7 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
   private:
     // What the last store left (before the first, the dialog's initial
     // values): first, so that the aliases below may name it.
-    retrieval::RunInputs inputs_{.destDir = kTypedDestDir};
+    retrieval::RunInputs inputs_ = initialInputs();
 
   public:
     RecordingFrontEnd() = default;
@@ -41,6 +41,8 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
     std::string& saveAsText = typed["save-as"];
     std::string& destText = typed["dest"];
     bool& verify = inputs_.verifyEachProgram;  // every program read twice
+    // The programs in place of the range, as --programs gives them.
+    std::vector<std::uint16_t>& programs = inputs_.programs;
 
     // Called at every pump with the number of pumps so far (1 for the first).
     std::function<void(unsigned)> onPump;
@@ -120,6 +122,11 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
     }
 
   private:
+    static retrieval::RunInputs initialInputs() {
+        retrieval::RunInputs inputs;
+        inputs.destDir = kTypedDestDir;
+        return inputs;
+    }
     static std::map<std::string, std::string, std::less<>> initialTexts() {
         std::map<std::string, std::string, std::less<>> texts;
         for (const retrieval::RunField& field : retrieval::kRunFields) {

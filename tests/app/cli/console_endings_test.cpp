@@ -69,7 +69,7 @@ TEST_P(ConsoleEnding, SaysEachProgramNotSavedAndTheSummary) {
 
     const retrieval::RunOutcome outcome = retrieval::runRetrieval(frontEnd);
     cli::printDiagnostic(err.get(),
-                         retrieval::retrievalSummary(outcome, frontEnd.inputs().startProgram));
+                         retrieval::retrievalSummary(outcome, frontEnd.inputs()));
 
     std::string expected;
     for (const std::string& line : GetParam().err)
