@@ -22,8 +22,10 @@
 #include "restore/send_summary.h"
 #include "retrieval/run_summary.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
@@ -153,6 +155,7 @@ bool CRetrievalDlg::OnInitDialog() {
     SetIcon(m_hIcon, false);
     m_stopButton.EnableWindow(false);
     showSummary({}, {});
+    showNotSaved({});
     return true;  // the focus goes to the first tab stop, the Start Program field
 }
 
@@ -206,18 +209,43 @@ bool CRetrievalDlg::OnCommand(unsigned id) {
         case IDC_OPEN_FOLDER:
             OnOpenFolder();
             return true;
+        case IDC_RETRY_NOT_SAVED:
+            OnRetryNotSaved();
+            return true;
+        case IDC_NOT_SAVED_DETAILS:
+            OnNotSavedDetails();
+            return true;
         default:
             return CDialog::OnCommand(id);
     }
 }
 
 void CRetrievalDlg::OnGo() {
+    runRetrieval({});
+}
+
+void CRetrievalDlg::OnRetryNotSaved() {
+    std::vector<std::uint16_t> programs;
+    for (const auto& program : m_notSaved) programs.push_back(program.program);
+    if (!programs.empty())
+        runRetrieval(std::move(programs));
+}
+
+void CRetrievalDlg::runRetrieval(std::vector<std::uint16_t> programs) {
     if (m_runInProgress)
         return;  // Go is greyed during a send; one run at a time
     m_endAfterRun.reset();
     showSummary({}, {});
+    showNotSaved({});
     {
         RunScope running(*this);
+        // The list is this run's alone: the next Go takes the range again,
+        // however this run is left.
+        m_inputs.programs = std::move(programs);
+        struct ListCleared {
+            std::vector<std::uint16_t>& programs;
+            ~ListCleared() { programs.clear(); }
+        } listCleared{m_inputs.programs};
         kelvara::ui::DialogFrontEnd frontEnd(*this);
         if (const auto& command = kelvara::ui::goCommand()) {
             const kelvara::retrieval::RunOutcome outcome = command(frontEnd);
@@ -226,9 +254,35 @@ void CRetrievalDlg::OnGo() {
                             ? std::string(kelvara::res::kFolderNotCreated)
                             : kelvara::retrieval::retrievalSummary(outcome, m_inputs),
                         m_inputs.destDir);
+            if (!frontEnd.folderDeclined())
+                showNotSaved(kelvara::retrieval::notSavedPrograms(outcome, m_inputs));
         }
     }
     afterRun();
+}
+
+void CRetrievalDlg::showNotSaved(std::vector<kelvara::retrieval::NotSavedProgram> programs) {
+    m_notSaved = std::move(programs);
+    for (const int id : {IDC_RETRY_NOT_SAVED, IDC_NOT_SAVED_DETAILS}) {
+        CWnd button;
+        button.Attach(GetDlgItem(id));
+        button.EnableWindow(!m_notSaved.empty());
+    }
+}
+
+void CRetrievalDlg::OnNotSavedDetails() {
+    if (m_notSaved.empty())
+        return;
+    std::vector<std::string> whys;
+    for (const auto& program : m_notSaved) whys.push_back(program.why);
+    const std::string list = kelvara::res::notSavedList(m_summaryLine, whys);
+    MessageBoxRequest box = requestFromType(MB_ICONINFORMATION | MB_OK);
+    box.caption = kelvara::res::kNotSavedCaption;
+    box.text = list;
+    box.detail = kelvara::res::kNotSavedDetail;
+    box.extraLabel = kelvara::res::kCopyButton;
+    if (MessageBox(std::move(box)) == IDEXTRA)
+        QGuiApplication::clipboard()->setText(QString::fromStdString(list));
 }
 
 void CRetrievalDlg::afterRun() {
@@ -254,6 +308,7 @@ void CRetrievalDlg::showSummary(const std::string& summary, const std::string& f
     if (!line.empty())
         line.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(line.front())));
     setControlText(GetDlgItem(IDC_SUMMARY), line);
+    m_summaryLine = line;
     // A folder the run did not make (the question answered No) has nothing
     // to show.
     m_summaryFolder = summary.empty() ? std::string() : fullPath(folder.empty() ? "." : folder);
@@ -334,6 +389,7 @@ void CRetrievalDlg::OnSendFiles() {
         return;
     m_endAfterRun.reset();
     showSummary({}, {});
+    showNotSaved({});
     {
         RunScope running(*this);
         kelvara::ui::DialogSendFrontEnd frontEnd(*this, files.size());

@@ -7,6 +7,7 @@
 #include "platform/framework/cdialog.h"
 #include "platform/framework/data_exchange.h"
 #include "retrieval/run_inputs.h"
+#include "retrieval/run_summary.h"
 #include "retrieval/run_texts.h"
 #include "ui/run_window.h"
 
@@ -39,6 +40,13 @@ class CRetrievalDlg : public kelvara::framework::CDialog, public kelvara::ui::Ru
     // else the window's own handling.
     void OnSysCommand(unsigned id, long lParam) override;
     void OnGo();
+    // "Retry Not Saved": the run again, for exactly the programs the last
+    // run did not save, with the fields as they are now (the save-as number,
+    // the folder). Nothing while a run is going.
+    void OnRetryNotSaved();
+    // "Details...": a box that lists each program the last run did not save
+    // and why, under its summary; Copy puts that text on the clipboard.
+    void OnNotSavedDetails();
     void OnStop();
     void OnAbout();
     // "...": the folder chooser; the folder it gives goes into the field.
@@ -92,9 +100,16 @@ class CRetrievalDlg : public kelvara::framework::CDialog, public kelvara::ui::Ru
 
     // After the run: the ports dialog, unless the dialog closes.
     void afterRun();
+    // Go's run, over the range (`programs` empty) or over those programs.
+    void runRetrieval(std::vector<std::uint16_t> programs);
+    // The programs the last run did not save, for Retry Not Saved and
+    // Details...; both greyed when there are none.
+    void showNotSaved(std::vector<kelvara::retrieval::NotSavedProgram> programs);
 
     bool m_runInProgress = false;
     bool m_portsAfterRun = false;
     std::optional<int> m_endAfterRun;
     std::string m_summaryFolder;  // the folder Open Folder opens
+    std::string m_summaryLine;    // the line under the status group
+    std::vector<kelvara::retrieval::NotSavedProgram> m_notSaved;
 };

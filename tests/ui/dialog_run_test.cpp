@@ -10,6 +10,7 @@
 #include "tests/ui/dialog_test_support.h"
 #include "ui/retrieval_dlg.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -527,6 +528,77 @@ class DialogRunTest : public QObject {
         QCOMPARE(boxes.boxes.front().text, std::string("User alogrithm data not received."));
         QCOMPARE(boxes.boxes.front().detail,
                  std::string("Program #2 was not saved; press OK to go on."));
+    }
+
+    // Retry Not Saved asks for exactly the programs the last run did not
+    // save, with the fields as they are; Details... lists each with why, and
+    // Copy puts that on the clipboard. Both are greyed when nothing is left.
+    void retryNotSavedRunsExactlyThoseAndDetailsSayWhy() {
+        m_device.reset();
+        m_device = std::make_unique<SimulatedDevice>(m_clock, "instant,not-dump=2+4");
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        const auto summary = [&] {
+            return qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
+        };
+        const auto offered = [&] {
+            return button(dlg, IDC_RETRY_NOT_SAVED)->isEnabled() &&
+                   button(dlg, IDC_NOT_SAVED_DETAILS)->isEnabled();
+        };
+        QString afterGo, afterFirstRetry, afterSecondRetry;
+        bool offeredBefore = true, offeredAfterGo = false, offeredAtTheEnd = true;
+        std::uint64_t requestsOfFirstRetry = 0, requestsOfSecondRetry = 0, requestsOfNextGo = 0;
+        std::string detailsText, clipboard;
+        runModal(dlg, [&] {
+            offeredBefore = offered();
+            prepare(dlg, "1", "5");
+            button(dlg, IDC_GO)->click();
+            afterGo = summary();
+            offeredAfterGo = offered();
+
+            const auto requests = [&] { return m_device->driver().traffic().received / 10; };
+            std::uint64_t before = requests();
+            button(dlg, IDC_RETRY_NOT_SAVED)->click();
+            requestsOfFirstRetry = requests() - before;
+            afterFirstRetry = summary();
+
+            boxes.answer = kelvara::framework::IDEXTRA;  // Copy
+            button(dlg, IDC_NOT_SAVED_DETAILS)->click();
+            detailsText = boxes.boxes.empty() ? std::string() : boxes.boxes.back().text;
+            clipboard = QGuiApplication::clipboard()->text().toStdString();
+            boxes.answer = IDOK;
+
+            // The device answers right now: what is left is saved.
+            m_device.reset();
+            m_device = std::make_unique<SimulatedDevice>(m_clock, "instant");
+            before = requests();
+            button(dlg, IDC_RETRY_NOT_SAVED)->click();
+            requestsOfSecondRetry = requests() - before;
+            afterSecondRetry = summary();
+            offeredAtTheEnd = offered();
+            // Go takes the range again.
+            before = requests();
+            button(dlg, IDC_GO)->click();
+            requestsOfNextGo = requests() - before;
+            dlg.EndDialog(IDOK);
+        });
+        QVERIFY(!offeredBefore);
+        QCOMPARE(afterGo, QStringLiteral("Saved 3 of 5 programs; not saved: 2, 4"));
+        QVERIFY(offeredAfterGo);
+        QCOMPARE(requestsOfFirstRetry, std::uint64_t{2});
+        QCOMPARE(afterFirstRetry, QStringLiteral("Saved 0 of 2 programs; not saved: 2, 4"));
+        const std::string expected =
+            "Saved 0 of 2 programs; not saved: 2, 4\n"
+            "Program #2: Invalid data received.\n"
+            "Program #4: Invalid data received.";
+        QCOMPARE(detailsText, expected);
+        QCOMPARE(boxes.boxes.back().caption, std::string("Programs Not Saved"));
+        QCOMPARE(clipboard, expected);
+        QCOMPARE(requestsOfSecondRetry, std::uint64_t{2});
+        QCOMPARE(afterSecondRetry, QStringLiteral("Saved 2 of 2 programs"));
+        QVERIFY(!offeredAtTheEnd);
+        QCOMPARE(requestsOfNextGo, std::uint64_t{5});
+        QCOMPARE(filesIn(*m_folder), std::size_t{5});
     }
 
     // A send shows its progress in the status line alone: what is typed in
