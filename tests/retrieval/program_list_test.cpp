@@ -31,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"1-200", "1-200", ""},
                       // As a number field reads a number: blanks around it, a plus sign.
                       ListCase{" 3 , +5", "3, 5", ""}, ListCase{"5-5", "5", ""},
+                      // A summary's list, given back as it is.
+                      ListCase{"4, 9, 12-13, 20-22", "4, 9, 12, 13, 20-22", ""},
                       ListCase{"250", "", "\"250\": Please enter an integer between 1 and 200."},
                       ListCase{"1-201", "", "\"201\": Please enter an integer between 1 and 200."},
                       ListCase{"0", "", "\"0\": Please enter an integer between 1 and 200."},
