@@ -40,7 +40,8 @@ res::AfterTheBox DialogFrontEnd::afterTheBox(std::uint16_t program) const {
         return AfterTheBox::DialogCloses;
     if (g_stopRequested != 0)
         return AfterTheBox::RunStops;
-    return program >= m_dialog.inputs().endProgram ? AfterTheBox::RunEnds : AfterTheBox::RunGoesOn;
+    return program >= m_dialog.inputs().lastProgram() ? AfterTheBox::RunEnds
+                                                      : AfterTheBox::RunGoesOn;
 }
 
 void DialogFrontEnd::programErrorBox(const std::string& text, std::uint16_t program) {

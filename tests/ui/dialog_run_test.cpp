@@ -601,6 +601,26 @@ class DialogRunTest : public QObject {
         QCOMPARE(filesIn(*m_folder), std::size_t{5});
     }
 
+    // A box about the last program of a retry says OK ends the run, though
+    // the fields' range goes on past it.
+    void aBoxInARetrySaysWhatOKLeadsToAsTheListStands() {
+        m_device.reset();
+        m_device = std::make_unique<SimulatedDevice>(m_clock, "instant,no-packet=2");
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "3");
+            button(dlg, IDC_GO)->click();
+            button(dlg, IDC_RETRY_NOT_SAVED)->click();
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(boxes.boxes.size(), std::size_t{2});
+        QCOMPARE(boxes.boxes[0].detail,
+                 std::string("Program #2 was not saved; press OK to go on."));
+        QCOMPARE(boxes.boxes[1].detail,
+                 std::string("Program #2 was not saved; press OK to end the run."));
+    }
+
     // A send shows its progress in the status line alone: what is typed in
     // the fields stays, even after a Go that a field refused.
     void aSendLeavesTheFieldsAsTheyAre() {
