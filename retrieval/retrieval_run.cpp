@@ -66,6 +66,7 @@ class ProgramOrder {
     std::uint16_t counter_;
     std::size_t done_ = 0;
 };
+
 // The run's own objects, created in this order and released in reverse:
 // the input port, the output port, the reader (whose exchange holds the
 // request), the program name, the file name and the writer of the files.
