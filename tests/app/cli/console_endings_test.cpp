@@ -68,8 +68,7 @@ TEST_P(ConsoleEnding, SaysEachProgramNotSavedAndTheSummary) {
                                   cli::ConsoleReports::chosen(GetParam().quiet, false));
 
     const retrieval::RunOutcome outcome = retrieval::runRetrieval(frontEnd);
-    cli::printDiagnostic(err.get(),
-                         retrieval::retrievalSummary(outcome, frontEnd.inputs()));
+    cli::printDiagnostic(err.get(), retrieval::retrievalSummary(outcome, frontEnd.inputs()));
 
     std::string expected;
     for (const std::string& line : GetParam().err)
