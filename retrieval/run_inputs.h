@@ -1,10 +1,12 @@
 // What a retrieval run takes from whoever starts it, as one value: the
-// dialog's four fields (the command line's options stand in for them) and
-// the verify setting, or a list of programs in place of the range. Each front end's store() fills
-// it and the run reads it; kRunFields says, for each field, where it is typed and what it accepts,
-// so that the dialog's data exchange, the command line and the tests' front end move every field
-// alike. A new field is a member and a row here, its control in the dialog's template, and what the
-// run does with it.
+// dialog's four fields (the command line's options stand in for them), the
+// verify setting, and a list of programs in place of the range. Each front
+// end's store() fills it and the run reads it; kRunFields says, for each
+// field, where it is typed and what it accepts, so that the dialog's data
+// exchange, the command line and the tests' front end move every field
+// alike. A new field is a member and a row here, its control in the
+// dialog's template (res/), its option's row in the command line's table
+// (app/cli/retrieve_options.h), and what the run does with it.
 #pragma once
 
 #include <array>

@@ -1,7 +1,8 @@
 // The main window: the range, save-as number and destination of a retrieval
 // run in four fields, a status line, Go, Stop, About, Exit and a Menu button
 // with the window menu's entries, and under the status the last run's
-// summary with Open Folder.
+// summary with Open Folder, and Retry Not Saved and Details... for the
+// programs it did not save.
 #pragma once
 
 #include "platform/framework/cdialog.h"
@@ -28,10 +29,10 @@ class CRetrievalDlg : public kelvara::framework::CDialog, public kelvara::ui::Ru
     kelvara::framework::CButton m_goButton;
     std::string m_status = kelvara::retrieval::texts::kReady;
     // The fields and the verify setting, as the run reads them. The folder
-    // is the last run's; on the first start a folder in the user's documents
-    // (ui/settings.h). "&Verify Each Program" in the window menu:
+    // is the last run's; on the first start a folder in the user's
+    // documents (ui/settings.h). "&Verify Each Program" in the window menu:
     // every program read twice, and the send's files read back; kept
-    // between starts.
+    // between starts. Retry Not Saved puts its programs in for its run.
     kelvara::retrieval::RunInputs m_inputs;
     QIcon m_hIcon;
 
