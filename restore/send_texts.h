@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/device_model.h"
 #include "platform/midi/winmm/midi_bytes.h"
 
 namespace kelvara::restore::texts {
@@ -153,9 +154,11 @@ inline std::string extraMessages(std::size_t extra, bool packetExpected) {
                              "user-algorithm packet");
 }
 
-inline std::string noSuchSlot(unsigned bank, unsigned number) {
-    return "its program dump names no program from 1 to 200 (bank byte 7 is " + hexByte(bank) +
-           ", number byte 8 is " + hexByte(number) + ")";
+// `address`: the dump's bytes that name its program, where they stand
+// ("bank byte 7 is 0x02, number byte 8 is 0x05").
+inline std::string noSuchSlot(device::ProgramRange programs, const std::string& address) {
+    return "its program dump names no program from " + std::to_string(programs.first) + " to " +
+           std::to_string(programs.last) + " (" + address + ")";
 }
 
 // The confirmation a front end may ask for before anything is sent:

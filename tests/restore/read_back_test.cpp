@@ -60,7 +60,7 @@ TEST(ReadBack, TakesAnswersUntilOneIsAsSentOrTwoAgreeOnADifference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned> asked;
-        const ReadBack back = restore::readBack(sent, [&](unsigned reading) {
+        const ReadBack back = restore::readBack(device::gsp2101::model(), sent, [&](unsigned reading) {
             asked.push_back(reading);
             return c.answers.at(reading - 1);
         });
