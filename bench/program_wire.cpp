@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "device/gsp2101/dump_message.h"
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "device/gsp2101/simulated/device_model.h"
 
 namespace kelvara::bench {
 

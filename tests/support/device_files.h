@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "device/gsp2101/gsp2101_model.h"
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "device/gsp2101/simulated/program_bank.h"
 #include "retrieval/program_file.h"
 
 namespace kelvara::test {

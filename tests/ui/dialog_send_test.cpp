@@ -5,7 +5,7 @@
 // send after the file in hand.
 #include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "device/gsp2101/simulated/program_bank.h"
 #include "res/resource.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/simulated_device.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "platform/concurrency/spsc_message_ring.h"
-#include "platform/midi/drivers/sim/model/cable.h"
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "platform/midi/drivers/sim/cable.h"
+#include "device/gsp2101/simulated/device_model.h"
 #include "tools/gsp2101-sim/answer_hold.h"
 #include "tools/gsp2101-sim/device_input.h"
 
