@@ -47,14 +47,9 @@ void HeldBlock::release() {
     }
 }
 
-ProgramExchange::ProgramExchange(const device::DeviceModel& device, WinMIDIIn& in,
-                                 WinMIDIOut& out, std::function<void(const std::string&)> status)
-    : device_(device),
-      in_(in),
-      out_(out),
-      status_(std::move(status)),
-      dump_(in),
-      packet_(in) {}
+ProgramExchange::ProgramExchange(const device::DeviceModel& device, WinMIDIIn& in, WinMIDIOut& out,
+                                 std::function<void(const std::string&)> status)
+    : device_(device), in_(in), out_(out), status_(std::move(status)), dump_(in), packet_(in) {}
 
 void ProgramExchange::release() {
     packet_.release();

@@ -42,8 +42,9 @@ FilePlan planFile(const device::DeviceModel& device, const std::string& path,
     // A file made or edited elsewhere never goes to a slot the device
     // ignores or takes for another.
     if (asProgram == 0 && device.storedProgram(dumpBytes) == 0) {
-        return refused(path, texts::unableToSend(path, texts::noSuchSlot(device.programs(),
-                                                                         device.addressText(dumpBytes))));
+        return refused(
+            path, texts::unableToSend(
+                      path, texts::noSuchSlot(device.programs(), device.addressText(dumpBytes))));
     }
 
     FilePlan plan;

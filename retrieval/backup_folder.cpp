@@ -79,7 +79,8 @@ BackupFolder BackupFolder::read(const std::string& folder, std::string& problem,
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         const std::string name = entries->path().filename().string();
         if (const std::uint16_t number = device.fileNames().numberInName(name); number != 0) {
-            backup.files_[number].push_back(readBackupFile(device, fs::path(folder) / name, name, number));
+            backup.files_[number].push_back(
+                readBackupFile(device, fs::path(folder) / name, name, number));
         }
     }
     if (error) {

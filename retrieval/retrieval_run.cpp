@@ -186,7 +186,9 @@ void RetrievalRun::execute() {
         }
     }
     if (const auto problem =
-            backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.destDir(), device_.fileNames().extension())) {
+            backup_ != nullptr
+                ? std::nullopt
+                : destinationProblem(frontEnd_.destDir(), device_.fileNames().extension())) {
         frontEnd_.errorBox(*problem);
         outcome_.ending = Ending::DestinationRejected;
         return;
@@ -426,7 +428,8 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
         outcome_.badFile.push_back(program);
         return;
     }
-    if (const auto difference = exchange::compareProgram(device_, reader_.answerBytes(), file->bytes)) {
+    if (const auto difference =
+            exchange::compareProgram(device_, reader_.answerBytes(), file->bytes)) {
         failed(texts::differsFrom(program, file->path, exchange::describe(*difference)));
         outcome_.differ.push_back(program);
         return;

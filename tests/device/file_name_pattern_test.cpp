@@ -53,7 +53,7 @@ TEST(FileNamePattern, ControlCharactersBecomeUnderscores) {
 TEST(FileNamePattern, WindowsRulesMapWhatWindowsRefuses) {
     const struct {
         std::string name;
-        std::string posix;    // unchanged from what the POSIX build always wrote
+        std::string posix;  // unchanged from what the POSIX build always wrote
         std::string windows;
     } cases[] = {
         {"?*", "?*(5).gsp-2101", "__(5).gsp-2101"},
@@ -87,8 +87,8 @@ TEST(FileNamePattern, WindowsRulesMapWhatWindowsRefuses) {
 TEST(FileNamePattern, WindowsRulesChangeNothingElse) {
     for (int byte = 1; byte < 256; ++byte) {
         const std::string name{'A', static_cast<char>(byte), 'z'};
-        const bool refused = std::string("<>\"|?*").find(static_cast<char>(byte)) !=
-                             std::string::npos;
+        const bool refused =
+            std::string("<>\"|?*").find(static_cast<char>(byte)) != std::string::npos;
         EXPECT_EQ(windows(name, 7) == posix(name, 7), !refused) << "byte " << byte;
     }
 }

@@ -53,9 +53,8 @@ class SecondDevice : public SendFixture {
             }
             std::uint32_t at = 0;
             for (Bytes& bytes : answer) {
-                clock->schedule(at += 2, [this, bytes = std::move(bytes)] {
-                    scripted->handBack(bytes);
-                });
+                clock->schedule(at += 2,
+                                [this, bytes = std::move(bytes)] { scripted->handBack(bytes); });
             }
         });
     }
@@ -72,8 +71,8 @@ class SecondDevice : public SendFixture {
                ".px7";
     }
     Bytes savedFor(int program) const {
-        Bytes bytes = px7::dump(static_cast<std::uint16_t>(program), nameOf(program),
-                                withPacket(program));
+        Bytes bytes =
+            px7::dump(static_cast<std::uint16_t>(program), nameOf(program), withPacket(program));
         if (withPacket(program)) {
             const Bytes packet = px7::packet(static_cast<std::uint16_t>(program));
             bytes.insert(bytes.end(), packet.begin(), packet.end());
@@ -92,8 +91,8 @@ TEST_F(SecondDevice, ItsProgramsAreSavedAsItsFilesComparedAndSentBack) {
 
     EXPECT_EQ(saved.ending, retrieval::RunOutcome::Ending::Completed);
     EXPECT_EQ(saved.programsSaved, 2u);
-    EXPECT_EQ(received, (std::vector<Bytes>{{0xF0, 0x7D, 0x11, 0x01, 0xF7},
-                                            {0xF0, 0x7D, 0x11, 0x02, 0xF7}}));
+    EXPECT_EQ(received,
+              (std::vector<Bytes>{{0xF0, 0x7D, 0x11, 0x01, 0xF7}, {0xF0, 0x7D, 0x11, 0x02, 0xF7}}));
     for (const int program : {2, 3}) {
         EXPECT_EQ(readFile(fileOf(program)), savedFor(program)) << program;
         EXPECT_NE(std::find(retrieving.statuses.begin(), retrieving.statuses.end(),
@@ -137,9 +136,9 @@ TEST_F(SecondDevice, ItsRulesJudgeTheFilesSent) {
     EXPECT_EQ(outcome.ending, restore::SendOutcome::Ending::NothingToSend);
     EXPECT_EQ(outcome.files[0].reason,
               sendTexts::unableToSend(gsp, sendTexts::notTheDevices(1, 0x00)));
-    EXPECT_EQ(outcome.files[1].reason,
-              sendTexts::unableToSend(
-                  outOfRange, sendTexts::noSuchSlot({1, 64}, "number byte 3 is 64")));
+    EXPECT_EQ(
+        outcome.files[1].reason,
+        sendTexts::unableToSend(outOfRange, sendTexts::noSuchSlot({1, 64}, "number byte 3 is 64")));
     EXPECT_TRUE(received.empty());
 }
 

@@ -82,7 +82,8 @@ TEST_F(ProgramFileWrite, AnEmptyDirectoryMeansTheCurrentOne) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     TestBlock dump(TestBlock::dumpBytes(20));
-    const bool written = writeProgramFile(file, programFileName(gsp2101Names(), "", "ABC", 12), dump.bytes(), {});
+    const bool written =
+        writeProgramFile(file, programFileName(gsp2101Names(), "", "ABC", 12), dump.bytes(), {});
     std::filesystem::current_path(previous);
 
     ASSERT_TRUE(written);

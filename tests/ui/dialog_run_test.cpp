@@ -60,7 +60,8 @@ void onceAProgramIsInHand(QWidget* window, kelvara::midi::SimDriver& device,
 void removeOnceAFileIsIn(const std::filesystem::path& folder) {
     const auto holdsAFile = [&folder] {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.path().extension() == kelvara::device::gsp2101::model().fileNames().extension())
+            if (entry.path().extension() ==
+                kelvara::device::gsp2101::model().fileNames().extension())
                 return true;
         return false;
     };

@@ -109,14 +109,16 @@ Bytes dump(std::uint16_t program, const std::string& name, bool withPacket) {
                 static_cast<std::uint8_t>(name.size())};
     for (const char c : name) bytes.push_back(static_cast<std::uint8_t>(c));
     bytes.push_back(withPacket ? 0x01 : 0x00);
-    for (std::uint8_t i = 0; i < 20; ++i) bytes.push_back(static_cast<std::uint8_t>(program + i) & 0x7F);
+    for (std::uint8_t i = 0; i < 20; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(program + i) & 0x7F);
     bytes.push_back(0xF7);
     return bytes;
 }
 
 Bytes packet(std::uint16_t program) {
     Bytes bytes{0xF0, kMaker, kPacket};
-    for (std::uint8_t i = 0; i < 40; ++i) bytes.push_back(static_cast<std::uint8_t>(program * i) & 0x7F);
+    for (std::uint8_t i = 0; i < 40; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(program * i) & 0x7F);
     bytes.push_back(0xF7);
     return bytes;
 }

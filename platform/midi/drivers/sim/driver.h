@@ -1,10 +1,11 @@
 // The simulated device inside the process: the device the program offered
-// (simulated_device.h) on the other end of a pair of simulated cables, timed by the current clock, so that it
-// runs at cable speed on the system clock and deterministically on a
-// virtual clock (its deliveries happen inside the clock's scheduled actions).
-// With the option chatter=MS, another sender shares the input, as a second
-// connection to a JACK port does: a note on or off every MS milliseconds,
-// between the device's slices of bytes, while the input is open.
+// (simulated_device.h) on the other end of a pair of simulated cables, timed
+// by the current clock, so that it runs at cable speed on the system clock
+// and deterministically on a virtual clock (its deliveries happen inside
+// the clock's scheduled actions). With the option chatter=MS, another
+// sender shares the input, as a second connection to a JACK port does: a
+// note on or off every MS milliseconds, between the device's slices of
+// bytes, while the input is open.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,8 @@ class SimDriver final : public MidiDriver {
     Traffic traffic() const;
 
     // What the device did with the messages it did not answer, in order
-    // (see SimulatedDevice::takeNotes). With KELVARA_DEBUG set, each is also written to stderr.
+    // (see SimulatedDevice::takeNotes). With KELVARA_DEBUG set, each is
+    // also written to stderr.
     std::vector<std::string> deviceNotes() const;
 
   private:

@@ -58,8 +58,7 @@ struct SimulatedSetup {
 // *error when the text is not valid.
 struct SimulatedDeviceKind {
     std::string portName;
-    std::function<std::optional<SimulatedSetup>(std::string_view options, std::string* error)>
-        make;
+    std::function<std::optional<SimulatedSetup>(std::string_view options, std::string* error)> make;
 };
 
 // Offered once, as the program starts; the simulated driver has no ports
