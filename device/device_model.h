@@ -67,6 +67,12 @@ class DeviceModel {
     // The program's name as the dump stores it (Windows-1252 bytes).
     virtual std::string programName(Message dump) const = 0;
 
+    // What its messages begin with ("F0 00 00 10"), and what marks its dump
+    // where a message that is not one shows it ("0x42"), as the reason a
+    // file is refused says them.
+    virtual std::string messageStartText() const = 0;
+    virtual std::string dumpMarkerText() const = 0;
+
     // True when a file's bytes begin as one of its dumps: what makes a file
     // that is named as its program file one to compare a program with.
     virtual bool beginsAsDump(Message fileBytes) const = 0;

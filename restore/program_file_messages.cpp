@@ -70,9 +70,11 @@ std::string programFileProblem(const device::DeviceModel& device,
         case Kind::TooShort:
             return texts::dumpTooShort(dump.size());
         case Kind::NotADump:
-            return texts::notADump(dumpFault.offset, dump[dumpFault.offset]);
+            return texts::notADump(dumpFault.offset, dump[dumpFault.offset],
+                                   device.dumpMarkerText());
         default:
-            return texts::notTheDevices(dumpFault.offset, dump[dumpFault.offset]);
+            return texts::notTheDevices(dumpFault.offset, dump[dumpFault.offset],
+                                        device.messageStartText());
     }
     const bool packetExpected = device.needsPacket(dump);
     const std::size_t expected = packetExpected ? 2 : 1;
@@ -90,7 +92,8 @@ std::string programFileProblem(const device::DeviceModel& device,
         }
         if (packetFault) {
             return texts::packetNotTheDevices(dump.size(), dump.size() + packetFault.offset,
-                                              packet[packetFault.offset]);
+                                              packet[packetFault.offset],
+                                              device.messageStartText());
         }
     }
     return {};

@@ -47,6 +47,9 @@ class Gsp2101 final : public DeviceModel {
     }
     std::string programName(Message dump) const override { return dumpProgramName(dump); }
 
+    std::string messageStartText() const override { return "F0 00 00 10"; }
+    std::string dumpMarkerText() const override { return hexByte(kDumpMarker); }
+
     // The maker's id and the dump marker, as a received dump is judged
     // (bytes 4 and 5, a unit's device and model number, are not compared).
     bool beginsAsDump(Message bytes) const override {

@@ -135,7 +135,7 @@ TEST_F(SecondDevice, ItsRulesJudgeTheFilesSent) {
 
     EXPECT_EQ(outcome.ending, restore::SendOutcome::Ending::NothingToSend);
     EXPECT_EQ(outcome.files[0].reason,
-              sendTexts::unableToSend(gsp, sendTexts::notTheDevices(1, 0x00)));
+              sendTexts::unableToSend(gsp, sendTexts::notTheDevices(1, 0x00, "F0 7D")));
     EXPECT_EQ(
         outcome.files[1].reason,
         sendTexts::unableToSend(outOfRange, sendTexts::noSuchSlot({1, 64}, "number byte 3 is 64")));

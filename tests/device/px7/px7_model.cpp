@@ -83,6 +83,8 @@ class Px7 final : public device::DeviceModel {
         const std::size_t end = std::min(flagOffset(dump), dump.size() - 1);
         return std::string(dump.begin() + kNameOffset, dump.begin() + static_cast<long>(end));
     }
+    std::string messageStartText() const override { return "F0 7D"; }
+    std::string dumpMarkerText() const override { return "0x12"; }
     bool beginsAsDump(Message bytes) const override {
         return bytes.size() > kNameOffset && bytes[0] == 0xF0 && bytes[1] == kMaker &&
                bytes[kKindOffset] == kDump;
