@@ -33,6 +33,12 @@ inline Bytes sentFor(int number) {
     return bytes;
 }
 
+// The name, alone, of program `number`'s file when the program is named
+// `name`: what a test names a program file of its own making.
+inline std::string programFileNamed(const std::string& name, int number) {
+    return device::gsp2101::model().fileNames().fileName(name, static_cast<std::uint16_t>(number));
+}
+
 // The file program `number` is saved to in `dest` (typed as in the dialog),
 // under its own number or under `saveAs`.
 inline std::filesystem::path programFile(const std::string& dest, int number, int saveAs = 0) {
