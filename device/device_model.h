@@ -37,8 +37,6 @@ class DeviceModel {
 
     virtual ~DeviceModel() = default;
 
-    // Its name, as a file chooser's filter and a log say it ("GSP-2101").
-    virtual std::string name() const = 0;
     virtual ProgramRange programs() const = 0;
 
     // The request for program `program`, whole, as it goes on the wire.

@@ -18,7 +18,6 @@ std::uint8_t byteAt(DeviceModel::Message dump, std::size_t offset) {
 
 class Gsp2101 final : public DeviceModel {
   public:
-    std::string name() const override { return "GSP-2101"; }
     ProgramRange programs() const override { return kPrograms; }
 
     Bytes dumpRequest(std::uint16_t program) const override {

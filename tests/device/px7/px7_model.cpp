@@ -39,7 +39,6 @@ std::size_t flagOffset(Message dump) {
 
 class Px7 final : public device::DeviceModel {
   public:
-    std::string name() const override { return "PX-7"; }
     device::ProgramRange programs() const override { return {1, 64}; }
     Bytes dumpRequest(std::uint16_t program) const override {
         return {0xF0, kMaker, kRequest, static_cast<std::uint8_t>((program - 1) & 0x3F), 0xF7};
