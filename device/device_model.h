@@ -37,6 +37,7 @@ class DeviceModel {
 
     virtual ~DeviceModel() = default;
 
+    // The programs it stores.
     virtual ProgramRange programs() const = 0;
 
     // The request for program `program`, whole, as it goes on the wire.
