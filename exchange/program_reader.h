@@ -41,8 +41,9 @@ class ProgramReader {
     };
 
     // `status` shows a status text; `verify` asks for every program twice.
-    ProgramReader(WinMIDIIn& in, WinMIDIOut& out, std::function<void(const std::string&)> status,
-                  bool verify);
+    // The device's model outlives the reader.
+    ProgramReader(const device::DeviceModel& device, WinMIDIIn& in, WinMIDIOut& out,
+                  std::function<void(const std::string&)> status, bool verify);
 
     // Reads the program. The blocks of the answer it ends with stay held
     // until release() or the next read().

@@ -34,12 +34,12 @@ std::string shownFolder(const std::string& folder) {
 }
 
 // A program file already in the folder that the run may replace.
-bool holdsWritableProgramFile(const std::string& folder) {
+bool holdsWritableProgramFile(const std::string& folder, const std::string& extension) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::filesystem::path& path = it->path();
-        if (path.extension() == kProgramFileExtension && ::access(path.c_str(), W_OK) == 0) {
+        if (path.extension() == extension && ::access(path.c_str(), W_OK) == 0) {
             return true;
         }
     }
@@ -77,7 +77,8 @@ std::optional<std::string> createDestination(const std::string& typed) {
     return std::nullopt;
 }
 
-std::optional<std::string> destinationProblem(const std::string& typed) {
+std::optional<std::string> destinationProblem(const std::string& typed,
+                                              const std::string& extension) {
     const std::string folder = folderOf(typed);
     const std::string shown = shownFolder(folder);
     struct stat info {};
@@ -93,7 +94,7 @@ std::optional<std::string> destinationProblem(const std::string& typed) {
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
         const int reason = errno;
         if (reason == EROFS || (::access(folder.c_str(), X_OK) != 0) ||
-            !holdsWritableProgramFile(folder)) {
+            !holdsWritableProgramFile(folder, extension)) {
             return texts::destinationRefused(
                 shown, "cannot be written: " + std::generic_category().message(reason));
         }

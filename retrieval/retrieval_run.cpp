@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/dump_message.h"
+#include "device/device_model.h"
 #include "exchange/program_comparison.h"
 #include "exchange/program_reader.h"
 #include "exchange/stop_flag.h"
@@ -83,9 +83,11 @@ class ProgramOrder {
 class RetrievalRun {
   public:
     // `backup`: compare with it instead of saving.
-    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome, const BackupFolder* backup,
+    RetrievalRun(const device::DeviceModel& device, RetrievalFrontEnd& frontEnd,
+                 RunOutcome& outcome, const BackupFolder* backup,
                  ProgramWriter::FileWrite fileWrite)
-        : frontEnd_(frontEnd),
+        : device_(device),
+          frontEnd_(frontEnd),
           outcome_(outcome),
           backup_(backup),
           fileWrite_(std::move(fileWrite)) {
@@ -140,6 +142,7 @@ class RetrievalRun {
     // The answer the reader holds, compared with the program's file.
     void compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump);
 
+    const device::DeviceModel& device_;
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
     const BackupFolder* backup_;
@@ -157,7 +160,7 @@ class RetrievalRun {
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
     // Whatever the reader says of a program comes after its announcement.
-    exchange::ProgramReader reader_{in_, out_,
+    exchange::ProgramReader reader_{device_, in_, out_,
                                     [this](const std::string& text) {
                                         announce();
                                         status(text);
@@ -226,7 +229,9 @@ void RetrievalRun::execute() {
         }
     }
     if (const auto problem =
-            backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.inputs().destDir)) {
+            backup_ != nullptr
+                ? std::nullopt
+                : destinationProblem(frontEnd_.inputs().destDir, device_.fileNames().extension())) {
         frontEnd_.errorBox(*problem);
         outcome_.ending = Ending::DestinationRejected;
         return;
@@ -369,14 +374,14 @@ void RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> du
                                std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
     if (const std::uint32_t saveAs = frontEnd_.inputs().saveAsProgram; saveAs != 0) {
-        device::renumberDump(dump, saveAs);
+        device_.renumber(dump, saveAs);
         fileNumber = static_cast<std::uint16_t>(saveAs);
     } else {
-        fileNumber = device::dumpProgramNumber(dump);
+        fileNumber = device_.programNumber(dump);
     }
-    programName_ = device::dumpProgramName(dump);
-    fileName_ =
-        programFileName(destinationPrefix(frontEnd_.inputs().destDir), programName_, fileNumber);
+    programName_ = device_.programName(dump);
+    fileName_ = programFileName(device_.fileNames(), destinationPrefix(frontEnd_.inputs().destDir),
+                                programName_, fileNumber);
 
     status(texts::writing(fileName_));
     if (!writer_) {
@@ -448,7 +453,7 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
     // The file the run would save the program to now, and the one it is
     // compared with, named by the number alone when its name has changed.
     const std::string name =
-        programFileName("", device::dumpProgramName(dump), device::dumpProgramNumber(dump));
+        device_.fileNames().fileName(device_.programName(dump), device_.programNumber(dump));
     const BackupFile* file = backup_->fileFor(program, name);
     if (file == nullptr) {
         failed(texts::noFileFor(program, backup_->folder()));
@@ -460,7 +465,8 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
         outcome_.badFile.push_back(program);
         return;
     }
-    if (const auto difference = exchange::compareProgram(reader_.answerBytes(), file->bytes)) {
+    if (const auto difference =
+            exchange::compareProgram(device_, reader_.answerBytes(), file->bytes)) {
         failed(texts::differsFrom(program, file->path, exchange::describe(*difference)));
         outcome_.differ.push_back(program);
         return;
@@ -469,11 +475,11 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
     ++outcome_.programsSame;
 }
 
-RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup,
-               ProgramWriter::FileWrite fileWrite) {
+RunOutcome run(const device::DeviceModel& device, RetrievalFrontEnd& frontEnd,
+               const BackupFolder* backup, ProgramWriter::FileWrite fileWrite) {
     RunOutcome outcome;
     try {
-        RetrievalRun run(frontEnd, outcome, backup, std::move(fileWrite));
+        RetrievalRun run(device, frontEnd, outcome, backup, std::move(fileWrite));
         run.execute();
     } catch (const CFileException& error) {
         // The run's objects are gone by now: the writer has finished (every
@@ -492,16 +498,18 @@ RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup,
 
 }  // namespace
 
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
-    return run(frontEnd, nullptr, ProgramWriter::writeDurably);
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, const device::DeviceModel& device) {
+    return run(device, frontEnd, nullptr, ProgramWriter::writeDurably);
 }
 
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite) {
-    return run(frontEnd, nullptr, std::move(fileWrite));
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite,
+                        const device::DeviceModel& device) {
+    return run(device, frontEnd, nullptr, std::move(fileWrite));
 }
 
-RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup) {
-    return run(frontEnd, &backup, ProgramWriter::writeDurably);
+RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup,
+                         const device::DeviceModel& device) {
+    return run(device, frontEnd, &backup, ProgramWriter::writeDurably);
 }
 
 }  // namespace kelvara::retrieval

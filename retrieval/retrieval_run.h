@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/gsp2101/gsp2101_model.h"
 #include "retrieval/program_writer.h"
 #include "retrieval/retrieval_front_end.h"
 
@@ -70,10 +71,13 @@ struct RunOutcome {
 // Runs on the caller's thread from start to end. A file error or an
 // allocation failure ends the run after everything it created has been
 // released; the front end then reports it, and the run returns normally.
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd);
+// The programs are asked of `device`, and saved as its program files.
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd,
+                        const device::DeviceModel& device = device::gsp2101::model());
 // The same with each file written by `fileWrite` (tests: a write that fails
 // or takes its time).
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite);
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite,
+                        const device::DeviceModel& device = device::gsp2101::model());
 
 class BackupFolder;
 
@@ -82,6 +86,7 @@ class BackupFolder;
 // program's last status says whether it is the same as its file, where it
 // differs, that the folder has no file for it, or why its file cannot be
 // compared with. The destination is not used.
-RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup);
+RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup,
+                         const device::DeviceModel& device = device::gsp2101::model());
 
 }  // namespace kelvara::retrieval

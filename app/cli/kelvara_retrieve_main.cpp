@@ -14,6 +14,7 @@
 #include "app/cli/retrieve_options.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
+#include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/file/shown_name.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
@@ -171,5 +172,7 @@ int runProgram(int argc, char** argv) {
 int main(int argc, char** argv) {
     openClosedStandardStreams();
     kelvara::cli::catchBrokenPipes();
+    // KELVARA_MIDI=sim simulates a GSP-2101.
+    kelvara::sim::offerSimulatedGsp2101();
     return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -1,6 +1,7 @@
 // The dialog running a real retrieval on the simulated device (virtual
 // clock): Go writes the files, and Stop, About and Exit pressed during the
 // run are handled between programs.
+#include "device/gsp2101/gsp2101_model.h"
 #include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/framework/cwinapp.h"
@@ -60,7 +61,8 @@ void onceAProgramIsInHand(QWidget* window, kelvara::midi::SimDriver& device,
 void removeOnceAFileIsIn(const std::filesystem::path& folder) {
     const auto holdsAFile = [&folder] {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.path().extension() == ".gsp-2101")
+            if (entry.path().extension() ==
+                kelvara::device::gsp2101::model().fileNames().extension())
                 return true;
         return false;
     };

@@ -1,4 +1,4 @@
-#include "platform/midi/drivers/sim/model/dump_reception.h"
+#include "device/gsp2101/simulated/dump_reception.h"
 
 #include <algorithm>
 #include <array>

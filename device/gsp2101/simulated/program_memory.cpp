@@ -1,4 +1,4 @@
-#include "platform/midi/drivers/sim/model/program_memory.h"
+#include "device/gsp2101/simulated/program_memory.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-// The device's program dump messages: the 10-byte request for one program,
+// The GSP-2101's program dump messages: the 10-byte request for one program,
 // the reading of a message as a program dump or as the user-algorithm
 // packet that follows one, and the dump's fields (number, name) and their
 // renumbering. The same rules for a block received from the port and for a
@@ -16,7 +16,9 @@
 #include <span>
 #include <string>
 
-namespace kelvara::device {
+#include "device/message_fault.h"
+
+namespace kelvara::device::gsp2101 {
 
 // The programs the device stores, numbered as a request and a dump number
 // them.
@@ -43,26 +45,6 @@ inline constexpr std::uint8_t kFirstBuiltInAlgorithm = 0x40;
 // The request for program n. Only the low eight bits of n - 1 reach the
 // wire, so 0 asks for program 256 and 257 for program 1.
 std::array<std::uint8_t, 10> makeDumpRequest(std::uint16_t program);
-
-// What keeps a message from being a program dump, or the user-algorithm
-// packet after one, and the offset of the byte that shows it.
-struct MessageFault {
-    enum class Kind {
-        None,
-        Cut,         // no F7 as the last byte: not a whole message (offset: that byte)
-        StatusByte,  // a byte above 0x7F between F0 and F7: another sender's, or the
-                     // start of something else, cut into the message (offset: that byte)
-        NoF0,        // byte 0 is not F0
-        OtherMaker,  // a byte of 1 to 3 is not the maker's id 00 00 10
-        NotADump,    // byte 6 is not the dump marker 0x42
-        TooShort,    // a dump of fewer than kShortestDump bytes (offset: its length)
-        IsADump,     // a packet that is a program dump itself
-    };
-    Kind kind = Kind::None;
-    std::size_t offset = 0;
-
-    explicit operator bool() const { return kind != Kind::None; }
-};
 
 // A program dump: F0, the maker's id, 0x42 at offset 6, at least
 // kShortestDump bytes, and F7 as its last byte (a block cut at the end of
@@ -98,4 +80,4 @@ void renumberDump(std::span<std::uint8_t> dump, std::uint32_t saveAs);
 // message (its F7 ends it, and is no character), cut before the first 0x00.
 std::string dumpProgramName(std::span<const std::uint8_t> dump);
 
-}  // namespace kelvara::device
+}  // namespace kelvara::device::gsp2101

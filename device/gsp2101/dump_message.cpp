@@ -1,8 +1,8 @@
-#include "device/dump_message.h"
+#include "device/gsp2101/dump_message.h"
 
 #include <algorithm>
 
-namespace kelvara::device {
+namespace kelvara::device::gsp2101 {
 namespace {
 
 using Kind = MessageFault::Kind;
@@ -136,4 +136,4 @@ std::string dumpProgramName(std::span<const std::uint8_t> dump) {
     return name;
 }
 
-}  // namespace kelvara::device
+}  // namespace kelvara::device::gsp2101

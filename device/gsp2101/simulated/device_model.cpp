@@ -1,4 +1,4 @@
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "device/gsp2101/simulated/device_model.h"
 
 #include <algorithm>
 #include <array>

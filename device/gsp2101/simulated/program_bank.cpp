@@ -1,4 +1,4 @@
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "device/gsp2101/simulated/program_bank.h"
 
 #include <algorithm>
 #include <array>

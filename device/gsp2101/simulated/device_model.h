@@ -14,33 +14,22 @@
 #include <utility>
 #include <vector>
 
-#include "platform/midi/drivers/sim/model/dump_reception.h"
-#include "platform/midi/drivers/sim/model/program_bank.h"
-#include "platform/midi/drivers/sim/model/program_memory.h"
-#include "platform/midi/drivers/sim/model/sim_options.h"
+#include "device/gsp2101/simulated/dump_reception.h"
+#include "device/gsp2101/simulated/program_bank.h"
+#include "device/gsp2101/simulated/program_memory.h"
+#include "device/gsp2101/simulated/sim_options.h"
+#include "platform/midi/drivers/sim/simulated_device.h"
 
 namespace kelvara::sim {
 
-struct Reply {
-    Reply() = default;
-    Reply(std::uint32_t delay, Bytes message, std::optional<std::size_t> loss = std::nullopt)
-        : delayMs(delay), bytes(std::move(message)), lossAt(loss) {}
-
-    std::uint32_t delayMs = 0;  // wait before it starts, after what comes before it
-    Bytes bytes;
-    // Bytes were lost here, between bytes[0, lossAt) and the rest: what the
-    // receiving driver would report as a loss at that point.
-    std::optional<std::size_t> lossAt;
-};
-
-class DeviceModel {
+class DeviceModel final : public SimulatedDevice {
   public:
     explicit DeviceModel(SimOptions options);
 
     // The answers to the requests completed by these bytes, in order.
-    std::vector<Reply> receive(std::span<const std::uint8_t> bytes);
+    std::vector<Reply> receive(std::span<const std::uint8_t> bytes) override;
 
-    std::uint64_t bytesReceived() const { return bytesReceived_; }
+    std::uint64_t bytesReceived() const override { return bytesReceived_; }
     std::uint64_t requestsAnswered() const { return requests_; }
     const SimOptions& options() const { return options_; }
     const ProgramMemory& memory() const { return memory_; }
@@ -48,7 +37,7 @@ class DeviceModel {
     // What the device did with the messages it did not answer since the
     // last call: "stored program N: ..." or "ignored: ..." (a message it
     // cannot take), one line each, for its log.
-    std::vector<std::string> takeNotes() { return std::exchange(notes_, {}); }
+    std::vector<std::string> takeNotes() override { return std::exchange(notes_, {}); }
 
   private:
     struct Plan {

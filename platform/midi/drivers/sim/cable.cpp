@@ -1,4 +1,4 @@
-#include "platform/midi/drivers/sim/model/cable.h"
+#include "platform/midi/drivers/sim/cable.h"
 
 #include <algorithm>
 #include <utility>

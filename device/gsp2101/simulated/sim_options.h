@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "device/gsp2101/simulated/program_bank.h"
 
 namespace kelvara::sim {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "device/gsp2101/simulated/program_bank.h"
 
 namespace kelvara::sim {
 

@@ -1,4 +1,4 @@
-#include "platform/midi/drivers/sim/model/sim_options.h"
+#include "device/gsp2101/simulated/sim_options.h"
 
 #include <algorithm>
 #include <charconv>

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "platform/midi/drivers/sim/simulated_device.h"
 #include "platform/midi/winmm/midi_bytes.h"
 
 namespace kelvara::sim {

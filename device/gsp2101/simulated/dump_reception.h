@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/drivers/sim/model/program_memory.h"
-#include "platform/midi/drivers/sim/model/sim_options.h"
+#include "device/gsp2101/simulated/program_memory.h"
+#include "device/gsp2101/simulated/sim_options.h"
 
 namespace kelvara::sim {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/drivers/sim/model/cable.h"
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "device/gsp2101/simulated/device_model.h"
+#include "platform/midi/drivers/sim/cable.h"
 
 namespace kelvara::sim {
 namespace {
