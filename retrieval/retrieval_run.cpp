@@ -124,17 +124,17 @@ class RetrievalRun {
     // `why`: a line that names the program.
     void notSaved(std::uint16_t program, std::string why);
     // Hands the program's file to the writer; its outcome comes at the next
-    // settleFile().
+    // finishFileInHand().
     void saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
                      std::span<const std::uint8_t> packet);
     // Waits for the file in hand, if any, and says how its write ended; a
     // failed write throws its CFileException, which ends the run, and a
     // second file that cannot be opened in one folder throws FolderGaveUp.
-    void settleFile();
-    // Thrown wherever the file in hand is settled (the next request may be
+    void finishFileInHand();
+    // Thrown wherever the file in hand is finished (the next request may be
     // on its way): the run ends as the folder could not take the files.
     struct FolderGaveUp {};
-    // The file in hand settled, then "Retrieving data for program #k" for
+    // The file in hand finished, then "Retrieving data for program #k" for
     // the program about to be read, once.
     void announce();
     // Every file in place and its name on the disk: the run is about to end.
@@ -316,7 +316,7 @@ bool RetrievalRun::flushInput() {
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     using Result = exchange::ProgramReader::Result;
     // With a file in hand the program is announced once its request has
-    // gone out and that file is settled; else now, before the request.
+    // gone out and that file is finished; else now, before the request.
     toAnnounce_ = program;
     if (!fileInHand_) {
         announce();
@@ -392,7 +392,7 @@ void RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> du
         FileInHand{program, fileName_, reader_.answersAgreeing(), reader_.answersCompared()};
 }
 
-void RetrievalRun::settleFile() {
+void RetrievalRun::finishFileInHand() {
     if (!fileInHand_) {
         return;
     }
@@ -431,7 +431,7 @@ void RetrievalRun::announce() {
     }
     const std::uint16_t program = *toAnnounce_;
     toAnnounce_.reset();
-    settleFile();
+    finishFileInHand();
     status(texts::retrieving(program));
 }
 
@@ -443,7 +443,7 @@ void RetrievalRun::finishFiles() {
         out_.deinitMIDIOut();
         in_.deinitMIDIIn();
     }
-    settleFile();
+    finishFileInHand();
     if (writer_) {
         writer_->syncFolders();
     }

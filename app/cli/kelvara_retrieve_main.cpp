@@ -99,7 +99,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
 int runProgram(int argc, char** argv) {
     const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
     if (const std::optional<int> ended =
-            console.settle(ConsoleProgram::Operands::Refused, printUsage)) {
+            console.beforeRun(ConsoleProgram::Operands::Refused, printUsage)) {
         return *ended;
     }
     const ParsedArguments& arguments = console.arguments();

@@ -70,7 +70,7 @@ int exitStatus(const SendOutcome& outcome) {
 int runProgram(int argc, char** argv) {
     const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
     if (const std::optional<int> ended =
-            console.settle(ConsoleProgram::Operands::Taken, printUsage)) {
+            console.beforeRun(ConsoleProgram::Operands::Taken, printUsage)) {
         return *ended;
     }
     const ParsedArguments& arguments = console.arguments();
