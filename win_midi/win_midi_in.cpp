@@ -1,15 +1,21 @@
 #include "win_midi/win_midi_in.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "platform/clock/clock.h"
 #include "platform/clock/wait_time.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "win_midi/block_memory.h"
+#include "win_midi/midi_log.h"
+#include "win_midi/received_bytes.h"
 
 using kelvara::win_midi::newBlock;
 using kelvara::win_midi::releaseBlock;
 using kelvara::win_midi::releaseBlockData;
 using kelvara::win_midi::releaseBlockHeader;
+using kelvara::win_midi::logMidiEvent;
 
 namespace {
 
@@ -50,6 +56,13 @@ MIDIStatus WinMIDIIn::initMIDIIn() {
     }
     midiInStart(hMIDIIn);
     isOpen = 1;
+    lossesLogged_ = 0;
+    xrunsLogged_ = 0;
+    disconnectionLogged_ = false;
+    if (const auto port = kelvara::midi::openedInput()) {
+        logMidiEvent(std::string("port opened (") + kelvara::midi::backendName(port->backend) +
+                     "): input " + port->name);
+    }
     return MIDI_OK;
 }
 
@@ -72,6 +85,7 @@ MIDIStatus WinMIDIIn::deinitMIDIIn() {
     while (midihdr_tag* block = takeHead(packetQueue)) {
         releaseBlock(block);
     }
+    logMidiEvent("port closed: input");
     return MIDI_OK;
 }
 
@@ -82,6 +96,7 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
     std::unique_lock lock(queueLock, std::defer_lock);
     for (;;) {
         lendDamagedAgain();
+        logInputEvents();
         // The time test comes first in every pass, so a block queued after
         // the time-out stays queued for the next call.
         const std::uint32_t left = wait.remaining();
@@ -101,6 +116,8 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
             lock.lock();
             midihdr_tag* head = packetQueue.removeHead();
             lock.unlock();
+            kelvara::win_midi::logMidiMessage(kelvara::win_midi::MidiLogDirection::In,
+                                              kelvara::win_midi::receivedBytes(*head));
             return head;
         }
         // One pass of the poll: at most 200 ms and no longer than the time
@@ -111,6 +128,28 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
                 return !packetQueue.isEmpty() || !damagedBlocks.isEmpty() || disconnection_;
             });
         lock.unlock();
+    }
+}
+
+void WinMIDIIn::logInputEvents() {
+    if (!kelvara::win_midi::midiLogOn()) {
+        return;
+    }
+    // What the service counted since the last look, said on this thread.
+    if (const std::uint32_t now = losses.load(); now != lossesLogged_) {
+        const std::uint32_t reports = now - std::exchange(lossesLogged_, now);
+        logMidiEvent(reports == 1 ? std::string("lost MIDI data")
+                                  : "lost MIDI data (" + std::to_string(reports) + " reports)");
+    }
+    if (const std::uint32_t now = xruns.load(); now != xrunsLogged_) {
+        logMidiEvent("the MIDI server ran late (" +
+                     std::to_string(now - std::exchange(xrunsLogged_, now)) + " xruns)");
+    }
+    if (!disconnectionLogged_) {
+        if (const auto what = disconnection()) {
+            disconnectionLogged_ = true;
+            logMidiEvent("port gone: input: " + *what);
+        }
     }
 }
 

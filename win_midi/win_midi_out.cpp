@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "platform/clock/clock.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "win_midi/block_memory.h"
+#include "win_midi/midi_log.h"
 
 using kelvara::win_midi::newBlock;
 using kelvara::win_midi::releaseBlock;
+using kelvara::win_midi::logMidiEvent;
 
 namespace {
 
@@ -43,6 +46,11 @@ MIDIStatus WinMIDIOut::initMIDIOut() {
         return MIDI_ERROR;
     }
     isOpen = 1;
+    disconnectionLogged_ = false;
+    if (const auto port = kelvara::midi::openedOutput()) {
+        logMidiEvent(std::string("port opened (") + kelvara::midi::backendName(port->backend) +
+                     "): output " + port->name);
+    }
     return MIDI_OK;
 }
 
@@ -52,7 +60,9 @@ MIDIStatus WinMIDIOut::deinitMIDIOut() {
     }
     isOpen = 0;
     waitForMessagesInFlight(kInFlightWaitMs);
-    return midiOutClose(hMIDIOut) == MMSYSERR_NOERROR ? MIDI_OK : MIDI_ERROR;
+    const bool closed = midiOutClose(hMIDIOut) == MMSYSERR_NOERROR;
+    logMidiEvent("port closed: output");
+    return closed ? MIDI_OK : MIDI_ERROR;
 }
 
 MIDIStatus WinMIDIOut::sendRaw(const unsigned char* bytes, std::uint16_t length) {
@@ -73,8 +83,13 @@ MIDIStatus WinMIDIOut::sendRaw(const unsigned char* bytes, std::uint16_t length)
     // midiOutLongMsg returns.
     messagesInFlight.fetch_add(1);
     if (midiOutLongMsg(hMIDIOut, header, sizeof(MIDIHDR)) == MMSYSERR_NOERROR) {
+        // Logged from the caller's bytes once the message is on its way, so
+        // that the log never holds it back.
+        kelvara::win_midi::logMidiMessage(kelvara::win_midi::MidiLogDirection::Out,
+                                          {bytes, length});
         return sent(MIDI_OK);  // the block is the service's now; not touched again here
     }
+    logMidiEvent("output refused a message of " + std::to_string(length) + " bytes");
     messageSettled();
     midiOutUnprepareHeader(hMIDIOut, header, sizeof(MIDIHDR));
     releaseBlock(header);
@@ -106,6 +121,10 @@ void WinMIDIOut::midiOutCB(HMIDIOUT, UINT msg, DWORD_PTR instance, DWORD_PTR par
 
 std::optional<std::string> WinMIDIOut::disconnection() const {
     std::lock_guard lock(disconnectionLock);
+    // Read on the sender's thread: the log says it there, once.
+    if (disconnection_ && !disconnectionLogged_.exchange(true)) {
+        logMidiEvent("port gone: output: " + *disconnection_);
+    }
     return disconnection_;
 }
 

@@ -9,6 +9,7 @@
 #include "app/cli/console_front_end.h"
 #include "app/cli/console_program.h"
 #include "app/cli/diagnostic.h"
+#include "app/cli/midi_log_file.h"
 #include "app/cli/option_help.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/retrieve_options.h"
@@ -101,6 +102,10 @@ int runProgram(int argc, char** argv) {
         return *ended;
     }
     const ParsedArguments& arguments = console.arguments();
+    kelvara::cli::MidiLogFile log;
+    if (!log.open(arguments.last(kelvara::cli::kLog), stderr)) {
+        return kExitUsage;
+    }
 
     // A comparison's folder is read whole before anything is opened; it
     // writes nothing, so a destination or a save-as number has no place.

@@ -164,6 +164,7 @@ is not the same as its file) is named on standard error with its reason,
 and the summary line follows.
 A run with nothing wrong (exit status 0) says nothing at all, as quiet GNU
 tools do, so that a backup run from cron mails nothing on a good night.)"},
+    kLogOption,
     kHelpOption,
     kVersionOption,
 };
