@@ -15,6 +15,7 @@
 #include "ui/dialog_send_front_end.h"
 #include "ui/folder_chooser.h"
 #include "ui/go_command.h"
+#include "ui/midi_log_window.h"
 #include "ui/ports_dlg.h"
 #include "ui/program_file_chooser.h"
 #include "ui/verify_memory.h"
@@ -64,6 +65,7 @@ class CRetrievalDlg::RunScope {
         if (QWidget* window = dialog.GetSafeHwnd())
             m_focus = window->focusWidget();
         enter(true);
+        kelvara::ui::midiLogRunBegins();
     }
     ~RunScope() {
         enter(false);
@@ -114,18 +116,23 @@ void CRetrievalDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CRetrievalDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    kelvara::ui::keepMidiLog();
 
     // The window menu gets the ports, the send and the About entry; the
     // desktop shows it as the dialog's right-click menu. The About entry and
     // its separator come last, and only with their string.
     CMenu* systemMenu = GetSystemMenu(false);
     const std::string portsMenu = kelvara::res::loadString(IDS_MIDIPORTS);
+    const std::string logMenu = kelvara::res::loadString(IDS_MIDILOG);
     const std::string sendMenu = kelvara::res::loadString(IDS_SENDFILES);
     const std::string verifyMenu = kelvara::res::loadString(IDS_VERIFY);
     if (!portsMenu.empty() || !sendMenu.empty() || !verifyMenu.empty())
         systemMenu->AppendMenu(MF_SEPARATOR);
     if (!portsMenu.empty())
         systemMenu->AppendMenu(MF_STRING, IDM_MIDIPORTS, portsMenu);
+    // Not greyed during a run: the window is for watching one.
+    if (!logMenu.empty())
+        systemMenu->AppendMenu(MF_STRING, IDM_MIDILOG, logMenu);
     if (!sendMenu.empty())
         systemMenu->AppendMenu(MF_STRING, IDM_SENDFILES, sendMenu);
     if (!verifyMenu.empty())
@@ -183,6 +190,9 @@ void CRetrievalDlg::OnSysCommand(unsigned id, long lParam) {
             break;
         case IDM_SENDFILES:
             OnSendFiles();
+            break;
+        case IDM_MIDILOG:
+            OnMidiLog();
             break;
         case IDM_HELPMENU:
             CDialog::OnCommand(ID_HELP);
@@ -361,6 +371,10 @@ void CRetrievalDlg::OnVerify() {
     GetSystemMenu(false)->CheckMenuItem(IDM_VERIFY,
                                         m_verifyEachProgram ? MF_CHECKED : MF_UNCHECKED);
     kelvara::ui::rememberVerify(m_verifyEachProgram);
+}
+
+void CRetrievalDlg::OnMidiLog() {
+    kelvara::ui::MidiLogWindow::showFor(GetSafeHwnd());
 }
 
 void CRetrievalDlg::OnAbout() {

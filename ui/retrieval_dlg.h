@@ -55,6 +55,8 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // The window menu's "&Verify Each Program": switched, its check mark
     // shown and the setting kept. Nothing while a run is going.
     void OnVerify();
+    // The MIDI Log window, beside the dialog; it may open during a run.
+    void OnMidiLog();
     // "Open Folder": the folder of the last run, in the desktop's file
     // manager.
     void OnOpenFolder();

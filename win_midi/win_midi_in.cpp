@@ -59,10 +59,11 @@ MIDIStatus WinMIDIIn::initMIDIIn() {
     lossesLogged_ = 0;
     xrunsLogged_ = 0;
     disconnectionLogged_ = false;
-    if (const auto port = kelvara::midi::openedInput()) {
-        logMidiEvent(std::string("port opened (") + kelvara::midi::backendName(port->backend) +
-                     "): input " + port->name);
-    }
+    // Named when the port selection opened it (a test's service may not).
+    const auto port = kelvara::midi::openedInput();
+    logMidiEvent(port ? std::string("port opened (") + kelvara::midi::backendName(port->backend) +
+                            "): input " + port->name
+                      : std::string("port opened: input"));
     return MIDI_OK;
 }
 

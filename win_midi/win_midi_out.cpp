@@ -47,10 +47,11 @@ MIDIStatus WinMIDIOut::initMIDIOut() {
     }
     isOpen = 1;
     disconnectionLogged_ = false;
-    if (const auto port = kelvara::midi::openedOutput()) {
-        logMidiEvent(std::string("port opened (") + kelvara::midi::backendName(port->backend) +
-                     "): output " + port->name);
-    }
+    // Named when the port selection opened it (a test's service may not).
+    const auto port = kelvara::midi::openedOutput();
+    logMidiEvent(port ? std::string("port opened (") + kelvara::midi::backendName(port->backend) +
+                            "): output " + port->name
+                      : std::string("port opened: output"));
     return MIDI_OK;
 }
 
