@@ -166,6 +166,12 @@ bool CRetrievalDlg::OnInitDialog() {
     SetIcon(m_hIcon, false);
     m_stopButton.EnableWindow(false);
     showSummary({}, {});
+    // Files the command line named are asked about once the dialog is up,
+    // from its own loop, as if they had been chosen from the menu.
+    if (!m_filesAtStart.empty())
+        QMetaObject::invokeMethod(
+            window, [this] { SendFiles(std::exchange(m_filesAtStart, {})); },
+            Qt::QueuedConnection);
     return true;  // the focus goes to the first tab stop, the Start Program field
 }
 
@@ -339,9 +345,12 @@ void CRetrievalDlg::OnPorts() {
 void CRetrievalDlg::OnSendFiles() {
     if (m_runInProgress)
         return;
-    const std::vector<std::string> files =
-        kelvara::ui::chooseProgramFiles(GetSafeHwnd(), controlText(GetDlgItem(IDC_DEST_DIR)));
-    if (files.empty())
+    SendFiles(
+        kelvara::ui::chooseProgramFiles(GetSafeHwnd(), controlText(GetDlgItem(IDC_DEST_DIR))));
+}
+
+void CRetrievalDlg::SendFiles(const std::vector<std::string>& files) {
+    if (m_runInProgress || files.empty())
         return;
     m_endAfterRun.reset();
     showSummary({}, {});

@@ -52,6 +52,11 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // then the send of the files chosen, shown as a run is (status line,
     // progress bar, Stop; Go greyed). Nothing while a run is going.
     void OnSendFiles();
+    // Sends `files` as the chooser's files are sent: the files that cannot
+    // be sent in one box, the question, the send.
+    void SendFiles(const std::vector<std::string>& files);
+    // Once the dialog is up, SendFiles(files) (none: nothing).
+    void SendFilesAtStart(std::vector<std::string> files) { m_filesAtStart = std::move(files); }
     // The window menu's "&Verify Each Program": switched, its check mark
     // shown and the setting kept. Nothing while a run is going.
     void OnVerify();
@@ -96,5 +101,6 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     bool m_runInProgress = false;
     bool m_portsAfterRun = false;
     std::optional<int> m_endAfterRun;
+    std::vector<std::string> m_filesAtStart;
     std::string m_summaryFolder;  // the folder Open Folder opens
 };
