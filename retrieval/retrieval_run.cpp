@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "device/dump_message.h"
+#include "exchange/device_finder.h"
 #include "exchange/program_comparison.h"
 #include "exchange/program_reader.h"
 #include "exchange/stop_flag.h"
@@ -292,6 +293,8 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             notSaved(program);
             if (reader_.requestCameBack()) {
                 frontEnd_.requestCameBack();
+            } else if (exchange::otherPortsMayHoldTheDevice()) {
+                frontEnd_.otherPortsMayHoldTheDevice();
             }
             return ProgramEnd::NoResponse;
         case Result::Disconnected:
