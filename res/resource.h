@@ -33,6 +33,8 @@ inline constexpr int IDC_PORTS_INPUT = 1011;
 inline constexpr int IDC_PORTS_OUTPUT = 1012;
 inline constexpr int IDC_PORTS_NOTICE = 1013;
 inline constexpr int IDC_PORTS_REFRESH = 1014;
+// Find Device: every output asked, the pair where the device answers chosen.
+inline constexpr int IDC_PORTS_FIND = 1015;
 
 // The main dialog's Menu button (the window menu's entries and Help), the
 // line under the status group that sums up the last run, and Open Folder

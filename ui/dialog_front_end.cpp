@@ -92,6 +92,12 @@ void DialogFrontEnd::requestCameBack() {
     kelvara::ui::portsErrorBox(m_dialog, std::move(box));
 }
 
+void DialogFrontEnd::otherPortsMayHoldTheDevice() {
+    kelvara::framework::MessageBoxRequest box;
+    box.text = kelvara::res::kNoResponseOtherPorts;
+    kelvara::ui::portsErrorBox(m_dialog, std::move(box));
+}
+
 void DialogFrontEnd::reportFileException(const CFileException& error) {
     kelvara::framework::reportFileException(error);
 }

@@ -39,6 +39,7 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
     void portsOpened() override;
     // A box that says the ports loop back and where to choose others.
     void requestCameBack() override;
+    void otherPortsMayHoldTheDevice() override;
 
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;
