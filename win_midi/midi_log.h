@@ -2,9 +2,9 @@
 // own events (a port opened, closed or gone, lost data, a retry), one line
 // each, for whoever diagnoses a run that failed:
 //
-//    12.345 out F0 00 20 2B 01 00 01 00 04 F7
-//    20.871 in F0 00 20 2B ...
-//    20.902 lost MIDI data
+//    12.345 out F0 00 00 10 00 41 01 00 00 F7
+//    13.310 in F0 00 00 10 00 41 7F 00 00 F7
+//   105.902 lost MIDI data
 //
 // The time is the milliseconds since the run began, with microseconds; a
 // message is one line however long. Lines are made on the thread that sends

@@ -46,7 +46,7 @@ each, with the time since the run began in milliseconds,
 or
 .BR in ,
 and the message's bytes in hexadecimal, a long dump on one line too
-.RB ( "    12.345 out F0 00 20 2B 01 00 01 00 04 F7" );
+.RB ( "    12.345 out F0 00 00 10 00 41 01 00 00 F7" );
 and the run's own events in the same form: a port opened, closed or gone,
 MIDI data the driver reported lost, xruns, a program asked for again.
 Each line is written as it happens, so the log is whole up to the end

@@ -170,8 +170,10 @@ tools do, so that a backup run from cron mails nothing on a good night.)"},
      "every input, print the ports where a GSP-2101 answers,\n"
      "and exit",
      R"(Find the device: ask on every MIDI output of every driver for a
-program's dump (each output for a program of its own, programs 1, 2, ...),
-listen on every input, print the ports in the form of
+program's dump, with every input listening in turn (each pair of ports
+opened as a run opens them, and asked for a program of its own, programs
+1, 2, ..., so that a late answer is never taken for the next pair's), print
+the ports in the form of
 .BR \-\-list\-ports ,
 marking with
 .B *
@@ -185,7 +187,13 @@ Loopbacks (a
 .BR "Midi Through" )
 and Kelvara's own ports are never asked, so never chosen; the simulated
 device is no port and is not asked either.
-Each output waits two seconds at most for its answer.
+Each pair waits two seconds at most for its answer, and is asked again
+(three times at most) when the driver reports lost data or the server ran
+late meanwhile.
+Progress goes to standard error, one line an output
+.RB ( "JACK: asking on gsp2101-sim:gsp2101-in" ),
+except with
+.BR \-q .
 Nothing is written;
 .BR \-\-in ,
 .B \-\-out
