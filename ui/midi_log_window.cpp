@@ -141,8 +141,7 @@ void MidiLogWindow::refresh() {
             m_shown = 0;
             restarted = true;
         }
-        fresh.assign(store.lines.begin() + static_cast<std::ptrdiff_t>(m_shown),
-                     store.lines.end());
+        fresh.assign(store.lines.begin() + static_cast<std::ptrdiff_t>(m_shown), store.lines.end());
         m_shown = store.lines.size();
     }
     if (restarted) {
@@ -183,9 +182,9 @@ std::string MidiLogWindow::saveTo(const std::string& file) const {
 }
 
 void MidiLogWindow::save() {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QString::fromUtf8(res::kMidiLogSaveCaption),
-        QString::fromUtf8(res::kMidiLogFileName));
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QString::fromUtf8(res::kMidiLogSaveCaption),
+                                     QString::fromUtf8(res::kMidiLogFileName));
     if (chosen.isEmpty()) {
         return;
     }

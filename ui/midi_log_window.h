@@ -42,8 +42,8 @@ class MidiLogWindow : public QDialog {
     void save();
 
     QPlainTextEdit* m_text;
-    std::size_t m_shown = 0;       // lines of the store on show
-    unsigned m_generation = 0;     // the store's run they came from
+    std::size_t m_shown = 0;    // lines of the store on show
+    unsigned m_generation = 0;  // the store's run they came from
 };
 
 }  // namespace kelvara::ui

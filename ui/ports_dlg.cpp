@@ -128,8 +128,8 @@ void CPortsDlg::OnFindDevice() {
     m_shown.output = m_environment.output ? m_shown.output : m_choice.output;
     fill();
     setControlText(GetDlgItem(IDC_PORTS_NOTICE),
-                   kelvara::res::deviceFound(kelvara::midi::backendName(found.backend),
-                                             found.input, found.output));
+                   kelvara::res::deviceFound(kelvara::midi::backendName(found.backend), found.input,
+                                             found.output));
 }
 
 void CPortsDlg::OnSelectionChange(int id) {

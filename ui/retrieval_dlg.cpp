@@ -170,8 +170,7 @@ bool CRetrievalDlg::OnInitDialog() {
     // from its own loop, as if they had been chosen from the menu.
     if (!m_filesAtStart.empty())
         QMetaObject::invokeMethod(
-            window, [this] { SendFiles(std::exchange(m_filesAtStart, {})); },
-            Qt::QueuedConnection);
+            window, [this] { SendFiles(std::exchange(m_filesAtStart, {})); }, Qt::QueuedConnection);
     return true;  // the focus goes to the first tab stop, the Start Program field
 }
 

@@ -13,8 +13,8 @@ using LogClock = std::chrono::steady_clock;
 
 struct MidiLog {
     std::mutex lock;
-    MidiLogSink sink;               // under lock
-    LogClock::time_point start;     // under lock
+    MidiLogSink sink;            // under lock
+    LogClock::time_point start;  // under lock
     std::atomic<bool> on{false};
 };
 

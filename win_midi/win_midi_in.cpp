@@ -11,11 +11,11 @@
 #include "win_midi/midi_log.h"
 #include "win_midi/received_bytes.h"
 
+using kelvara::win_midi::logMidiEvent;
 using kelvara::win_midi::newBlock;
 using kelvara::win_midi::releaseBlock;
 using kelvara::win_midi::releaseBlockData;
 using kelvara::win_midi::releaseBlockHeader;
-using kelvara::win_midi::logMidiEvent;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "win_midi/block_memory.h"
 #include "win_midi/midi_log.h"
 
+using kelvara::win_midi::logMidiEvent;
 using kelvara::win_midi::newBlock;
 using kelvara::win_midi::releaseBlock;
-using kelvara::win_midi::logMidiEvent;
 
 namespace {
 

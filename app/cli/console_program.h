@@ -34,11 +34,13 @@ inline constexpr OptionSpec kVersionOption{
     kVersion, 'V', "version", "", "print the version and exit", kVersionManual};
 
 // The MIDI log (midi_log_file.h), the same in both programs.
-inline constexpr OptionSpec kLogOption{
-    kLog, '\0', "log", "FILE",
-    "write every MIDI message sent and received, and the\n"
-    "run's events, to FILE, one line each",
-    R"(Write the MIDI log to
+inline constexpr OptionSpec kLogOption{kLog,
+                                       '\0',
+                                       "log",
+                                       "FILE",
+                                       "write every MIDI message sent and received, and the\n"
+                                       "run's events, to FILE, one line each",
+                                       R"(Write the MIDI log to
 .IR FILE ,
 replacing what it held: every MIDI message sent and received, one line
 each, with the time since the run began in milliseconds,

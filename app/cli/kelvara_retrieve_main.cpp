@@ -108,9 +108,9 @@ int findDevice(const ParsedArguments& arguments, const kelvara::cli::ConsoleRepo
           std::pair{int{kCompare}, "--compare"}, std::pair{int{kVerify}, "--verify"},
           std::pair{int{kParents}, "--parents"}}) {
         if (arguments.has(option)) {
-            kelvara::cli::printUsageError(
-                stderr, std::string("--find-device asks on every port: ") + name +
-                            " has no place beside it");
+            kelvara::cli::printUsageError(stderr,
+                                          std::string("--find-device asks on every port: ") + name +
+                                              " has no place beside it");
             return kExitUsage;
         }
     }

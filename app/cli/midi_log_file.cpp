@@ -17,8 +17,8 @@ bool MidiLogFile::open(const std::string* path, std::FILE* err) {
     path_ = *path;
     file_.reset(std::fopen(path->c_str(), "w"));
     if (!file_) {
-        printDiagnostic(err, "--log: cannot write " + shownName(*path) + ": " +
-                                 std::strerror(errno));
+        printDiagnostic(err,
+                        "--log: cannot write " + shownName(*path) + ": " + std::strerror(errno));
         return false;
     }
     win_midi::setMidiLogSink([this](const std::string& line) { write(line); });
@@ -44,8 +44,8 @@ MidiLogFile::~MidiLogFile() {
         writeError_ = errno != 0 ? errno : EIO;
     }
     if (writeError_ != 0) {
-        printDiagnostic(err_, "--log: the log " + shownName(path_) + " is incomplete: " +
-                                  std::strerror(writeError_));
+        printDiagnostic(err_, "--log: the log " + shownName(path_) +
+                                  " is incomplete: " + std::strerror(writeError_));
     }
 }
 

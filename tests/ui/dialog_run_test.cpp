@@ -1,18 +1,18 @@
 // The dialog running a real retrieval on the simulated device (virtual
 // clock): Go writes the files, and Stop, About and Exit pressed during the
 // run are handled between programs.
+#include "device/dump_message.h"
 #include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/framework/cwinapp.h"
 #include "res/resource.h"
+#include "tests/support/device_files.h"
+#include "tests/support/midi_log_lines.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/simulated_device.h"
 #include "tests/ui/dialog_test_support.h"
 #include "ui/midi_log_window.h"
 #include "ui/retrieval_dlg.h"
-#include "device/dump_message.h"
-#include "tests/support/device_files.h"
-#include "tests/support/midi_log_lines.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -176,8 +176,8 @@ class DialogRunTest : public QObject {
             return QString::fromStdString(kelvara::test::midiLogMessage(direction, bytes));
         };
         const auto request = [&](int program) {
-            return message("out", kelvara::device::makeDumpRequest(
-                                      static_cast<std::uint16_t>(program)));
+            return message("out",
+                           kelvara::device::makeDumpRequest(static_cast<std::uint16_t>(program)));
         };
         const std::string saved = m_folder->path().string() + "/saved.log";
         runModal(dlg, [&] {
@@ -185,8 +185,8 @@ class DialogRunTest : public QObject {
             const auto openWindows = [] {
                 int open = 0;
                 for (QWidget* widget : QApplication::topLevelWidgets())
-                    open += dynamic_cast<kelvara::ui::MidiLogWindow*>(widget) &&
-                            widget->isVisible();
+                    open +=
+                        dynamic_cast<kelvara::ui::MidiLogWindow*>(widget) && widget->isVisible();
                 return open;
             };
             QCOMPARE(openWindows(), 1);
@@ -223,8 +223,9 @@ class DialogRunTest : public QObject {
                              ? std::string()
                              : kelvara::test::ScratchDirectory::readLines(saved).front()),
                      shownLines().front());
-            QCOMPARE(static_cast<qsizetype>(kelvara::test::ScratchDirectory::readLines(saved).size()),
-                     shownLines().size());
+            QCOMPARE(
+                static_cast<qsizetype>(kelvara::test::ScratchDirectory::readLines(saved).size()),
+                shownLines().size());
 
             // The next run's lines replace the last one's.
             prepare(dlg, "3", "3");
@@ -232,8 +233,7 @@ class DialogRunTest : public QObject {
             QTRY_VERIFY(whats().contains(request(3)));
             QTRY_VERIFY(whats().contains(QStringLiteral("port closed: input")));
             QVERIFY(!whats().contains(request(1)));
-            QVERIFY2(whats().front().startsWith(QStringLiteral("port opened")),
-                     qPrintable([&] {
+            QVERIFY2(whats().front().startsWith(QStringLiteral("port opened")), qPrintable([&] {
                          QStringList w = whats();
                          for (QString& l : w) l = l.left(40);
                          return w.join(QLatin1Char('\n'));

@@ -41,15 +41,14 @@ class PortsDialogJackTest : public QObject {
   private slots:
     void initTestCase() {
         QApplication::setQuitOnLastWindowClosed(false);
-        for (const char* name : {"KELVARA_MIDI_IN", "KELVARA_MIDI_OUT"})
-            qunsetenv(name);
-        m_loopback = std::make_unique<ChildProcess>(
-            std::vector<std::string>{KELVARA_LOOPBACK_PROGRAM}, ChildOutput::pipe(),
-            ChildOutput::inherit());
+        for (const char* name : {"KELVARA_MIDI_IN", "KELVARA_MIDI_OUT"}) qunsetenv(name);
+        m_loopback =
+            std::make_unique<ChildProcess>(std::vector<std::string>{KELVARA_LOOPBACK_PROGRAM},
+                                           ChildOutput::pipe(), ChildOutput::inherit());
         QVERIFY(m_loopback->says("ready\n", 10s));
-        m_silent = kelvara::test::startGsp2101Sim(KELVARA_SIM_PROGRAM, "instant,silent-from=1", {},
-                                                  ChildOutput::inherit(),
-                                                  {"--name", "interface-a"});
+        m_silent =
+            kelvara::test::startGsp2101Sim(KELVARA_SIM_PROGRAM, "instant,silent-from=1", {},
+                                           ChildOutput::inherit(), {"--name", "interface-a"});
         QVERIFY(m_silent);
         m_device = kelvara::test::startGsp2101Sim(KELVARA_SIM_PROGRAM, "instant");
         QVERIFY(m_device);
@@ -84,8 +83,9 @@ class PortsDialogJackTest : public QObject {
         QCOMPARE(find.shown, 1);
         QCOMPARE(input, QStringLiteral("gsp2101-sim:gsp2101-out"));
         QCOMPARE(output, QStringLiteral("gsp2101-sim:gsp2101-in"));
-        QCOMPARE(notice, QStringLiteral("A GSP-2101 answered (JACK): input gsp2101-sim:gsp2101-out, "
-                                        "output gsp2101-sim:gsp2101-in. OK keeps them."));
+        QCOMPARE(notice,
+                 QStringLiteral("A GSP-2101 answered (JACK): input gsp2101-sim:gsp2101-out, "
+                                "output gsp2101-sim:gsp2101-in. OK keeps them."));
         const kelvara::midi::PortSelection kept{"jack", "gsp2101-sim:gsp2101-out",
                                                 "gsp2101-sim:gsp2101-in"};
         QVERIFY(kelvara::ui::rememberedPortSelection() == kept);

@@ -82,9 +82,9 @@ TEST_F(FindDeviceOverJack, NamesThePairWhereTheDeviceAnswers) {
 
     // What it printed chooses the device.
     ScratchDirectory folder;
-    const RunResult run = runToEnd({KELVARA_RETRIEVE_PROGRAM, "-q", "--in",
-                                    "gsp2101-sim:gsp2101-out", "--out", "gsp2101-sim:gsp2101-in",
-                                    "-s", "2", "-e", "2", "-d", folder.path().string()});
+    const RunResult run =
+        runToEnd({KELVARA_RETRIEVE_PROGRAM, "-q", "--in", "gsp2101-sim:gsp2101-out", "--out",
+                  "gsp2101-sim:gsp2101-in", "-s", "2", "-e", "2", "-d", folder.path().string()});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(readFile(programFile(folder.path().string() + "/", 2)), sentFor(2));
 }
@@ -102,9 +102,8 @@ TEST_F(FindDeviceOverJack, NoResponseOnTheDefaultPortsPointsToFindDevice) {
               "kelvara-retrieve: saved 0 of 1 program; not saved: 1\n");
 
     // Ports named: no pointer.
-    const RunResult named =
-        runToEnd({KELVARA_RETRIEVE_PROGRAM, "-q", "--in", "interface-a", "--out", "interface-a",
-                  "-d", folder.path().string()});
+    const RunResult named = runToEnd({KELVARA_RETRIEVE_PROGRAM, "-q", "--in", "interface-a",
+                                      "--out", "interface-a", "-d", folder.path().string()});
     EXPECT_EQ(named.exitStatus, 1);
     EXPECT_EQ(named.err.find("--find-device"), std::string::npos) << named.err;
 }

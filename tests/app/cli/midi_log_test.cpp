@@ -59,8 +59,9 @@ std::ptrdiff_t indexOf(const std::vector<std::string>& lines, const std::string&
 // The first line from `from` on that begins with `start`.
 std::ptrdiff_t indexBeginning(const std::vector<std::string>& lines, const std::string& start,
                               std::ptrdiff_t from) {
-    const auto found = std::find_if(lines.begin() + from, lines.end(),
-                                    [&](const std::string& line) { return line.starts_with(start); });
+    const auto found =
+        std::find_if(lines.begin() + from, lines.end(),
+                     [&](const std::string& line) { return line.starts_with(start); });
     return found == lines.end() ? -1 : found - lines.begin();
 }
 
@@ -125,8 +126,8 @@ TEST_F(MidiLog, HoldsEveryMessageASendSends) {
     ASSERT_EQ(saved.exitStatus, 0) << saved.err;
     const std::filesystem::path file = programFile(folder.path().string() + "/", 2);
 
-    const RunResult sent = runToEnd({KELVARA_SEND_PROGRAM, "--log=" + log().string(), "--as",
-                                     "101", file.string()});
+    const RunResult sent =
+        runToEnd({KELVARA_SEND_PROGRAM, "--log=" + log().string(), "--as", "101", file.string()});
     ASSERT_EQ(sent.exitStatus, 0) << sent.err;
 
     Bytes renumbered = sentFor(2);

@@ -186,9 +186,9 @@ TEST_F(RetrieveOverJack, LogOfAStoppedRunHoldsEveryMessageUpToTheClose) {
     auto at = lines.begin();
     for (const int program : {1, 2, 3}) {
         SCOPED_TRACE(program);
-        at = std::find(at, lines.end(),
-                       midiLogMessage("out", device::makeDumpRequest(
-                                                 static_cast<std::uint16_t>(program))));
+        at = std::find(
+            at, lines.end(),
+            midiLogMessage("out", device::makeDumpRequest(static_cast<std::uint16_t>(program))));
         ASSERT_NE(at, lines.end());
         const Bytes bytes = sentFor(program);
         const auto dumpEnd = std::find(bytes.begin(), bytes.end(), 0xF7) + 1;
@@ -198,9 +198,9 @@ TEST_F(RetrieveOverJack, LogOfAStoppedRunHoldsEveryMessageUpToTheClose) {
             EXPECT_EQ(*++at, midiLogMessage("in", {dumpEnd, bytes.end()}));
         }
     }
-    EXPECT_EQ(std::find(lines.begin(), lines.end(),
-                        midiLogMessage("out", device::makeDumpRequest(4))),
-              lines.end());
+    EXPECT_EQ(
+        std::find(lines.begin(), lines.end(), midiLogMessage("out", device::makeDumpRequest(4))),
+        lines.end());
     EXPECT_EQ(lines.back(), "port closed: input");
 }
 
