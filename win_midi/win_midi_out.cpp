@@ -121,12 +121,17 @@ void WinMIDIOut::midiOutCB(HMIDIOUT, UINT msg, DWORD_PTR instance, DWORD_PTR par
 }
 
 std::optional<std::string> WinMIDIOut::disconnection() const {
-    std::lock_guard lock(disconnectionLock);
-    // Read on the sender's thread: the log says it there, once.
-    if (disconnection_ && !disconnectionLogged_.exchange(true)) {
-        logMidiEvent("port gone: output: " + *disconnection_);
+    std::optional<std::string> what;
+    {
+        std::lock_guard lock(disconnectionLock);
+        what = disconnection_;
     }
-    return disconnection_;
+    // Read on the sender's thread: the log says it there, once, with the
+    // service's notification free to take the lock meanwhile.
+    if (what && !disconnectionLogged_.exchange(true)) {
+        logMidiEvent("port gone: output: " + *what);
+    }
+    return what;
 }
 
 void WinMIDIOut::messageSettled() {
