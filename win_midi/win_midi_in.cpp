@@ -143,8 +143,9 @@ void WinMIDIIn::logInputEvents() {
                                   : "lost MIDI data (" + std::to_string(reports) + " reports)");
     }
     if (const std::uint32_t now = xruns.load(); now != xrunsLogged_) {
-        logMidiEvent("the MIDI server ran late (" +
-                     std::to_string(now - std::exchange(xrunsLogged_, now)) + " xruns)");
+        const std::uint32_t late = now - std::exchange(xrunsLogged_, now);
+        logMidiEvent("the MIDI server ran late (" + std::to_string(late) +
+                     (late == 1 ? " xrun)" : " xruns)"));
     }
     if (!disconnectionLogged_) {
         if (const auto what = disconnection()) {
