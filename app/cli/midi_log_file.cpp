@@ -21,6 +21,8 @@ bool MidiLogFile::open(const std::string* path, std::FILE* err) {
                         "--log: cannot write " + shownName(*path) + ": " + std::strerror(errno));
         return false;
     }
+    // Unbuffered: each line goes to the file in the one write that takes it.
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
     win_midi::setMidiLogSink([this](const std::string& line) { write(line); });
     return true;
 }
@@ -29,7 +31,11 @@ void MidiLogFile::write(const std::string& line) {
     if (writeError_ != 0) {
         return;
     }
-    if (std::fputs(line.c_str(), file_.get()) == EOF || std::fputc('\n', file_.get()) == EOF ||
+    // The line and its newline in one write: a program ended at any moment
+    // leaves whole lines.
+    std::string whole = line;
+    whole += '\n';
+    if (std::fwrite(whole.data(), 1, whole.size(), file_.get()) != whole.size() ||
         std::fflush(file_.get()) == EOF) {
         writeError_ = errno != 0 ? errno : EIO;
     }

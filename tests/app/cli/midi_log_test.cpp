@@ -2,6 +2,7 @@
 // and the answer's bytes exactly, one line each in the log's form; a loss
 // and the retry it causes; a send's messages; a file that cannot be written.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -119,6 +120,26 @@ TEST_F(MidiLog, MarksTheLossBeforeTheRetryAndItsRequest) {
     // The damaged dump is never logged as received; the whole one after the retry is.
     EXPECT_EQ(indexOf(lines, answer(2).front()), indexOf(lines, answer(2).front(), again));
     EXPECT_GT(indexOf(lines, answer(2).front(), again), again);
+}
+
+// Each line is in the file as soon as it is made: killed outright (nothing
+// of the program runs after SIGKILL), the log still holds the request that
+// went out before the status that followed it, and no line is cut.
+TEST_F(MidiLog, EveryLineIsInTheFileAsItComes) {
+    bool killed = false;
+    const RunResult result =
+        runToEnd({"env", "KELVARA_SIM=", KELVARA_RETRIEVE_PROGRAM, "--log=" + log().string(), "-s",
+                  "1", "-e", "20", "-d", folder.path().string()},
+                 [&](const std::string& line, pid_t pid) {
+                     if (!killed && line == "Retrieving data for program #3") {
+                         killed = true;
+                         ::kill(pid, SIGKILL);
+                     }
+                 });
+    ASSERT_TRUE(killed) << result.err;
+    const std::vector<std::string> lines = logged(log());
+    EXPECT_GE(indexOf(lines, request(3)), 0);
+    EXPECT_EQ(indexOf(lines, request(4)), -1);
 }
 
 TEST_F(MidiLog, HoldsEveryMessageASendSends) {
