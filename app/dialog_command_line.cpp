@@ -81,23 +81,23 @@ DialogCommandLine readDialogCommandLine(const std::vector<std::string>& args) {
     if (!parsed.accepted()) {
         line.action = DialogCommandLine::Action::Refused;
         line.error = parsed.error;
-    } else if (!parsed.operands.empty()) {
-        line.action = DialogCommandLine::Action::Refused;
-        line.error = "extra operand '" + parsed.operands.front() + "'";
     } else if (parsed.has(kDialogHelp)) {
         line.action = DialogCommandLine::Action::Help;
     } else if (parsed.has(kDialogVersion)) {
         line.action = DialogCommandLine::Action::Version;
     }
+    line.files = parsed.operands;
     return line;
 }
 
 std::string dialogUsage(const std::string& program) {
     return "Usage: " + program +
-           " [OPTION]... [QT-OPTION]...\n"
+           " [OPTION]... [QT-OPTION]... [FILE]...\n"
            "Opens the dialog that backs up the programs of a GSP-2101 effects device\n"
-           "and sends program files back to it. It needs a display; kelvara-retrieve\n"
-           "and kelvara-send do the same on the command line.\n"
+           "and sends program files back to it; with FILEs (as the desktop opens a\n"
+           "program file), it asks to send them to the device once it is up. It needs\n"
+           "a display; kelvara-retrieve and kelvara-send do the same on the command\n"
+           "line.\n"
            "\n" +
            cli::optionsHelp(kDialogOptions) +
            "\n"

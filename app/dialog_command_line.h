@@ -1,8 +1,9 @@
 // The dialog program's command line, read before anything is opened (so
 // that --help and --version need no display): its own options, -h/--help and
-// -V/--version, read the GNU way, and Qt's standard options (-platform NAME,
-// -style NAME, -reverse, ...), which are passed on to Qt as given. Anything
-// else is refused, as a GNU program refuses it.
+// -V/--version, read the GNU way, Qt's standard options (-platform NAME,
+// -style NAME, -reverse, ...), which are passed on to Qt as given, and
+// program files to send (the operands). Anything else is refused, as a GNU
+// program refuses it.
 #pragma once
 
 #include <string>
@@ -20,6 +21,8 @@ struct DialogCommandLine {
     std::vector<std::string> toolkitArguments;
     // A -platform option is among them: Qt is told which display to open.
     bool namesPlatform = false;
+    // The operands: program files the dialog asks to send once it is up.
+    std::vector<std::string> files;
 };
 
 // `args`: the arguments after the program's name.

@@ -1,11 +1,12 @@
 // The dialog program. Its own options (--help, --version) are answered before
-// anything is opened; Qt's standard options go on to Qt; anything else is
-// refused.
+// anything is opened; Qt's standard options go on to Qt; the operands are
+// program files to send; an unknown option is refused.
 #include "app/cli/diagnostic.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/version_text.h"
 #include "app/dialog_command_line.h"
 #include "app/display_check.h"
+#include "app/retrieval_app.h"
 #include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
@@ -75,5 +76,6 @@ int main(int argc, char* argv[]) {
     // entry's StartupWMClass repeats. Settings and captions do not use it.
     QApplication::setApplicationName(QStringLiteral(KELVARA_APP_ID));
     QApplication::setDesktopFileName(QStringLiteral(KELVARA_APP_ID));
+    theApp.m_filesToSend = line.files;
     return kelvara::framework::AfxWinMain();
 }

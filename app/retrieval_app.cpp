@@ -17,6 +17,7 @@ bool CRetrievalApp::InitInstance() {
     // The ports chosen in an earlier start count from the first open on.
     kelvara::ui::Settings().usePortSelection();
     CRetrievalDlg dlg;
+    dlg.SendFilesAtStart(m_filesToSend);
     m_pMainWnd = &dlg;
     dlg.DoModal();
     // DoModal has destroyed the window: the application has no main window.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "exchange/exchange_texts.h"
+#include "win_midi/midi_log.h"
 #include "win_midi/win_midi_in.h"
 
 namespace kelvara::exchange {
@@ -88,7 +89,10 @@ ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
             break;
         }
         exchange_.release();
-        status_(lost ? texts::retrying(program) : texts::confirming(program));
+        const std::string again = lost ? texts::retrying(program) : texts::confirming(program);
+        in_.logInputEvents();
+        win_midi::logMidiEvent(again);
+        status_(again);
     }
     exchange_.release();
     return Result::Lost;

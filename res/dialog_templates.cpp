@@ -81,14 +81,13 @@ constexpr std::array<ControlTemplate, 6> kAboutControls{{
 
 // Template order is the tab order: the driver and Refresh beside it (it
 // lists the ports again, it does not close the dialog), the input list, the
-// output list, then OK and Cancel, which a button box puts in the desktop's
-// order; each label's access key focuses the control after it. The dialog
-// is laid out in rows and the user may resize it: the lists share what
-// room it gains, and the labels and the text under the lists wrap, that
-// text always with all its lines (why a backend has no ports, what the
-// environment decides, the last run's ports). The rects give the lists'
-// size at the dialog's opening size.
-constexpr std::array<ControlTemplate, 11> kPortsControls{{
+// output list, then Find Device (which chooses the ports where the device
+// answers), OK and Cancel, which a button box puts in the desktop's order; each label's access key
+// focuses the control after it. The dialog is laid out in rows and the user may resize it: the
+// lists share what room it gains, and the labels and the text under the lists wrap, that text
+// always with all its lines (why a backend has no ports, what the environment decides, the last
+// run's ports). The rects give the lists' size at the dialog's opening size.
+constexpr std::array<ControlTemplate, 12> kPortsControls{{
     {kNoControlId, ControlKind::Static, "&Driver:", {7, 10, 30, 8}},
     {IDC_PORTS_DRIVER, ControlKind::ComboBox, "", {40, 7, 150, 14}, false, 0, false, true, 1},
     {IDC_PORTS_REFRESH,
@@ -109,6 +108,7 @@ constexpr std::array<ControlTemplate, 11> kPortsControls{{
     {IDC_PORTS_OUTPUT, ControlKind::ListBox, "", {7, 109, 240, 56}, false, 0, false, false, 1},
     {IDC_PORTS_NOTICE, ControlKind::Static, "", {7, 170, 240, 41}, true},
     {kNoControlId, ControlKind::ButtonBox, "", {7, 216, 240, 14}},
+    {IDC_PORTS_FIND, ControlKind::PushButton, "&Find Device", {}, false, 0, true},
     {IDOK, ControlKind::DefaultPushButton, "OK", {}, false, 0, true},
     {IDCANCEL, ControlKind::PushButton, "Cancel", {}, false, 0, true},
 }};

@@ -48,4 +48,16 @@ inline std::string usedPort(std::string_view direction, const std::string& name)
     return std::string(direction) + " " + name;
 }
 
+// Find Device: while it asks, and what it found.
+inline constexpr char kFindingDevice[] =
+    "Asking every MIDI output for a program, one input at a time...";
+inline std::string deviceFound(const std::string& driver, const std::string& input,
+                               const std::string& output) {
+    return "A GSP-2101 answered (" + driver + "): input " + input + ", output " + output +
+           ". OK keeps them.";
+}
+inline constexpr char kNoDeviceFound[] =
+    "No GSP-2101 answered on any MIDI output. Check that it is on and that its MIDI IN and "
+    "OUT are connected to the interface, then try again.";
+
 }  // namespace kelvara::res

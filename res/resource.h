@@ -9,6 +9,7 @@ inline constexpr unsigned IDD_PORTS_DIALOG = 103;
 inline constexpr unsigned IDS_MIDIPORTS = 104;  // the window menu's entry for the ports dialog
 inline constexpr unsigned IDS_SENDFILES = 105;  // ... and for sending program files
 inline constexpr unsigned IDS_VERIFY = 106;     // ... and for reading every program twice
+inline constexpr unsigned IDS_MIDILOG = 107;    // ... and for the MIDI Log window
 inline constexpr unsigned IDS_HELPMENU = 110;   // the Menu button's Help entry
 inline constexpr unsigned IDI_APP_ICON = 129;
 
@@ -32,6 +33,8 @@ inline constexpr int IDC_PORTS_INPUT = 1011;
 inline constexpr int IDC_PORTS_OUTPUT = 1012;
 inline constexpr int IDC_PORTS_NOTICE = 1013;
 inline constexpr int IDC_PORTS_REFRESH = 1014;
+// Find Device: every output asked, the pair where the device answers chosen.
+inline constexpr int IDC_PORTS_FIND = 1015;
 
 // The main dialog's Menu button (the window menu's entries and Help), the
 // line under the status group that sums up the last run, and Open Folder
@@ -50,9 +53,11 @@ inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 inline constexpr unsigned IDM_MIDIPORTS = 0x0030;
 inline constexpr unsigned IDM_SENDFILES = 0x0040;
 inline constexpr unsigned IDM_VERIFY = 0x0050;
+inline constexpr unsigned IDM_MIDILOG = 0x0060;
 inline constexpr unsigned IDM_HELPMENU = 0x0080;  // the Menu button's Help: F1
 static_assert((IDM_ABOUTBOX & 0xFFF0) == IDM_ABOUTBOX && IDM_ABOUTBOX < 0xF000);
 static_assert((IDM_MIDIPORTS & 0xFFF0) == IDM_MIDIPORTS && IDM_MIDIPORTS < 0xF000);
 static_assert((IDM_SENDFILES & 0xFFF0) == IDM_SENDFILES && IDM_SENDFILES < 0xF000);
 static_assert((IDM_VERIFY & 0xFFF0) == IDM_VERIFY && IDM_VERIFY < 0xF000);
+static_assert((IDM_MIDILOG & 0xFFF0) == IDM_MIDILOG && IDM_MIDILOG < 0xF000);
 static_assert((IDM_HELPMENU & 0xFFF0) == IDM_HELPMENU && IDM_HELPMENU < 0xF000);

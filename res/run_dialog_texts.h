@@ -83,6 +83,12 @@ inline constexpr char kLoopbackText[] =
 inline const std::string kChooseThePorts =
     std::string("Choose the device's ports in ") + kWhereToChoosePorts + ".";
 
+// After "No response from MIDI device" on the default ports, with others
+// there: the run's own text first, then where the device may be.
+inline constexpr char kNoResponseOtherPorts[] =
+    "No response from MIDI device. The device may be behind other MIDI ports: Find Device in "
+    "the ports dialog asks on each of them.";
+
 // Under "Unable to initialize MIDI input driver.  Can't proceed" and its
 // output twin: what to check, in plain words. `chosen`: the port the user
 // or the environment named, empty for Kelvara's own choice.

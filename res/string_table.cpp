@@ -6,11 +6,9 @@ namespace kelvara::res {
 
 std::map<unsigned, std::string>& stringTable() {
     static std::map<unsigned, std::string> table{
-        {IDS_ABOUTBOX, "&About Kelvara..."},
-        {IDS_MIDIPORTS, "MIDI &Ports..."},
-        {IDS_SENDFILES, "&Send Program Files to Device..."},
-        {IDS_VERIFY, "&Verify Each Program"},
-        {IDS_HELPMENU, "&Help\tF1"},
+        {IDS_ABOUTBOX, "&About Kelvara..."},  {IDS_MIDIPORTS, "MIDI &Ports..."},
+        {IDS_MIDILOG, "MIDI &Log..."},        {IDS_SENDFILES, "&Send Program Files to Device..."},
+        {IDS_VERIFY, "&Verify Each Program"}, {IDS_HELPMENU, "&Help\tF1"},
     };
     return table;
 }

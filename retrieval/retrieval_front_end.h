@@ -83,6 +83,13 @@ class RetrievalFrontEnd : public exchange::RunFrontEnd {
     // device" has been shown; by default nothing is said.
     virtual void requestCameBack() {}
 
+    // The reply wait ended with no response otherwise, on ports that no one
+    // named, while other ports are there (exchange::otherPortsMayHoldTheDevice):
+    // the device may be behind one of them, which finding the device shows.
+    // Called once the status "No response from MIDI device" has been shown;
+    // by default nothing is said.
+    virtual void otherPortsMayHoldTheDevice() {}
+
     // The framework's reports of an exception that ended the run, shown
     // after the run has released everything: a file error in the file
     // class's words, and an allocation failure as "Out of memory.".

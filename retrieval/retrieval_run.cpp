@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/device_model.h"
+#include "exchange/device_finder.h"
 #include "exchange/program_comparison.h"
 #include "exchange/program_reader.h"
 #include "exchange/stop_flag.h"
@@ -335,6 +336,8 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
             notSaved(program, failed(program, texts::kNoResponse));
             if (reader_.requestCameBack()) {
                 frontEnd_.requestCameBack();
+            } else if (exchange::otherPortsMayHoldTheDevice()) {
+                frontEnd_.otherPortsMayHoldTheDevice();
             }
             return ProgramEnd::NoResponse;
         case Result::Disconnected:

@@ -75,6 +75,12 @@ void DialogFrontEnd::requestCameBack() {
     portsErrorBox(m_dialog, std::move(box));
 }
 
+void DialogFrontEnd::otherPortsMayHoldTheDevice() {
+    kelvara::framework::MessageBoxRequest box;
+    box.text = kelvara::res::kNoResponseOtherPorts;
+    kelvara::ui::portsErrorBox(m_dialog, std::move(box));
+}
+
 void DialogFrontEnd::reportFileException(const CFileException& error) {
     framework::reportFileException(error);
 }

@@ -37,6 +37,7 @@ class DialogFrontEnd final : public DialogRunFrontEnd<retrieval::RetrievalFrontE
     void portsOpened() override;
     // A box that says the ports loop back and where to choose others.
     void requestCameBack() override;
+    void otherPortsMayHoldTheDevice() override;
 
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;

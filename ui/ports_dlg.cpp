@@ -1,5 +1,7 @@
 #include "ui/ports_dlg.h"
 
+#include "device/gsp2101/gsp2101_model.h"
+#include "exchange/device_finder.h"
 #include "platform/framework/cwnd.h"
 #include "platform/midi/selection/driver_table.h"
 #include "platform/midi/selection/midi_ports.h"
@@ -7,6 +9,9 @@
 #include "res/ports_dialog_texts.h"
 #include "res/resource.h"
 #include "ui/settings.h"
+
+#include <QApplication>
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -89,12 +94,44 @@ bool CPortsDlg::OnCommand(unsigned id) {
         OnRefresh();
         return true;
     }
+    if (static_cast<int>(id) == IDC_PORTS_FIND) {
+        OnFindDevice();
+        return true;
+    }
     return CDialog::OnCommand(id);
 }
 
 void CPortsDlg::OnRefresh() {
     m_listing = kelvara::midi::listPorts();
     fill();
+}
+
+void CPortsDlg::OnFindDevice() {
+    // The search takes seconds (two at most for each pair of ports): the
+    // line under the lists says so before the dialog stops answering.
+    setControlText(GetDlgItem(IDC_PORTS_NOTICE), kelvara::res::kFindingDevice);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const kelvara::exchange::DeviceSearch search =
+        kelvara::exchange::findDevices(kelvara::device::gsp2101::model());
+    QApplication::restoreOverrideCursor();
+    m_listing = kelvara::midi::listPorts();
+    if (search.found.empty()) {
+        fill();
+        setControlText(GetDlgItem(IDC_PORTS_NOTICE), kelvara::res::kNoDeviceFound);
+        return;
+    }
+    const kelvara::exchange::FoundDevice& found = search.found.front();
+    m_choice = {std::string(kelvara::midi::driverRow(found.backend).key), found.input,
+                found.output};
+    // Where the environment decides, it still does.
+    m_shown.driver = m_environment.driver ? m_shown.driver : m_choice.driver;
+    m_shown.input = m_environment.input ? m_shown.input : m_choice.input;
+    m_shown.output = m_environment.output ? m_shown.output : m_choice.output;
+    fill();
+    setControlText(GetDlgItem(IDC_PORTS_NOTICE),
+                   kelvara::res::deviceFound(kelvara::midi::backendName(found.backend), found.input,
+                                             found.output));
 }
 
 void CPortsDlg::OnSelectionChange(int id) {

@@ -4,6 +4,7 @@
 // the next run and the next start. The lists follow ports that come and go
 // while it is open, where the driver tells of them (ALSA, JACK); a part the environment decides is
 // shown as the environment has it, greyed, and the line under the lists says so.
+// Find Device asks every output for the device and chooses where it answers.
 #pragma once
 
 #include "platform/framework/cdialog.h"
@@ -35,6 +36,10 @@ class CPortsDlg : public kelvara::framework::CDialog {
     bool OnInitDialog() override;
     void OnOK() override;
     void OnRefresh();
+    // Asks every output for the device (exchange/device_finder.h) and
+    // chooses the first pair where it answered; the line under the lists
+    // says what was found.
+    void OnFindDevice();
 
   protected:
     void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;

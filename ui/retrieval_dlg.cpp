@@ -14,6 +14,7 @@
 #include "ui/dialog_send_front_end.h"
 #include "ui/folder_chooser.h"
 #include "ui/go_command.h"
+#include "ui/midi_log_window.h"
 #include "ui/ports_dlg.h"
 #include "ui/program_file_chooser.h"
 #include "ui/settings.h"
@@ -54,6 +55,7 @@ class CRetrievalDlg::RunScope {
         if (QWidget* window = dialog.GetSafeHwnd())
             m_focus = window->focusWidget();
         enter(true);
+        kelvara::ui::midiLogRunBegins();
     }
     ~RunScope() {
         enter(false);
@@ -110,18 +112,23 @@ void CRetrievalDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CRetrievalDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    kelvara::ui::keepMidiLog();
 
     // The window menu gets the ports, the send and the About entry; the
     // desktop shows it as the dialog's right-click menu. The About entry and
     // its separator come last, and only with their string.
     CMenu* systemMenu = GetSystemMenu(false);
     const std::string portsMenu = kelvara::res::loadString(IDS_MIDIPORTS);
+    const std::string logMenu = kelvara::res::loadString(IDS_MIDILOG);
     const std::string sendMenu = kelvara::res::loadString(IDS_SENDFILES);
     const std::string verifyMenu = kelvara::res::loadString(IDS_VERIFY);
     if (!portsMenu.empty() || !sendMenu.empty() || !verifyMenu.empty())
         systemMenu->AppendMenu(MF_SEPARATOR);
     if (!portsMenu.empty())
         systemMenu->AppendMenu(MF_STRING, IDM_MIDIPORTS, portsMenu);
+    // Not greyed during a run: the window is for watching one.
+    if (!logMenu.empty())
+        systemMenu->AppendMenu(MF_STRING, IDM_MIDILOG, logMenu);
     if (!sendMenu.empty())
         systemMenu->AppendMenu(MF_STRING, IDM_SENDFILES, sendMenu);
     if (!verifyMenu.empty())
@@ -156,6 +163,11 @@ bool CRetrievalDlg::OnInitDialog() {
     m_stopButton.EnableWindow(false);
     showSummary({}, {});
     showNotSaved({});
+    // Files the command line named are asked about once the dialog is up,
+    // from its own loop, as if they had been chosen from the menu.
+    if (!m_filesAtStart.empty())
+        QMetaObject::invokeMethod(
+            window, [this] { SendFiles(std::exchange(m_filesAtStart, {})); }, Qt::QueuedConnection);
     return true;  // the focus goes to the first tab stop, the Start Program field
 }
 
@@ -180,6 +192,9 @@ void CRetrievalDlg::OnSysCommand(unsigned id, long lParam) {
             break;
         case IDM_SENDFILES:
             OnSendFiles();
+            break;
+        case IDM_MIDILOG:
+            OnMidiLog();
             break;
         case IDM_HELPMENU:
             CDialog::OnCommand(ID_HELP);
@@ -383,9 +398,12 @@ void CRetrievalDlg::OnPorts() {
 void CRetrievalDlg::OnSendFiles() {
     if (m_runInProgress)
         return;
-    const std::vector<std::string> files =
-        kelvara::ui::chooseProgramFiles(GetSafeHwnd(), controlText(GetDlgItem(IDC_DEST_DIR)));
-    if (files.empty())
+    SendFiles(
+        kelvara::ui::chooseProgramFiles(GetSafeHwnd(), controlText(GetDlgItem(IDC_DEST_DIR))));
+}
+
+void CRetrievalDlg::SendFiles(const std::vector<std::string>& files) {
+    if (m_runInProgress || files.empty())
         return;
     m_endAfterRun.reset();
     showSummary({}, {});
@@ -417,6 +435,10 @@ void CRetrievalDlg::OnVerify() {
     GetSystemMenu(false)->CheckMenuItem(IDM_VERIFY,
                                         m_inputs.verifyEachProgram ? MF_CHECKED : MF_UNCHECKED);
     kelvara::ui::Settings().keepVerify(m_inputs.verifyEachProgram);
+}
+
+void CRetrievalDlg::OnMidiLog() {
+    kelvara::ui::MidiLogWindow::showFor(GetSafeHwnd());
 }
 
 void CRetrievalDlg::OnAbout() {

@@ -59,9 +59,16 @@ class CRetrievalDlg : public kelvara::framework::CDialog, public kelvara::ui::Ru
     // then the send of the files chosen, shown as a run is (status line,
     // progress bar, Stop; Go greyed). Nothing while a run is going.
     void OnSendFiles();
+    // Sends `files` as the chooser's files are sent: the files that cannot
+    // be sent in one box, the question, the send.
+    void SendFiles(const std::vector<std::string>& files);
+    // Once the dialog is up, SendFiles(files) (none: nothing).
+    void SendFilesAtStart(std::vector<std::string> files) { m_filesAtStart = std::move(files); }
     // The window menu's "&Verify Each Program": switched, its check mark
     // shown and the setting kept. Nothing while a run is going.
     void OnVerify();
+    // The MIDI Log window, beside the dialog; it may open during a run.
+    void OnMidiLog();
     // "Open Folder": the folder of the last run, in the desktop's file
     // manager.
     void OnOpenFolder();
@@ -110,6 +117,7 @@ class CRetrievalDlg : public kelvara::framework::CDialog, public kelvara::ui::Ru
     bool m_runInProgress = false;
     bool m_portsAfterRun = false;
     std::optional<int> m_endAfterRun;
+    std::vector<std::string> m_filesAtStart;
     std::string m_summaryFolder;  // the folder Open Folder opens
     std::string m_summaryLine;    // the line under the status group
     std::vector<kelvara::retrieval::NotSavedProgram> m_notSaved;

@@ -1,11 +1,17 @@
 #include "win_midi/win_midi_in.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "platform/clock/clock.h"
 #include "platform/clock/wait_time.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "win_midi/block_memory.h"
+#include "win_midi/midi_log.h"
+#include "win_midi/received_bytes.h"
 
+using kelvara::win_midi::logMidiEvent;
 using kelvara::win_midi::newBlock;
 using kelvara::win_midi::releaseBlock;
 using kelvara::win_midi::releaseBlockData;
@@ -50,6 +56,14 @@ MIDIStatus WinMIDIIn::initMIDIIn() {
     }
     midiInStart(hMIDIIn);
     isOpen = 1;
+    lossesLogged_ = 0;
+    xrunsLogged_ = 0;
+    disconnectionLogged_ = false;
+    // Named when the port selection opened it (a test's service may not).
+    const auto port = kelvara::midi::openedInput();
+    logMidiEvent(port ? std::string("port opened (") + kelvara::midi::backendName(port->backend) +
+                            "): input " + port->name
+                      : std::string("port opened: input"));
     return MIDI_OK;
 }
 
@@ -72,6 +86,7 @@ MIDIStatus WinMIDIIn::deinitMIDIIn() {
     while (midihdr_tag* block = takeHead(packetQueue)) {
         releaseBlock(block);
     }
+    logMidiEvent("port closed: input");
     return MIDI_OK;
 }
 
@@ -82,6 +97,7 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
     std::unique_lock lock(queueLock, std::defer_lock);
     for (;;) {
         lendDamagedAgain();
+        logInputEvents();
         // The time test comes first in every pass, so a block queued after
         // the time-out stays queued for the next call.
         const std::uint32_t left = wait.remaining();
@@ -101,6 +117,8 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
             lock.lock();
             midihdr_tag* head = packetQueue.removeHead();
             lock.unlock();
+            kelvara::win_midi::logMidiMessage(kelvara::win_midi::MidiLogDirection::In,
+                                              kelvara::win_midi::receivedBytes(*head));
             return head;
         }
         // One pass of the poll: at most 200 ms and no longer than the time
@@ -111,6 +129,29 @@ midihdr_tag* WinMIDIIn::getHeaderPacket(std::uint32_t timeoutMs) {
                 return !packetQueue.isEmpty() || !damagedBlocks.isEmpty() || disconnection_;
             });
         lock.unlock();
+    }
+}
+
+void WinMIDIIn::logInputEvents() {
+    if (!kelvara::win_midi::midiLogOn()) {
+        return;
+    }
+    // What the service counted since the last look, said on this thread.
+    if (const std::uint32_t now = losses.load(); now != lossesLogged_) {
+        const std::uint32_t reports = now - std::exchange(lossesLogged_, now);
+        logMidiEvent(reports == 1 ? std::string("lost MIDI data")
+                                  : "lost MIDI data (" + std::to_string(reports) + " reports)");
+    }
+    if (const std::uint32_t now = xruns.load(); now != xrunsLogged_) {
+        const std::uint32_t late = now - std::exchange(xrunsLogged_, now);
+        logMidiEvent("the MIDI server ran late (" + std::to_string(late) +
+                     (late == 1 ? " xrun)" : " xruns)"));
+    }
+    if (!disconnectionLogged_) {
+        if (const auto what = disconnection()) {
+            disconnectionLogged_ = true;
+            logMidiEvent("port gone: input: " + *what);
+        }
     }
 }
 

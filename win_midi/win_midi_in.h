@@ -75,6 +75,12 @@ class WinMIDIIn {
     // was opened; a wait for a block then ends at once. Safe from any thread.
     std::optional<std::string> disconnection() const;
 
+    // Brings the MIDI log up to date with the losses, xruns and
+    // disconnection the service reported since the last look; every wait
+    // does so, and the consumer before it logs an event of its own that
+    // follows from them (a retry). The consumer's thread only.
+    void logInputEvents();
+
   private:
     MIDIStatus addSysExBuffer(std::uint32_t length);
     void lendAgain(midihdr_tag* header);
@@ -85,6 +91,7 @@ class WinMIDIIn {
     void setAsideDamaged(midihdr_tag* header);
     void qSysExPacket(char* packet);
     void noteDisconnection(const char* what);
+
     static void midiInCB(HMIDIIN handle, UINT msg, DWORD_PTR instance, DWORD_PTR param1,
                          DWORD_PTR param2);
 
@@ -102,4 +109,8 @@ class WinMIDIIn {
     std::atomic<std::uint32_t> losses{0};
     std::atomic<std::uint32_t> xruns{0};
     std::optional<std::string> disconnection_;  // under queueLock
+    // What the MIDI log has said of them (the consumer's thread only).
+    std::uint32_t lossesLogged_ = 0;
+    std::uint32_t xrunsLogged_ = 0;
+    bool disconnectionLogged_ = false;
 };

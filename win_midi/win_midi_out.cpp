@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "platform/clock/clock.h"
+#include "platform/midi/selection/midi_ports.h"
 #include "win_midi/block_memory.h"
+#include "win_midi/midi_log.h"
 
+using kelvara::win_midi::logMidiEvent;
 using kelvara::win_midi::newBlock;
 using kelvara::win_midi::releaseBlock;
 
@@ -43,6 +46,12 @@ MIDIStatus WinMIDIOut::initMIDIOut() {
         return MIDI_ERROR;
     }
     isOpen = 1;
+    disconnectionLogged_ = false;
+    // Named when the port selection opened it (a test's service may not).
+    const auto port = kelvara::midi::openedOutput();
+    logMidiEvent(port ? std::string("port opened (") + kelvara::midi::backendName(port->backend) +
+                            "): output " + port->name
+                      : std::string("port opened: output"));
     return MIDI_OK;
 }
 
@@ -52,7 +61,9 @@ MIDIStatus WinMIDIOut::deinitMIDIOut() {
     }
     isOpen = 0;
     waitForMessagesInFlight(kInFlightWaitMs);
-    return midiOutClose(hMIDIOut) == MMSYSERR_NOERROR ? MIDI_OK : MIDI_ERROR;
+    const bool closed = midiOutClose(hMIDIOut) == MMSYSERR_NOERROR;
+    logMidiEvent("port closed: output");
+    return closed ? MIDI_OK : MIDI_ERROR;
 }
 
 MIDIStatus WinMIDIOut::sendRaw(const unsigned char* bytes, std::uint16_t length) {
@@ -73,8 +84,13 @@ MIDIStatus WinMIDIOut::sendRaw(const unsigned char* bytes, std::uint16_t length)
     // midiOutLongMsg returns.
     messagesInFlight.fetch_add(1);
     if (midiOutLongMsg(hMIDIOut, header, sizeof(MIDIHDR)) == MMSYSERR_NOERROR) {
+        // Logged from the caller's bytes once the message is on its way, so
+        // that the log never holds it back.
+        kelvara::win_midi::logMidiMessage(kelvara::win_midi::MidiLogDirection::Out,
+                                          {bytes, length});
         return sent(MIDI_OK);  // the block is the service's now; not touched again here
     }
+    logMidiEvent("output refused a message of " + std::to_string(length) + " bytes");
     messageSettled();
     midiOutUnprepareHeader(hMIDIOut, header, sizeof(MIDIHDR));
     releaseBlock(header);
@@ -105,8 +121,17 @@ void WinMIDIOut::midiOutCB(HMIDIOUT, UINT msg, DWORD_PTR instance, DWORD_PTR par
 }
 
 std::optional<std::string> WinMIDIOut::disconnection() const {
-    std::lock_guard lock(disconnectionLock);
-    return disconnection_;
+    std::optional<std::string> what;
+    {
+        std::lock_guard lock(disconnectionLock);
+        what = disconnection_;
+    }
+    // Read on the sender's thread: the log says it there, once, with the
+    // service's notification free to take the lock meanwhile.
+    if (what && !disconnectionLogged_.exchange(true)) {
+        logMidiEvent("port gone: output: " + *what);
+    }
+    return what;
 }
 
 void WinMIDIOut::messageSettled() {

@@ -93,4 +93,5 @@ class WinMIDIOut {
 
     mutable std::mutex disconnectionLock;
     std::optional<std::string> disconnection_;
+    mutable std::atomic<bool> disconnectionLogged_{false};
 };

@@ -53,6 +53,10 @@ void ConsoleFrontEnd::requestCameBack() {
     printDiagnostic(err_, loopbackHint());
 }
 
+void ConsoleFrontEnd::otherPortsMayHoldTheDevice() {
+    printDiagnostic(err_, findDeviceHint());
+}
+
 void ConsoleFrontEnd::reportFileException(const CFileException& error) {
     printDiagnostic(err_, error.reportText());
 }

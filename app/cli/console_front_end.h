@@ -51,6 +51,7 @@ class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFron
     bool createMissingFolder(const std::string& folder) override;
     void setCreatesMissingFolder(bool creates) { createsFolder_ = creates; }
     void requestCameBack() override;
+    void otherPortsMayHoldTheDevice() override;
     void reportFileException(const CFileException& error) override;
     void reportOutOfMemory() override;
 

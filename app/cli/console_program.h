@@ -22,7 +22,7 @@ inline constexpr int kExitUsage = 2;
 // The options both programs have, after their own in the table (and so in
 // the possibilities an ambiguous prefix lists); a program's own options
 // take ids below kIn.
-enum SharedOption : int { kIn = 1000, kOut, kListPorts, kQuiet, kHelp, kVersion };
+enum SharedOption : int { kIn = 1000, kOut, kListPorts, kQuiet, kHelp, kVersion, kLog };
 
 // The two rows both programs' tables end with, word for word; the others
 // of the shared options say what they do in each program's own terms.
@@ -33,10 +33,35 @@ inline constexpr std::string_view kVersionManual =
 inline constexpr OptionSpec kVersionOption{
     kVersion, 'V', "version", "", "print the version and exit", kVersionManual};
 
+// The MIDI log (midi_log_file.h), the same in both programs.
+inline constexpr OptionSpec kLogOption{kLog,
+                                       '\0',
+                                       "log",
+                                       "FILE",
+                                       "write every MIDI message sent and received, and the\n"
+                                       "run's events, to FILE, one line each",
+                                       R"(Write the MIDI log to
+.IR FILE ,
+replacing what it held: every MIDI message sent and received, one line
+each, with the time since the run began in milliseconds,
+.B out
+or
+.BR in ,
+and the message's bytes in hexadecimal, a long dump on one line too
+.RB ( "    12.345 out F0 00 00 10 00 41 01 00 00 F7" );
+and the run's own events in the same form: a port opened, closed or gone,
+MIDI data the driver reported lost, xruns, a program asked for again.
+Each line is written as it happens, so the log is whole up to the end
+of the program however it ended, by a stop or a signal too.
+A
+.I FILE
+that cannot be written is refused, with the reason, with status 2 before
+anything is opened or sent.)"};
+
 // `specs` has a row for each shared option, which beforeRun() reads: the
 // programs' tables check themselves with it at compile time.
 constexpr bool holdsSharedOptions(std::span<const OptionSpec> specs) {
-    for (const int shared : {kIn, kOut, kListPorts, kQuiet, kHelp, kVersion}) {
+    for (const int shared : {kIn, kOut, kListPorts, kQuiet, kHelp, kVersion, kLog}) {
         bool found = false;
         for (const OptionSpec& spec : specs) {
             found = found || spec.id == shared;

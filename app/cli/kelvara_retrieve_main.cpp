@@ -9,12 +9,16 @@
 #include "app/cli/console_front_end.h"
 #include "app/cli/console_program.h"
 #include "app/cli/diagnostic.h"
+#include "app/cli/midi_log_file.h"
 #include "app/cli/option_help.h"
+#include "app/cli/port_listing.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/retrieve_options.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
+#include "device/gsp2101/gsp2101_model.h"
 #include "device/gsp2101/simulated/simulated_gsp2101.h"
+#include "exchange/device_finder.h"
 #include "platform/file/shown_name.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
@@ -49,7 +53,8 @@ void printUsage() {
         "%s"
         "\n"
         "With no port named, a run opens an input and an output of one device, never\n"
-        "a loopback such as Midi Through. No response? See --list-ports.\n"
+        "a loopback such as Midi Through. No response? See --find-device and\n"
+        "--list-ports.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop after the program in hand; a second one\n"
         "ends the program at once.\n"
         "Exit status: 0 every program saved (--compare: every one the same); 1 the\n"
@@ -96,6 +101,40 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
     }
 }
 
+// --find-device: every output asked, every input listened on; nothing else
+// of a run has a place beside it.
+int findDevice(const ParsedArguments& arguments, const kelvara::cli::ConsoleReports& reports) {
+    for (const auto& [option, name] :
+         {std::pair{int{kelvara::cli::kIn}, "--in"}, std::pair{int{kelvara::cli::kOut}, "--out"},
+          std::pair{int{kDest}, "--dest"}, std::pair{int{kStart}, "--start"},
+          std::pair{int{kEnd}, "--end"}, std::pair{int{kSaveAs}, "--save-as"},
+          std::pair{int{kCompare}, "--compare"}, std::pair{int{kVerify}, "--verify"},
+          std::pair{int{kParents}, "--parents"}}) {
+        if (arguments.has(option)) {
+            kelvara::cli::printUsageError(stderr,
+                                          std::string("--find-device asks on every port: ") + name +
+                                              " has no place beside it");
+            return kExitUsage;
+        }
+    }
+    const kelvara::exchange::DeviceSearch search = kelvara::exchange::findDevices(
+        kelvara::device::gsp2101::model(), [&](const std::string& asking) {
+            if (reports.statusTexts) {
+                kelvara::cli::printDiagnostic(stderr, asking);
+            }
+        });
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const kelvara::exchange::FoundDevice& found : search.found) {
+        pairs.emplace_back(found.input, found.output);
+    }
+    std::fputs(kelvara::cli::foundDeviceListing(search.ports, pairs).c_str(), stdout);
+    if (search.found.empty()) {
+        kelvara::cli::printDiagnostic(stderr, "no GSP-2101 answered on any MIDI output");
+        return kExitIncomplete;
+    }
+    return kExitSaved;
+}
+
 int runProgram(int argc, char** argv) {
     const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
     if (const std::optional<int> ended =
@@ -103,6 +142,13 @@ int runProgram(int argc, char** argv) {
         return *ended;
     }
     const ParsedArguments& arguments = console.arguments();
+    kelvara::cli::MidiLogFile log;
+    if (!log.open(arguments.last(kelvara::cli::kLog), stderr)) {
+        return kExitUsage;
+    }
+    if (arguments.has(kFindDevice)) {
+        return findDevice(arguments, console.reports());
+    }
 
     // A list of programs in place of the range, judged before anything is
     // opened.

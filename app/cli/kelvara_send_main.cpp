@@ -7,6 +7,7 @@
 
 #include "app/cli/console_program.h"
 #include "app/cli/diagnostic.h"
+#include "app/cli/midi_log_file.h"
 #include "app/cli/number_option.h"
 #include "app/cli/option_help.h"
 #include "app/cli/progress_line.h"
@@ -74,6 +75,10 @@ int runProgram(int argc, char** argv) {
         return *ended;
     }
     const ParsedArguments& arguments = console.arguments();
+    kelvara::cli::MidiLogFile log;
+    if (!log.open(arguments.last(kelvara::cli::kLog), stderr)) {
+        return kExitUsage;
+    }
 
     kelvara::restore::SendRequest request;
     request.files = arguments.operands;

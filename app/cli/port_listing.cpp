@@ -33,10 +33,8 @@ void listDirection(std::string& text, const char* direction,
     }
 }
 
-}  // namespace
-
-std::string portListing(const std::vector<midi::BackendPorts>& backends, bool portsNamed) {
-    std::string text;
+// The backends' lines; true when one of them has a port marked.
+bool listBackends(std::string& text, const std::vector<midi::BackendPorts>& backends) {
     bool anyChosen = false;
     for (const midi::BackendPorts& backend : backends) {
         text += std::string(midi::backendName(backend.backend)) +
@@ -53,12 +51,39 @@ std::string portListing(const std::vector<midi::BackendPorts>& backends, bool po
         }
         anyChosen = anyChosen || backend.chosenInput || backend.chosenOutput;
     }
-    if (anyChosen) {
+    return anyChosen;
+}
+
+// 'NAME', as a shell takes it back whatever it holds.
+std::string quoted(const std::string& name) {
+    std::string text = "'";
+    for (const char c : name) {
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return text + "'";
+}
+
+}  // namespace
+
+std::string portListing(const std::vector<midi::BackendPorts>& backends, bool portsNamed) {
+    std::string text;
+    if (listBackends(text, backends)) {
         text += "* the ports a run would open now\n";
     } else if (portsNamed) {
         text += "A run would open no port now: none has a name like the one asked for.\n";
     } else {
         text += "A run would open no port now: there is no MIDI device or program to talk to.\n";
+    }
+    return text;
+}
+
+std::string foundDeviceListing(const std::vector<midi::BackendPorts>& backends,
+                               const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string text;
+    listBackends(text, backends);
+    text += "* where a GSP-2101 answered; loopbacks and Kelvara's own ports are not asked\n";
+    for (const auto& [input, output] : pairs) {
+        text += "GSP-2101: --in " + quoted(input) + " --out " + quoted(output) + "\n";
     }
     return text;
 }

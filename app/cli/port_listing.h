@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/midi/endpoints/port_types.h"
@@ -13,5 +14,11 @@ namespace kelvara::cli {
 // The listing, its lines ending in newlines. `portsNamed`: the user named
 // an input or an output (which may be why none would be opened).
 std::string portListing(const std::vector<midi::BackendPorts>& backends, bool portsNamed);
+
+// What --find-device prints: the same listing, the ports where the device
+// answered marked (the backends' chosen ones), then one line for each pair
+// found, with the options that choose it.
+std::string foundDeviceListing(const std::vector<midi::BackendPorts>& backends,
+                               const std::vector<std::pair<std::string, std::string>>& pairs);
 
 }  // namespace kelvara::cli

@@ -1,6 +1,7 @@
 #include "app/cli/port_report.h"
 
 #include "platform/midi/selection/midi_ports.h"
+#include "retrieval/run_texts.h"
 
 namespace kelvara::cli {
 
@@ -43,6 +44,12 @@ std::string withOpenFailureReason(exchange::PortDirection direction, const std::
 std::string loopbackHint() {
     return "what came back was the request itself, not an answer: the MIDI ports loop back; "
            "choose the device's ports with --in/--out; see --list-ports";
+}
+
+std::string findDeviceHint() {
+    return std::string(retrieval::texts::kNoResponse) +
+           ". Other MIDI ports are there: kelvara-retrieve --find-device asks on each of them "
+           "and names the ones the device answers on";
 }
 
 }  // namespace kelvara::cli

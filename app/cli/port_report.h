@@ -30,4 +30,8 @@ std::string withOpenFailureReason(exchange::PortDirection direction, const std::
 // Said when the run's request came back on its input instead of an answer.
 std::string loopbackHint();
 
+// After "No response from MIDI device" on ports no one named, with others
+// there: "No response from MIDI device", then where to look.
+std::string findDeviceHint();
+
 }  // namespace kelvara::cli

@@ -18,6 +18,7 @@ enum Option : int {
     kParents,
     kVerify,
     kCompare,
+    kFindDevice,
 };
 
 // The texts give the fields' limits and first values in words.
@@ -190,6 +191,40 @@ is not the same as its file) is named on standard error with its reason,
 and the summary line follows.
 A run with nothing wrong (exit status 0) says nothing at all, as quiet GNU
 tools do, so that a backup run from cron mails nothing on a good night.)"},
+    {kFindDevice, '\0', "find-device", "",
+     "ask on every MIDI output for a program's dump, listen on\n"
+     "every input, print the ports where a GSP-2101 answers,\n"
+     "and exit",
+     R"(Find the device: ask on every MIDI output of every driver for a
+program's dump, with every input listening in turn (each pair of ports
+opened as a run opens them, and asked for a program of its own, programs
+1, 2, ..., so that a late answer is never taken for the next pair's), print
+the ports in the form of
+.BR \-\-list\-ports ,
+marking with
+.B *
+the pair where a GSP-2101 answered, and one line for each pair found with
+the options that choose it
+.RB ( "GSP-2101: \-\-in 'gsp2101-sim:gsp2101-out' \-\-out 'gsp2101-sim:gsp2101-in'" ),
+and exit with status 0, or 1 when no device answered.
+A request only reads, so asking other devices does no harm; other makers'
+devices ignore it.
+Loopbacks (a
+.BR "Midi Through" )
+and Kelvara's own ports are never asked, so never chosen; the simulated
+device is no port and is not asked either.
+Each pair waits two seconds at most for its answer, and is asked again
+(three times at most) when the driver reports lost data or the server ran
+late meanwhile.
+Progress goes to standard error, one line an output
+.RB ( "JACK: asking on gsp2101-sim:gsp2101-in" ),
+except with
+.BR \-q .
+Nothing is written;
+.BR \-\-in ,
+.B \-\-out
+and a run's options have no place beside it.)"},
+    kLogOption,
     kHelpOption,
     kVersionOption,
 };

@@ -93,6 +93,7 @@ be opened, and exit with status 0.)"},
      "when all went well",
      R"(Say only what went wrong and then the summary line; a send with nothing
 wrong (exit status 0) says nothing at all.)"},
+    kLogOption,
     kHelpOption,
     kVersionOption,
 };

@@ -86,7 +86,7 @@ TEST(DialogProgram, HelpAndVersionNeedNoDisplay) {
         const auto help = startWith({}, args);
         EXPECT_EQ(help.exitStatus, 0) << args.front();
         ASSERT_FALSE(help.out.empty());
-        EXPECT_EQ(help.out.front(), "Usage: kelvara [OPTION]... [QT-OPTION]...");
+        EXPECT_EQ(help.out.front(), "Usage: kelvara [OPTION]... [QT-OPTION]... [FILE]...");
         EXPECT_EQ(help.err, "");
     }
     const auto version = startWith({}, {"--version"});
@@ -115,8 +115,6 @@ TEST(DialogProgram, RefusesWhatItDoesNotKnow) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"-x"}, "invalid option -- 'x'"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},
-        {{"backup"}, "extra operand 'backup'"},
-        {{"--", "-style"}, "extra operand '-style'"},
         {{"-reverse", "-platform"}, "option '-platform' requires an argument"},
     };
     for (const auto& [args, why] : cases) {
@@ -125,6 +123,20 @@ TEST(DialogProgram, RefusesWhatItDoesNotKnow) {
         EXPECT_EQ(linesOf(result.err),
                   (std::vector<std::string>{"kelvara: " + why, "Try 'kelvara --help'."}));
         EXPECT_TRUE(result.out.empty());
+    }
+}
+
+// Operands are program files to send, not refused: without a display the
+// program says so, as without them.
+TEST(DialogProgram, TakesFilesAsOperands) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"backup.gsp-2101"}, {"--", "-style"}}) {
+        const auto result = startWith({}, args);
+        EXPECT_EQ(result.exitStatus, 1) << args.back();
+        EXPECT_EQ(linesOf(result.err),
+                  std::vector<std::string>{
+                      "kelvara: the dialog needs a display, and none is set (DISPLAY, "
+                      "WAYLAND_DISPLAY); kelvara-retrieve does the same backup without one"});
     }
 }
 

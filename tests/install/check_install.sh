@@ -110,6 +110,39 @@ done
 svg=$icons/scalable/apps/${icon_name:-kelvara}.svg
 grep -q '<svg ' "$svg" 2>/dev/null || fail "no scalable SVG icon"
 
+# The program files' type: the desktop entry's MimeType is the one the
+# shared-mime-info file defines, and the database made from the installed
+# tree knows a program file by its name and, renamed, by its first bytes.
+mimes=("$share"/mime/packages/*.xml)
+if [ ${#mimes[@]} -ne 1 ] || [ ! -f "${mimes[0]}" ]; then
+  fail "expected one shared-mime-info file, found: ${mimes[*]}"
+else
+  mime_type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "${mimes[0]}")
+  [ "$(basename "${mimes[0]}")" = "$(basename "${desktop:-none}" .desktop).xml" ] ||
+    fail "the shared-mime-info file is not named after the desktop entry's id"
+  [ "$(sed -n 's/^MimeType=//p' "${desktop:-/dev/null}")" = "$mime_type;" ] ||
+    fail "the desktop entry's MimeType is not $mime_type"
+  if command -v update-mime-database >/dev/null; then
+    if ! report=$(update-mime-database "$share/mime" 2>&1); then
+      fail "update-mime-database: $report"
+    fi
+    grep -q "^50:$mime_type:\*\.gsp-2101$" "$share/mime/globs2" 2>/dev/null ||
+      fail "the database has no glob *.gsp-2101 for $mime_type"
+    grep -aq "^\[50:$mime_type\]" "$share/mime/magic" 2>/dev/null ||
+      fail "the database has no magic for $mime_type"
+    if command -v xdg-mime >/dev/null; then
+      sample=$(mktemp -d "$parent/mime.XXXXXX")
+      printf '\xf0\x00\x00\x10\x00\x41\x42\x00\x00\x01\x46\x00\xf7' >"$sample/renamed"
+      cp "$sample/renamed" "$sample/Grand Hall(1).gsp-2101"
+      for file in "$sample/renamed" "$sample/Grand Hall(1).gsp-2101"; do
+        found=$(XDG_DATA_HOME=$share XDG_DATA_DIRS=$share xdg-mime query filetype "$file" 2>&1)
+        [ "$found" = "$mime_type" ] || fail "xdg-mime takes $(basename "$file") for '$found'"
+      done
+      rm -rf "$sample"
+    fi
+  fi
+fi
+
 [ -f "$share/kelvara/kelvara.html" ] || fail "no help page in share/kelvara"
 for doc in copyright changelog.gz; do
   [ -f "$share/doc/kelvara/$doc" ] || fail "no $doc in share/doc/kelvara"

@@ -69,6 +69,7 @@ done
 expected=(
   usr/bin/kelvara usr/bin/kelvara-retrieve usr/bin/kelvara-send
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml"
+  "usr/share/mime/packages/$app_id.xml"
   usr/share/icons/hicolor/scalable/apps/kelvara.svg
   usr/share/man/man1/kelvara.1.gz usr/share/man/man1/kelvara-retrieve.1.gz
   usr/share/man/man1/kelvara-send.1.gz
@@ -148,6 +149,13 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ "$wm_class" = "$app_id" ] || fail "StartupWMClass is '$wm_class', not the entry's id $app_id"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ "$(command -v "$exec_name")" = "/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
+# The program files' type: the system's database took it in at the install
+# (shared-mime-info's trigger), and the desktop entry offers Kelvara for it.
+mime_type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "/usr/share/mime/packages/$app_id.xml")
+grep -q "^50:$mime_type:\*\.gsp-2101$" /usr/share/mime/globs2 ||
+  fail "the system's MIME database has no *.gsp-2101 for '$mime_type'"
+[ "$(sed -n 's/^MimeType=//p' "$desktop")" = "$mime_type;" ] ||
+  fail "the desktop entry's MimeType is not $mime_type"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in "${sizes[@]}"; do
   [ -f "/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png" ] || fail "no ${size}x${size} icon $icon"

@@ -1,14 +1,18 @@
 // The dialog running a real retrieval on the simulated device (virtual
 // clock): Go writes the files, and Stop, About and Exit pressed during the
 // run are handled between programs.
+#include "device/gsp2101/dump_message.h"
 #include "device/gsp2101/gsp2101_model.h"
 #include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/framework/cwinapp.h"
 #include "res/resource.h"
+#include "tests/support/device_files.h"
+#include "tests/support/midi_log_lines.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/simulated_device.h"
 #include "tests/ui/dialog_test_support.h"
+#include "ui/midi_log_window.h"
 #include "ui/retrieval_dlg.h"
 
 #include <QClipboard>
@@ -150,6 +154,99 @@ class DialogRunTest : public QObject {
         QCOMPARE(filesIn(*m_folder), std::size_t{3});
         QCOMPARE(boxes.texts(),
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
+    }
+
+    // The MIDI Log window, opened before Go, shows the run's lines while it
+    // goes, holds the requests and the answers' bytes once it is over, saves
+    // them as shown, and starts again with the next run.
+    void midiLogWindowFollowsEachRunAndSavesIt() {
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        kelvara::ui::MidiLogWindow* window = nullptr;
+        QString shownDuringTheRun;
+        const auto shownLines = [&] {
+            return window->shownText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        const auto whats = [&] {
+            QStringList result;
+            for (const QString& line : shownLines()) {
+                const auto parsed = kelvara::test::parseMidiLogLine(line.toStdString());
+                result.append(parsed ? QString::fromStdString(parsed->what) : QStringLiteral("?"));
+            }
+            return result;
+        };
+        const auto message = [](const char* direction, std::span<const std::uint8_t> bytes) {
+            return QString::fromStdString(kelvara::test::midiLogMessage(direction, bytes));
+        };
+        const auto request = [&](int program) {
+            return message("out", kelvara::device::gsp2101::makeDumpRequest(
+                                      static_cast<std::uint16_t>(program)));
+        };
+        const std::string saved = m_folder->path().string() + "/saved.log";
+        runModal(dlg, [&] {
+            dlg.SendSysCommand(IDM_MIDILOG);
+            const auto openWindows = [] {
+                int open = 0;
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    open +=
+                        dynamic_cast<kelvara::ui::MidiLogWindow*>(widget) && widget->isVisible();
+                return open;
+            };
+            QCOMPARE(openWindows(), 1);
+            // The same window again, not a second one.
+            window = kelvara::ui::MidiLogWindow::showFor(dlg.GetSafeHwnd());
+            QCOMPARE(openWindows(), 1);
+            QVERIFY(window);
+            QCOMPARE(window->windowTitle(), QStringLiteral("MIDI Log"));
+            prepare(dlg, "1", "2");
+            // Looked at from an event queued at a pump of the run, so after
+            // the window's own for the lines that came before it.
+            onceAProgramIsInHand(dlg.GetSafeHwnd(), m_device->driver(), [&] {
+                QMetaObject::invokeMethod(
+                    window,
+                    [&] {
+                        if (button(dlg, IDC_STOP)->isEnabled())
+                            shownDuringTheRun = window->shownText();
+                    },
+                    Qt::QueuedConnection);
+            });
+            button(dlg, IDC_GO)->click();
+            QTRY_VERIFY(whats().contains(QStringLiteral("port closed: input")));
+            const QStringList lines = whats();
+            for (const int program : {1, 2}) {
+                const kelvara::test::Bytes bytes = kelvara::test::sentFor(program);
+                const auto dumpEnd = std::find(bytes.begin(), bytes.end(), 0xF7) + 1;
+                QVERIFY(lines.contains(request(program)));
+                QVERIFY(lines.contains(message("in", {bytes.begin(), dumpEnd})));
+            }
+            QVERIFY(!lines.contains(QStringLiteral("?")));
+            QCOMPARE(window->saveTo(saved), std::string());
+            QCOMPARE(QString::fromStdString(
+                         kelvara::test::ScratchDirectory::readLines(saved).empty()
+                             ? std::string()
+                             : kelvara::test::ScratchDirectory::readLines(saved).front()),
+                     shownLines().front());
+            QCOMPARE(
+                static_cast<qsizetype>(kelvara::test::ScratchDirectory::readLines(saved).size()),
+                shownLines().size());
+
+            // The next run's lines replace the last one's.
+            prepare(dlg, "3", "3");
+            button(dlg, IDC_GO)->click();
+            QTRY_VERIFY(whats().contains(request(3)));
+            QTRY_VERIFY(whats().contains(QStringLiteral("port closed: input")));
+            QVERIFY(!whats().contains(request(1)));
+            QVERIFY2(whats().front().startsWith(QStringLiteral("port opened")), qPrintable([&] {
+                         QStringList w = whats();
+                         for (QString& l : w) l = l.left(40);
+                         return w.join(QLatin1Char('\n'));
+                     }()));
+            QVERIFY(window->saveTo(m_folder->path().string() + "/no-such/x.log")
+                        .starts_with("The MIDI log could not be saved to "));
+            dlg.EndDialog(IDCANCEL);
+        });
+        QVERIFY(shownDuringTheRun.contains(request(1)));
+        QVERIFY(boxes.texts().empty());
     }
 
     // The window menu's "&Verify Each Program": a check mark, kept for the

@@ -220,6 +220,33 @@ class DialogSendTest : public QObject {
         QCOMPARE(m_device->driver().traffic().received, receivedBefore);
     }
 
+    // kelvara FILE... (a program file opened from the desktop): the files
+    // are asked about once the dialog is up, without the chooser, and go
+    // as the chooser's files go; a broken one is named in its box.
+    void filesNamedAtStartAreAskedAboutOnceTheDialogIsUp() {
+        ScratchDirectory folder;
+        retrieve(folder, 2, 2, 0);
+        const std::string good = folder.file(*folder.entries().begin());
+        const std::string broken = folder.file("broken.gsp-2101");
+        ScratchDirectory::write(broken, "not a dump");
+        const std::uint64_t receivedBefore = m_device->driver().traffic().received;
+
+        MessageBoxRecorder boxes;
+        auto chooser = kelvara::testing::ChooserAnswer::files({});
+        CRetrievalDlg dlg;
+        dlg.SendFilesAtStart({broken, good});
+        runModal(dlg, [&] {
+            QTRY_COMPARE(dlg.m_status, "Sent " + good + " to program #2");
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(chooser.shown, 0);
+        QCOMPARE(boxes.boxes.size(), std::size_t{2});  // the broken file, then the question
+        QVERIFY(boxes.boxes[0].text.find(broken) != std::string::npos);
+        QVERIFY(boxes.boxes[1].okCancel);
+        QVERIFY(boxes.boxes[1].text.starts_with("Send "));
+        QVERIFY(m_device->driver().traffic().received > receivedBefore);
+    }
+
     // A send is summed up under the status group in place of the last
     // run's summary, with Open Folder on the files' folder; a send that does
     // not go ahead leaves no summary of an earlier run standing.

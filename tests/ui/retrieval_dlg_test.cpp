@@ -440,6 +440,7 @@ class RetrievalDialogTest : public QObject {
             {SC_CLOSE, "&Close\tAlt+F4"},
             {0, "-"},
             {IDM_MIDIPORTS, "MIDI &Ports..."},
+            {IDM_MIDILOG, "MIDI &Log..."},
             {IDM_SENDFILES, "&Send Program Files to Device..."},
             {IDM_VERIFY, "&Verify Each Program"},
             {0, "-"},
@@ -509,7 +510,7 @@ class RetrievalDialogTest : public QObject {
             return;
         }
         QVERIFY(openAfterKey);
-        QCOMPARE(shown, QStringList({"&Close\tAlt+F4", "MIDI &Ports...",
+        QCOMPARE(shown, QStringList({"&Close\tAlt+F4", "MIDI &Ports...", "MIDI &Log...",
                                      "&Send Program Files to Device...", "&Verify Each Program",
                                      "&Help\tF1", "&About Kelvara..."}));
     }

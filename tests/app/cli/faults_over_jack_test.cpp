@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -69,11 +70,13 @@ class FaultsOverJack : public ::testing::Test {
     // Runs programs 1 to `end`; `atLine` may kill something at a line of
     // standard output. Nothing may hang: the child is given up after a bound
     // well beyond its own time-outs.
-    RunResult retrieve(int end, const std::function<void(const std::string&)>& atLine) {
+    RunResult retrieve(int end, const std::function<void(const std::string&)>& atLine,
+                       const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args{KELVARA_RETRIEVE_PROGRAM, "--start", "1",   "--end",
+                                      std::to_string(end),      "--dest",  dest()};
+        args.insert(args.end(), more.begin(), more.end());
         return runToEnd(
-            {KELVARA_RETRIEVE_PROGRAM, "--start", "1", "--end", std::to_string(end), "--dest",
-             dest()},
-            [&](const std::string& line, pid_t) { atLine(line); }, 60s);
+            args, [&](const std::string& line, pid_t) { atLine(line); }, 60s);
     }
 
     // The run ended by itself at once when the device went: its last status
@@ -147,15 +150,26 @@ TEST_F(FaultsOverJack, DeviceKilledInTheMiddleOfAPacketEndsTheRunAtOnce) {
     auto device = startDevice("", {halfway});  // at cable speed
     ASSERT_NE(device, nullptr) << "gsp2101-sim did not come up";
     bool killed = false;
+    const ScratchDirectory logs;
+    const std::string midiLog = (logs.path() / "midi.log").string();
 
-    const RunResult result = retrieve(20, [&](const std::string& line) {
-        if (!killed && line == texts::kWaitingForPacket && holdsAt(*device, halfway)) {
-            device->kill(SIGKILL);
-            killed = true;
-        }
-    });
+    const RunResult result =
+        retrieve(20,
+                 [&](const std::string& line) {
+                     if (!killed && line == texts::kWaitingForPacket && holdsAt(*device, halfway)) {
+                         device->kill(SIGKILL);
+                         killed = true;
+                     }
+                 },
+                 {"--log", midiLog});
 
     ASSERT_TRUE(killed) << result.err;
+    // The MIDI log says which port went, as the service said it.
+    const auto logged = ScratchDirectory::readLines(midiLog);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find(" port gone: input: JACK: ") != std::string::npos ||
+               line.find(" port gone: output: JACK: ") != std::string::npos;
+    })) << "no port gone in the log";
     // The dying client's last cycle may be a loss the driver sees before the
     // server says who went: then program 2 is asked for again, and the
     // disconnection ends that attempt.

@@ -16,11 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "device/gsp2101/dump_message.h"
 #include "exchange/exchange_texts.h"
 #include "retrieval/run_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/device_files.h"
 #include "tests/support/gsp2101_sim_process.h"
+#include "tests/support/midi_log_lines.h"
 #include "tests/support/scratch_directory.h"
 
 namespace kelvara::test {
@@ -175,6 +177,53 @@ TEST_F(RetrieveOverJack, CtrlCStopsAfterTheProgramInHand) {
                                 return l.find("F0 00 00 10 00 41 01") != std::string::npos;
                             }),
               3 + askedAgain);
+}
+
+// --log over JACK, the run stopped by Ctrl-C: the log holds the ports as
+// JACK names them, each request and each answer's bytes exactly, up to the
+// ports' close.
+TEST_F(RetrieveOverJack, LogOfAStoppedRunHoldsEveryMessageUpToTheClose) {
+    startDevice("instant");
+    const std::string midiLog = (scratchLogs.path() / "midi.log").string();
+    bool interrupted = false;
+
+    const RunResult result = retrieve({"--start", "1", "--end", "20", "--log", midiLog},
+                                      [&](const std::string& line, pid_t pid) {
+                                          if (!interrupted && line == texts::retrieving(3)) {
+                                              interrupted = true;
+                                              kill(pid, SIGINT);
+                                          }
+                                      });
+
+    EXPECT_EQ(result.exitStatus, 130);
+    std::vector<std::string> lines;
+    for (const std::string& line : ScratchDirectory::readLines(midiLog)) {
+        const auto parsed = parseMidiLogLine(line);
+        ASSERT_TRUE(parsed) << line.substr(0, 80);
+        lines.push_back(parsed->what);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "port opened (JACK): input gsp2101-sim:gsp2101-out");
+    EXPECT_EQ(lines[1], "port opened (JACK): output gsp2101-sim:gsp2101-in");
+    auto at = lines.begin();
+    for (const int program : {1, 2, 3}) {
+        SCOPED_TRACE(program);
+        at = std::find(at, lines.end(),
+                       midiLogMessage("out", device::gsp2101::makeDumpRequest(
+                                                 static_cast<std::uint16_t>(program))));
+        ASSERT_NE(at, lines.end());
+        const Bytes bytes = sentFor(program);
+        const auto dumpEnd = std::find(bytes.begin(), bytes.end(), 0xF7) + 1;
+        at = std::find(at, lines.end(), midiLogMessage("in", {bytes.begin(), dumpEnd}));
+        ASSERT_NE(at, lines.end());
+        if (dumpEnd != bytes.end()) {
+            EXPECT_EQ(*++at, midiLogMessage("in", {dumpEnd, bytes.end()}));
+        }
+    }
+    EXPECT_EQ(std::find(lines.begin(), lines.end(),
+                        midiLogMessage("out", device::gsp2101::makeDumpRequest(4))),
+              lines.end());
+    EXPECT_EQ(lines.back(), "port closed: input");
 }
 
 // Stopped for a second (Ctrl-Z, SIGSTOP) twice in the middle of a run and
