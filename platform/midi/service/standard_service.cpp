@@ -25,26 +25,53 @@ Handle handleFor(std::uintptr_t id) {
 }  // namespace
 
 StandardService::StandardService(std::unique_ptr<MidiDriver> driver, std::size_t backlogLimit)
-    : driver_(std::move(driver)), backlogLimit_(backlogLimit) {
+    : driver_(std::move(driver)),
+      backlogLimit_(backlogLimit),
+      driverCarries_(driver_->carriesNotifications()) {
     driver_->setSettle([this] { waitIdle(); });
     driver_->setDisconnectHandler(
         [this](bool input, const std::string& what) { disconnected(input, what); });
 }
 
+class StandardService::DriverCall {
+  public:
+    explicit DriverCall(StandardService& service) : service_(service), lock_(service.mutex_) {
+        service_.inDriverCall_ = service_.driverCarries_;
+    }
+    ~DriverCall() {
+        service_.inDriverCall_ = false;
+        lock_.unlock();
+        if (service_.driverCarries_)
+            service_.notifications_.runQueuedHere();
+    }
+    DriverCall(const DriverCall&) = delete;
+    DriverCall& operator=(const DriverCall&) = delete;
+
+  private:
+    StandardService& service_;
+    std::unique_lock<std::mutex> lock_;
+};
+
+void StandardService::notify(std::function<void()> job, std::uintptr_t id) {
+    if (inDriverCall_)
+        notifications_.queue(std::move(job), id);
+    else
+        notifications_.post(std::move(job), id);
+}
+
 namespace {
 
 // Tells an open device's owner, once, that the driver lost it. The caller
-// holds the lock; the owner hears it on the notification thread.
-template <typename Handle, typename Open, typename Notifications>
-void tellDisconnected(Open& open, UINT message, const std::string& what,
-                      Notifications& notifications) {
+// holds the lock; `notify` queues the call of the owner's callback.
+template <typename Handle, typename Open, typename Notify>
+void tellDisconnected(Open& open, UINT message, const std::string& what, Notify notify) {
     if (!open || open->closing || open->disconnected || open->proc == nullptr)
         return;
     open->disconnected = true;
     const std::uintptr_t id = open->id;
     const auto proc = open->proc;
     const DWORD_PTR instance = open->instance;
-    notifications.post(
+    notify(
         [proc, id, instance, message, what] {
             proc(handleFor<Handle>(id), message, instance,
                  reinterpret_cast<DWORD_PTR>(what.c_str()), 0);
@@ -55,11 +82,14 @@ void tellDisconnected(Open& open, UINT message, const std::string& what,
 }  // namespace
 
 void StandardService::disconnected(bool input, const std::string& what) {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
+    const auto notifyOf = [this](std::function<void()> job, std::uintptr_t id) {
+        notify(std::move(job), id);
+    };
     if (input)
-        tellDisconnected<HMIDIIN>(input_, MIM_DISCONNECTED, what, notifications_);
+        tellDisconnected<HMIDIIN>(input_, MIM_DISCONNECTED, what, notifyOf);
     else
-        tellDisconnected<HMIDIOUT>(output_, MOM_DISCONNECTED, what, notifications_);
+        tellDisconnected<HMIDIOUT>(output_, MOM_DISCONNECTED, what, notifyOf);
 }
 
 StandardService::~StandardService() {
@@ -180,8 +210,8 @@ MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR call
     std::lock_guard lock(mutex_);
     if (input_ && input_->proc != nullptr) {
         const MidiInProc proc = input_->proc;
-        notifications_.post(
-            [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0); }, id);
+        notify([proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0); },
+               id);
     }
     return MMSYSERR_NOERROR;
 }
@@ -260,7 +290,7 @@ MMRESULT StandardService::inClose(HMIDIIN handle) {
         if (input_->proc != nullptr) {
             const MidiInProc proc = input_->proc;
             const DWORD_PTR instance = input_->instance;
-            notifications_.post(
+            notify(
                 [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_CLOSE, instance, 0, 0); },
                 id);
         }
@@ -274,7 +304,7 @@ MMRESULT StandardService::inClose(HMIDIIN handle) {
 }
 
 void StandardService::receive(std::span<const std::uint8_t> bytes) {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
     if (!input_ || input_->closing || !input_->started) {
         return;  // input not running: nothing is recorded
     }
@@ -296,7 +326,7 @@ MMRESULT StandardService::inMessage(HMIDIIN handle, UINT message, DWORD_PTR para
 }
 
 void StandardService::dataLost() {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
     if (!input_ || input_->closing || !input_->started) {
         return;  // input not running: nothing was being recorded
     }
@@ -311,13 +341,13 @@ void StandardService::postToInput(UINT code, DWORD_PTR param1) {
     const std::uintptr_t id = input_->id;
     const MidiInProc proc = input_->proc;
     const DWORD_PTR instance = input_->instance;
-    notifications_.post([proc, id, instance, code,
-                         param1] { proc(handleFor<HMIDIIN>(id), code, instance, param1, 0); },
-                        id);
+    notify([proc, id, instance, code,
+            param1] { proc(handleFor<HMIDIIN>(id), code, instance, param1, 0); },
+           id);
 }
 
 void StandardService::xrunsReported(std::uint32_t count) {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
     if (!input_ || input_->closing || !input_->started || count == 0) {
         return;
     }
@@ -337,7 +367,7 @@ void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>
         const UINT code = damaged ? MIM_LONGERROR : MIM_LONGDATA;
         // Captured by an initialiser: clang 14 (the fuzz build's compiler)
         // cannot capture a structured binding.
-        notifications_.post(
+        notify(
             [proc, id, instance, header = header, code] {
                 proc(handleFor<HMIDIIN>(id), code, instance, reinterpret_cast<DWORD_PTR>(header),
                      0);
@@ -379,8 +409,8 @@ MMRESULT StandardService::outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR ca
     std::lock_guard lock(mutex_);
     if (output_ && output_->proc != nullptr) {
         const MidiOutProc proc = output_->proc;
-        notifications_.post(
-            [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0); }, id);
+        notify([proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0); },
+               id);
     }
     return MMSYSERR_NOERROR;
 }
@@ -417,7 +447,7 @@ MMRESULT StandardService::outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT hea
 }
 
 void StandardService::messageSent(std::uintptr_t outputId, LPMIDIHDR header) {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
     if (!output_ || output_->closing || output_->id != outputId) {
         return;
     }
@@ -438,7 +468,7 @@ void StandardService::postDone(LPMIDIHDR header) {
     const std::uintptr_t id = output_->id;
     const MidiOutProc proc = output_->proc;
     const DWORD_PTR instance = output_->instance;
-    notifications_.post(
+    notify(
         [proc, id, instance, header] {
             proc(handleFor<HMIDIOUT>(id), MOM_DONE, instance, reinterpret_cast<DWORD_PTR>(header),
                  0);
@@ -468,7 +498,7 @@ MMRESULT StandardService::outClose(HMIDIOUT handle) {
         if (output_->proc != nullptr) {
             const MidiOutProc proc = output_->proc;
             const DWORD_PTR instance = output_->instance;
-            notifications_.post(
+            notify(
                 [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_CLOSE, instance, 0, 0); },
                 id);
         }

@@ -60,6 +60,9 @@ class JackDriver final : public MidiDriver {
     MMRESULT openOutput() override;
     void send(std::vector<std::uint8_t> message, std::function<void()> sent) override;
     void closeOutput() override;
+    // The reading and the sending thread call the sink and `sent` holding
+    // no lock of the driver's.
+    bool carriesNotifications() const override { return true; }
 
     // What the driver saw of possible loss since it was made.
     jack::LossCounts losses() const { return counters_->snapshot(); }
