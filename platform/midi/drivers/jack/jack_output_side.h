@@ -78,7 +78,7 @@ class JackOutputSide {
     std::atomic<bool> serverGone_{false};
     DeviceWatch deviceWatch_;
 
-    SpscMessageRing ring_{kRingBytes};
+    platform::SpscMessageRing ring_{kRingBytes};
     std::atomic<std::uint64_t> messagesWritten_{0};
     WakeUp& wake_;
     std::vector<std::uint8_t> pushEntry_;  // the writing thread's
