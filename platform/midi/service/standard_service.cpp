@@ -177,43 +177,53 @@ std::size_t StandardService::droppedMessages() const {
 
 // ---- input -------------------------------------------------------------------
 
-MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback,
-                                 DWORD_PTR instance, DWORD flags) {
+template <typename Handle, typename Device, typename OpenDriver>
+MMRESULT StandardService::openDevice(std::optional<Device>& slot, Device device, Handle* handle,
+                                     bool deviceIdValid, DWORD_PTR callback, DWORD flags,
+                                     UINT openedMessage, OpenDriver openDriver) {
     if (handle == nullptr)
         return MMSYSERR_INVALPARAM;
-    if (deviceId != 0)
+    if (!deviceIdValid)
         return MMSYSERR_BADDEVICEID;
     if (!validCallbackKind(flags))
         return MMSYSERR_INVALFLAG;
     std::uintptr_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (input_)
+        if (slot)
             return MMSYSERR_ALLOCATED;
         id = nextId();
-        Input input;
-        input.id = id;
+        device.id = id;
         if ((flags & kCallbackKindMask) == CALLBACK_FUNCTION) {
-            input.proc = reinterpret_cast<MidiInProc>(callback);
+            device.proc = reinterpret_cast<decltype(device.proc)>(callback);
         }
-        input.instance = instance;
-        input.assembler = std::make_unique<SysExAssembler>(backlogLimit_);
-        input_ = std::move(input);
+        slot = std::move(device);
     }
     // Opened outside the lock: the driver may deliver at once.
-    if (const MMRESULT result = driver_->openInput(*this); result != MMSYSERR_NOERROR) {
+    if (const MMRESULT result = openDriver(); result != MMSYSERR_NOERROR) {
         std::lock_guard lock(mutex_);
-        input_.reset();
+        slot.reset();
         return result;
     }
-    *handle = handleFor<HMIDIIN>(id);
+    *handle = handleFor<Handle>(id);
     std::lock_guard lock(mutex_);
-    if (input_ && input_->proc != nullptr) {
-        const MidiInProc proc = input_->proc;
-        notify([proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0); },
+    if (slot && slot->proc != nullptr) {
+        const auto proc = slot->proc;
+        const DWORD_PTR instance = slot->instance;
+        notify([proc, id, instance,
+                openedMessage] { proc(handleFor<Handle>(id), openedMessage, instance, 0, 0); },
                id);
     }
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback,
+                                 DWORD_PTR instance, DWORD flags) {
+    Input input;
+    input.instance = instance;
+    input.assembler = std::make_unique<SysExAssembler>(backlogLimit_);
+    return openDevice(input_, std::move(input), handle, deviceId == 0, callback, flags, MIM_OPEN,
+                      [this] { return driver_->openInput(*this); });
 }
 
 MMRESULT StandardService::inPrepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
@@ -380,39 +390,10 @@ void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>
 
 MMRESULT StandardService::outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                                   DWORD_PTR instance, DWORD flags) {
-    if (handle == nullptr)
-        return MMSYSERR_INVALPARAM;
-    if (deviceId != 0 && deviceId != MIDI_MAPPER)
-        return MMSYSERR_BADDEVICEID;
-    if (!validCallbackKind(flags))
-        return MMSYSERR_INVALFLAG;
-    std::uintptr_t id = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (output_)
-            return MMSYSERR_ALLOCATED;
-        id = nextId();
-        Output output;
-        output.id = id;
-        if ((flags & kCallbackKindMask) == CALLBACK_FUNCTION) {
-            output.proc = reinterpret_cast<MidiOutProc>(callback);
-        }
-        output.instance = instance;
-        output_ = std::move(output);
-    }
-    if (const MMRESULT result = driver_->openOutput(); result != MMSYSERR_NOERROR) {
-        std::lock_guard lock(mutex_);
-        output_.reset();
-        return result;
-    }
-    *handle = handleFor<HMIDIOUT>(id);
-    std::lock_guard lock(mutex_);
-    if (output_ && output_->proc != nullptr) {
-        const MidiOutProc proc = output_->proc;
-        notify([proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0); },
-               id);
-    }
-    return MMSYSERR_NOERROR;
+    Output output;
+    output.instance = instance;
+    return openDevice(output_, std::move(output), handle, deviceId == 0 || deviceId == MIDI_MAPPER,
+                      callback, flags, MOM_OPEN, [this] { return driver_->openOutput(); });
 }
 
 MMRESULT StandardService::outPrepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {

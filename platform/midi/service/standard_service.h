@@ -98,6 +98,14 @@ class StandardService final : public MidiService, private MidiInputSink {
 
     enum class Direction { In, Out };
 
+    // The opens of either direction: the call's checks, the device's state
+    // made under the lock, the driver opened outside it, and MIM_OPEN or
+    // MOM_OPEN once it is open; a refused open leaves the device free.
+    template <typename Handle, typename Device, typename OpenDriver>
+    MMRESULT openDevice(std::optional<Device>& slot, Device device, Handle* handle,
+                        bool deviceIdValid, DWORD_PTR callback, DWORD flags, UINT openedMessage,
+                        OpenDriver openDriver);
+
     // Open and not closing. The known* forms also accept a device that is
     // closing, whose owner unprepares the headers it is handed back.
     bool isInput(HMIDIIN handle) const;
