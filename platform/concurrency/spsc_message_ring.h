@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace kelvara::midi {
+namespace kelvara::platform {
 
 class SpscMessageRing {
   public:
@@ -83,4 +83,4 @@ class SpscMessageRing {
     std::atomic<std::uint64_t> tail_{0};  // written by the consumer
 };
 
-}  // namespace kelvara::midi
+}  // namespace kelvara::platform

@@ -4,6 +4,7 @@
 // from one, and so does the tests' scripted service.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,16 @@ class WorkerThread {
     // Queues a job and returns at once.
     void post(std::function<void()> job, Owner owner = 0);
 
+    // Queues a job without waking the thread: for a caller that calls
+    // runQueuedHere() next, once it holds no lock the jobs may take.
+    void queue(std::function<void()> job, Owner owner = 0);
+    // Runs what is queued on the calling thread, in order, as the thread
+    // would, until nothing is left; returns at once while another thread
+    // runs jobs (it takes these too). Saves a wake-up of the thread where
+    // the caller is a thread that may run them (the MIDI service: a
+    // driver's own thread). One runner at a time: jobs never overlap.
+    void runQueuedHere();
+
     // Queues a job and returns once it, and everything queued before it, has
     // run. On the worker thread itself the job runs at once: a job that asks
     // for another would otherwise wait for itself.
@@ -41,7 +52,10 @@ class WorkerThread {
 
     // The two waits return at once on the worker thread: it cannot wait for
     // itself.
-    bool onThisThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    bool onThisThread() const {
+        const std::thread::id self = std::this_thread::get_id();
+        return self == thread_.get_id() || self == runner_.load(std::memory_order_relaxed);
+    }
 
   private:
     struct Job {
@@ -49,15 +63,21 @@ class WorkerThread {
         std::function<void()> work;
     };
 
-    std::uint64_t enqueue(std::function<void()> job, Owner owner);
+    std::uint64_t enqueue(std::function<void()> job, Owner owner, bool wake = true);
     bool ownerPending(Owner owner) const;
+    // Runs queued jobs until none is left; with the lock held (released
+    // while a job runs) and busy_ set by the caller.
+    void runJobs(std::unique_lock<std::mutex>& lock);
     void loop();
 
     std::mutex mutex_;
     std::condition_variable wake_;      // a job was queued, or stopping
     std::condition_variable finished_;  // a job has run
     std::deque<Job> queue_;
-    bool busy_ = false;
+    bool busy_ = false;  // a thread runs jobs: ours or one in runQueuedHere()
+    // The thread in runQueuedHere() while it runs jobs (written by it alone,
+    // so that it can tell itself apart), or none.
+    std::atomic<std::thread::id> runner_{};
     Owner running_ = 0;            // owner of the job running, while busy_
     std::uint64_t posted_ = 0;     // jobs queued so far
     std::uint64_t completed_ = 0;  // jobs run so far; they run in order

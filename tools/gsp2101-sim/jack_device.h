@@ -68,12 +68,12 @@ class JackDevice {
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
     // Each entry: the cycle's time (8 bytes, nowUs()), then the event's bytes.
-    midi::SpscMessageRing received_{std::size_t{1} << 20};  // real-time thread -> run()
-    std::vector<std::uint8_t> stampedEvent_;                // reserved: no allocation in process()
+    platform::SpscMessageRing received_{std::size_t{1} << 20};  // real-time thread -> run()
+    std::vector<std::uint8_t> stampedEvent_;  // reserved: no allocation in process()
     // Each entry: when the chunk will have crossed (8 bytes), then its bytes.
-    midi::SpscMessageRing outgoing_{std::size_t{1} << 20};  // run() -> real-time thread
-    std::vector<std::uint8_t> cycleChunk_;                  // reserved: no allocation in process()
-    bool chunkHeld_ = false;                                // cycleChunk_ waits for the next cycle
+    platform::SpscMessageRing outgoing_{std::size_t{1} << 20};  // run() -> real-time thread
+    std::vector<std::uint8_t> cycleChunk_;  // reserved: no allocation in process()
+    bool chunkHeld_ = false;                // cycleChunk_ waits for the next cycle
     bool restNextCycle_ = false;
     std::atomic<std::uint64_t> sent_{0};
     // sent_ as a cycle began: bytes whose port buffer is gone (the hold's "left").

@@ -49,6 +49,13 @@ class MidiDriver {
     // After it returns no `sent` runs any more; unsent messages are dropped.
     virtual void closeOutput() = 0;
 
+    // True when every call into the sink, every `sent` and every
+    // disconnection comes from a thread of the driver's own, one that is no
+    // real-time thread, holds none of the driver's locks and may wait: the
+    // service then delivers the notifications those calls give rise to on
+    // that thread, instead of waking a thread of its own for each.
+    virtual bool carriesNotifications() const { return false; }
+
     // Called by the driver after it delivered something on a clock's
     // schedule, so that a virtual clock sees the delivery settled. The
     // service sets it; drivers that need it call it outside their locks.

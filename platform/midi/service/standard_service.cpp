@@ -25,26 +25,53 @@ Handle handleFor(std::uintptr_t id) {
 }  // namespace
 
 StandardService::StandardService(std::unique_ptr<MidiDriver> driver, std::size_t backlogLimit)
-    : driver_(std::move(driver)), backlogLimit_(backlogLimit) {
+    : driver_(std::move(driver)),
+      backlogLimit_(backlogLimit),
+      driverCarries_(driver_->carriesNotifications()) {
     driver_->setSettle([this] { waitIdle(); });
     driver_->setDisconnectHandler(
         [this](bool input, const std::string& what) { disconnected(input, what); });
 }
 
+class StandardService::DriverCall {
+  public:
+    explicit DriverCall(StandardService& service) : service_(service), lock_(service.mutex_) {
+        service_.inDriverCall_ = service_.driverCarries_;
+    }
+    ~DriverCall() {
+        service_.inDriverCall_ = false;
+        lock_.unlock();
+        if (service_.driverCarries_)
+            service_.notifications_.runQueuedHere();
+    }
+    DriverCall(const DriverCall&) = delete;
+    DriverCall& operator=(const DriverCall&) = delete;
+
+  private:
+    StandardService& service_;
+    std::unique_lock<std::mutex> lock_;
+};
+
+void StandardService::notify(std::function<void()> job, std::uintptr_t id) {
+    if (inDriverCall_)
+        notifications_.queue(std::move(job), id);
+    else
+        notifications_.post(std::move(job), id);
+}
+
 namespace {
 
 // Tells an open device's owner, once, that the driver lost it. The caller
-// holds the lock; the owner hears it on the notification thread.
-template <typename Handle, typename Open, typename Notifications>
-void tellDisconnected(Open& open, UINT message, const std::string& what,
-                      Notifications& notifications) {
+// holds the lock; `notify` queues the call of the owner's callback.
+template <typename Handle, typename Open, typename Notify>
+void tellDisconnected(Open& open, UINT message, const std::string& what, Notify notify) {
     if (!open || open->closing || open->disconnected || open->proc == nullptr)
         return;
     open->disconnected = true;
     const std::uintptr_t id = open->id;
     const auto proc = open->proc;
     const DWORD_PTR instance = open->instance;
-    notifications.post(
+    notify(
         [proc, id, instance, message, what] {
             proc(handleFor<Handle>(id), message, instance,
                  reinterpret_cast<DWORD_PTR>(what.c_str()), 0);
@@ -55,11 +82,14 @@ void tellDisconnected(Open& open, UINT message, const std::string& what,
 }  // namespace
 
 void StandardService::disconnected(bool input, const std::string& what) {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
+    const auto notifyOf = [this](std::function<void()> job, std::uintptr_t id) {
+        notify(std::move(job), id);
+    };
     if (input)
-        tellDisconnected<HMIDIIN>(input_, MIM_DISCONNECTED, what, notifications_);
+        tellDisconnected<HMIDIIN>(input_, MIM_DISCONNECTED, what, notifyOf);
     else
-        tellDisconnected<HMIDIOUT>(output_, MOM_DISCONNECTED, what, notifications_);
+        tellDisconnected<HMIDIOUT>(output_, MOM_DISCONNECTED, what, notifyOf);
 }
 
 StandardService::~StandardService() {
@@ -147,43 +177,53 @@ std::size_t StandardService::droppedMessages() const {
 
 // ---- input -------------------------------------------------------------------
 
-MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback,
-                                 DWORD_PTR instance, DWORD flags) {
+template <typename Handle, typename Device, typename OpenDriver>
+MMRESULT StandardService::openDevice(std::optional<Device>& slot, Device device, Handle* handle,
+                                     bool deviceIdValid, DWORD_PTR callback, DWORD flags,
+                                     UINT openedMessage, OpenDriver openDriver) {
     if (handle == nullptr)
         return MMSYSERR_INVALPARAM;
-    if (deviceId != 0)
+    if (!deviceIdValid)
         return MMSYSERR_BADDEVICEID;
     if (!validCallbackKind(flags))
         return MMSYSERR_INVALFLAG;
     std::uintptr_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (input_)
+        if (slot)
             return MMSYSERR_ALLOCATED;
         id = nextId();
-        Input input;
-        input.id = id;
+        device.id = id;
         if ((flags & kCallbackKindMask) == CALLBACK_FUNCTION) {
-            input.proc = reinterpret_cast<MidiInProc>(callback);
+            device.proc = reinterpret_cast<decltype(device.proc)>(callback);
         }
-        input.instance = instance;
-        input.assembler = std::make_unique<SysExAssembler>(backlogLimit_);
-        input_ = std::move(input);
+        slot = std::move(device);
     }
     // Opened outside the lock: the driver may deliver at once.
-    if (const MMRESULT result = driver_->openInput(*this); result != MMSYSERR_NOERROR) {
+    if (const MMRESULT result = openDriver(); result != MMSYSERR_NOERROR) {
         std::lock_guard lock(mutex_);
-        input_.reset();
+        slot.reset();
         return result;
     }
-    *handle = handleFor<HMIDIIN>(id);
+    *handle = handleFor<Handle>(id);
     std::lock_guard lock(mutex_);
-    if (input_ && input_->proc != nullptr) {
-        const MidiInProc proc = input_->proc;
-        notifications_.post(
-            [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_OPEN, instance, 0, 0); }, id);
+    if (slot && slot->proc != nullptr) {
+        const auto proc = slot->proc;
+        const DWORD_PTR instance = slot->instance;
+        notify([proc, id, instance,
+                openedMessage] { proc(handleFor<Handle>(id), openedMessage, instance, 0, 0); },
+               id);
     }
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT StandardService::inOpen(LPHMIDIIN handle, UINT deviceId, DWORD_PTR callback,
+                                 DWORD_PTR instance, DWORD flags) {
+    Input input;
+    input.instance = instance;
+    input.assembler = std::make_unique<SysExAssembler>(backlogLimit_);
+    return openDevice(input_, std::move(input), handle, deviceId == 0, callback, flags, MIM_OPEN,
+                      [this] { return driver_->openInput(*this); });
 }
 
 MMRESULT StandardService::inPrepareHeader(HMIDIIN handle, LPMIDIHDR header, UINT headerSize) {
@@ -260,7 +300,7 @@ MMRESULT StandardService::inClose(HMIDIIN handle) {
         if (input_->proc != nullptr) {
             const MidiInProc proc = input_->proc;
             const DWORD_PTR instance = input_->instance;
-            notifications_.post(
+            notify(
                 [proc, id, instance] { proc(handleFor<HMIDIIN>(id), MIM_CLOSE, instance, 0, 0); },
                 id);
         }
@@ -274,7 +314,7 @@ MMRESULT StandardService::inClose(HMIDIIN handle) {
 }
 
 void StandardService::receive(std::span<const std::uint8_t> bytes) {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
     if (!input_ || input_->closing || !input_->started) {
         return;  // input not running: nothing is recorded
     }
@@ -296,7 +336,7 @@ MMRESULT StandardService::inMessage(HMIDIIN handle, UINT message, DWORD_PTR para
 }
 
 void StandardService::dataLost() {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
     if (!input_ || input_->closing || !input_->started) {
         return;  // input not running: nothing was being recorded
     }
@@ -311,13 +351,13 @@ void StandardService::postToInput(UINT code, DWORD_PTR param1) {
     const std::uintptr_t id = input_->id;
     const MidiInProc proc = input_->proc;
     const DWORD_PTR instance = input_->instance;
-    notifications_.post([proc, id, instance, code,
-                         param1] { proc(handleFor<HMIDIIN>(id), code, instance, param1, 0); },
-                        id);
+    notify([proc, id, instance, code,
+            param1] { proc(handleFor<HMIDIIN>(id), code, instance, param1, 0); },
+           id);
 }
 
 void StandardService::xrunsReported(std::uint32_t count) {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
     if (!input_ || input_->closing || !input_->started || count == 0) {
         return;
     }
@@ -337,7 +377,7 @@ void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>
         const UINT code = damaged ? MIM_LONGERROR : MIM_LONGDATA;
         // Captured by an initialiser: clang 14 (the fuzz build's compiler)
         // cannot capture a structured binding.
-        notifications_.post(
+        notify(
             [proc, id, instance, header = header, code] {
                 proc(handleFor<HMIDIIN>(id), code, instance, reinterpret_cast<DWORD_PTR>(header),
                      0);
@@ -350,39 +390,10 @@ void StandardService::postLongData(const std::vector<SysExAssembler::HandedBack>
 
 MMRESULT StandardService::outOpen(LPHMIDIOUT handle, UINT deviceId, DWORD_PTR callback,
                                   DWORD_PTR instance, DWORD flags) {
-    if (handle == nullptr)
-        return MMSYSERR_INVALPARAM;
-    if (deviceId != 0 && deviceId != MIDI_MAPPER)
-        return MMSYSERR_BADDEVICEID;
-    if (!validCallbackKind(flags))
-        return MMSYSERR_INVALFLAG;
-    std::uintptr_t id = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (output_)
-            return MMSYSERR_ALLOCATED;
-        id = nextId();
-        Output output;
-        output.id = id;
-        if ((flags & kCallbackKindMask) == CALLBACK_FUNCTION) {
-            output.proc = reinterpret_cast<MidiOutProc>(callback);
-        }
-        output.instance = instance;
-        output_ = std::move(output);
-    }
-    if (const MMRESULT result = driver_->openOutput(); result != MMSYSERR_NOERROR) {
-        std::lock_guard lock(mutex_);
-        output_.reset();
-        return result;
-    }
-    *handle = handleFor<HMIDIOUT>(id);
-    std::lock_guard lock(mutex_);
-    if (output_ && output_->proc != nullptr) {
-        const MidiOutProc proc = output_->proc;
-        notifications_.post(
-            [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_OPEN, instance, 0, 0); }, id);
-    }
-    return MMSYSERR_NOERROR;
+    Output output;
+    output.instance = instance;
+    return openDevice(output_, std::move(output), handle, deviceId == 0 || deviceId == MIDI_MAPPER,
+                      callback, flags, MOM_OPEN, [this] { return driver_->openOutput(); });
 }
 
 MMRESULT StandardService::outPrepareHeader(HMIDIOUT handle, LPMIDIHDR header, UINT headerSize) {
@@ -417,7 +428,7 @@ MMRESULT StandardService::outLongMsg(HMIDIOUT handle, LPMIDIHDR header, UINT hea
 }
 
 void StandardService::messageSent(std::uintptr_t outputId, LPMIDIHDR header) {
-    std::lock_guard lock(mutex_);
+    DriverCall call(*this);
     if (!output_ || output_->closing || output_->id != outputId) {
         return;
     }
@@ -438,7 +449,7 @@ void StandardService::postDone(LPMIDIHDR header) {
     const std::uintptr_t id = output_->id;
     const MidiOutProc proc = output_->proc;
     const DWORD_PTR instance = output_->instance;
-    notifications_.post(
+    notify(
         [proc, id, instance, header] {
             proc(handleFor<HMIDIOUT>(id), MOM_DONE, instance, reinterpret_cast<DWORD_PTR>(header),
                  0);
@@ -468,7 +479,7 @@ MMRESULT StandardService::outClose(HMIDIOUT handle) {
         if (output_->proc != nullptr) {
             const MidiOutProc proc = output_->proc;
             const DWORD_PTR instance = output_->instance;
-            notifications_.post(
+            notify(
                 [proc, id, instance] { proc(handleFor<HMIDIOUT>(id), MOM_CLOSE, instance, 0, 0); },
                 id);
         }

@@ -1,7 +1,10 @@
 // The service behind the calls of mmsystem.h for every real or simulated
 // driver: it keeps the headers' flags and the rules of the calls, assembles
 // received System Exclusive messages into the lent buffers, and delivers
-// every notification from a thread of its own.
+// every notification from a thread other than the caller's: its own, or
+// the driver's thread whose call gave rise to it where the driver carries
+// notifications (midi_driver.h). Either way one at a time, in the order
+// they were posted, never from a real-time thread.
 //
 // When the driver reports lost bytes, the input gets MIM_ERROR (dwParam1 0)
 // at that point, and a buffer of the message that was being received then
@@ -13,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -94,6 +98,14 @@ class StandardService final : public MidiService, private MidiInputSink {
 
     enum class Direction { In, Out };
 
+    // The opens of either direction: the call's checks, the device's state
+    // made under the lock, the driver opened outside it, and MIM_OPEN or
+    // MOM_OPEN once it is open; a refused open leaves the device free.
+    template <typename Handle, typename Device, typename OpenDriver>
+    MMRESULT openDevice(std::optional<Device>& slot, Device device, Handle* handle,
+                        bool deviceIdValid, DWORD_PTR callback, DWORD flags, UINT openedMessage,
+                        OpenDriver openDriver);
+
     // Open and not closing. The known* forms also accept a device that is
     // closing, whose owner unprepares the headers it is handed back.
     bool isInput(HMIDIIN handle) const;
@@ -112,12 +124,23 @@ class StandardService final : public MidiService, private MidiInputSink {
     void postDone(LPMIDIHDR header);
     std::uintptr_t nextId();
 
+    // Queues a notification for device `id`; under mutex_. Within a call
+    // of a driver that carries notifications (DriverCall) it is run on the
+    // driver's thread once the call has let go of the lock; otherwise the
+    // notification thread is woken for it.
+    void notify(std::function<void()> job, std::uintptr_t id);
+    // Marks the locked part of a call from the driver; delivers what it
+    // queued once the lock is gone.
+    class DriverCall;
+
     std::unique_ptr<MidiDriver> driver_;
     std::size_t backlogLimit_;
     mutable std::mutex mutex_;
     std::optional<Input> input_;
     std::optional<Output> output_;
     std::size_t droppedBeforeClose_ = 0;
+    const bool driverCarries_;              // driver_->carriesNotifications()
+    bool inDriverCall_ = false;             // under mutex_
     platform::WorkerThread notifications_;  // last: ends first, delivering what is queued
 };
 

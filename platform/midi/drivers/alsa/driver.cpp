@@ -274,8 +274,7 @@ MMRESULT AlsaDriver::openOutput() {
         sendQueue_.clear();
     }
     outputWake_.clear();
-    stopSend_ = false;
-    sender_ = std::thread([this] { sendLoop(); });
+    sender_.start([this] { sendLoop(); });
     reportOpened(false, {DriverKind::Alsa, output_.device});
     return MMSYSERR_NOERROR;
 }
@@ -321,14 +320,14 @@ bool AlsaDriver::write(const std::vector<std::uint8_t>& message, bool& goneTold)
             if (cableFree < now)
                 cableFree = now;
             const auto lead = std::chrono::microseconds(kLeadBytes * kCableMicrosPerByte);
-            if (cableFree - now <= lead || stopSend_.load())
+            if (cableFree - now <= lead || sender_.stopping())
                 break;
             const auto wait =
                 std::chrono::ceil<std::chrono::milliseconds>(cableFree - now - lead).count();
             waitOutput(static_cast<int>(wait));
             readOutputAnnouncements(goneTold);
         }
-        if (stopSend_.load())
+        if (sender_.stopping())
             return false;
         snd_seq_ev_set_source(&event, static_cast<unsigned char>(output_.port));
         snd_seq_ev_set_subs(&event);
@@ -344,9 +343,9 @@ bool AlsaDriver::write(const std::vector<std::uint8_t>& message, bool& goneTold)
 
 void AlsaDriver::sendLoop() {
     bool goneTold = false;
-    while (!stopSend_.load()) {
+    while (!sender_.stopping()) {
         readOutputAnnouncements(goneTold);
-        std::optional<Outgoing> item;
+        std::optional<OutgoingMessage> item;
         {
             std::lock_guard lock(sendMutex_);
             if (!sendQueue_.empty()) {
@@ -359,13 +358,13 @@ void AlsaDriver::sendLoop() {
             continue;
         }
         if (!write(item->bytes, goneTold)) {
-            if (stopSend_.load())
+            if (sender_.stopping())
                 return;
             // Not gone out whole: whatever answers it is not to be trusted.
             sendFailures_.fetch_add(1);
             inputWake_.post();
         }
-        if (stopSend_.load())
+        if (sender_.stopping())
             return;
         if (item->sent)
             item->sent();
@@ -376,9 +375,7 @@ void AlsaDriver::closeOutput() {
     std::lock_guard lock(outputMutex_);
     if (!output_.client)
         return;
-    stopSend_ = true;
-    outputWake_.post();
-    sender_.join();
+    sender_.stop([this] { outputWake_.post(); });
     {
         std::lock_guard queueLock(sendMutex_);
         sendQueue_.clear();

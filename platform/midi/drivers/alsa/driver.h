@@ -37,6 +37,7 @@
 #include "platform/midi/drivers/alsa/announce.h"
 #include "platform/midi/drivers/alsa/input_pool.h"
 #include "platform/midi/drivers/alsa/wake_fd.h"
+#include "platform/midi/drivers/common/sending_thread.h"
 #include "platform/midi/service/midi_driver.h"
 
 namespace kelvara::midi {
@@ -64,12 +65,11 @@ class AlsaDriver final : public MidiDriver {
     MMRESULT openOutput() override;
     void send(std::vector<std::uint8_t> message, std::function<void()> sent) override;
     void closeOutput() override;
+    // The reading and the sending thread call the sink and `sent` holding
+    // no lock of the driver's.
+    bool carriesNotifications() const override { return true; }
 
   private:
-    struct Outgoing {
-        std::vector<std::uint8_t> bytes;
-        std::function<void()> sent;
-    };
     struct Direction {
         std::unique_ptr<alsa::SeqClient> client;
         int port = -1;
@@ -110,9 +110,8 @@ class AlsaDriver final : public MidiDriver {
     Direction output_;
     alsa::WakeFd outputWake_;
     std::mutex sendMutex_;
-    std::deque<Outgoing> sendQueue_;
-    std::atomic<bool> stopSend_{false};
-    std::thread sender_;
+    std::deque<OutgoingMessage> sendQueue_;
+    SendingThread sender_;
 };
 
 }  // namespace kelvara::midi

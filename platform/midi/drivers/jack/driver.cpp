@@ -219,8 +219,7 @@ MMRESULT JackDriver::openOutput() {
         lastNumber_ = 0;
         feedSide_ = output_.side.get();
     }
-    stopSend_ = false;
-    sender_ = std::thread([this] { sendLoop(); });
+    sender_.start([this] { sendLoop(); });
     reportOpened(false, {DriverKind::Jack, *device});
     return MMSYSERR_NOERROR;
 }
@@ -271,7 +270,7 @@ void JackDriver::sendLoop() {
     JackOutputSide& side = *output_.side;
     bool disconnectTold = false;
     std::vector<std::function<void()>> sent;
-    while (!stopSend_.load()) {
+    while (!sender_.stopping()) {
         {
             std::lock_guard lock(sendMutex_);
             const std::uint64_t done = side.messagesWritten();
@@ -283,7 +282,7 @@ void JackDriver::sendLoop() {
         }
         // Without the lock: `sent` goes into the service, which may send.
         for (std::function<void()>& told : sent) {
-            if (stopSend_.load())
+            if (sender_.stopping())
                 break;
             if (told)
                 told();
@@ -298,9 +297,7 @@ void JackDriver::closeOutput() {
     std::lock_guard lock(outputMutex_);
     if (!output_.client)
         return;
-    stopSend_ = true;
-    outputWake_->post();
-    sender_.join();
+    sender_.stop([this] { outputWake_->post(); });
     {
         std::lock_guard queueLock(sendMutex_);
         feedSide_ = nullptr;

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/midi/drivers/common/sending_thread.h"
 #include "platform/midi/drivers/jack/loss_counters.h"
 #include "platform/midi/drivers/jack/wake_up.h"
 #include "platform/midi/service/midi_driver.h"
@@ -60,6 +61,9 @@ class JackDriver final : public MidiDriver {
     MMRESULT openOutput() override;
     void send(std::vector<std::uint8_t> message, std::function<void()> sent) override;
     void closeOutput() override;
+    // The reading and the sending thread call the sink and `sent` holding
+    // no lock of the driver's.
+    bool carriesNotifications() const override { return true; }
 
     // What the driver saw of possible loss since it was made.
     jack::LossCounts losses() const { return counters_->snapshot(); }
@@ -68,13 +72,9 @@ class JackDriver final : public MidiDriver {
     std::string outputClientName() const;
 
   private:
-    struct Outgoing {
-        std::vector<std::uint8_t> bytes;
-        std::function<void()> sent;
-    };
     // A message on its way into the ring.
     struct InRing {
-        Outgoing outgoing;
+        OutgoingMessage outgoing;
         std::uint64_t number = 0;
         std::size_t pushed = 0;  // bytes in the ring so far
     };
@@ -138,14 +138,13 @@ class JackDriver final : public MidiDriver {
     // process callback made room, and runs each message's `sent`.
     std::mutex sendMutex_;
     jack::JackOutputSide* feedSide_ = nullptr;  // the open output's side, under sendMutex_
-    std::deque<Outgoing> sendQueue_;            // given to send(), not yet in the ring
+    std::deque<OutgoingMessage> sendQueue_;     // given to send(), not yet in the ring
     std::optional<InRing> feeding_;             // the message partly in the ring
     // Messages wholly in the ring, oldest first, until the process callback
     // has written their last chunk.
     std::deque<InRing> written_;
     std::uint64_t lastNumber_ = 0;
-    std::atomic<bool> stopSend_{false};
-    std::thread sender_;
+    SendingThread sender_;
 };
 
 }  // namespace kelvara::midi

@@ -100,7 +100,7 @@ class JackInputSide {
     std::atomic<bool> serverGone_{false};
     DeviceWatch deviceWatch_;
 
-    SpscMessageRing ring_{kRingBytes};
+    platform::SpscMessageRing ring_{kRingBytes};
     WakeUp& wake_;
     std::vector<std::uint8_t> readEntry_;  // the reading thread's
 

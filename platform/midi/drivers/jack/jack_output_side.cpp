@@ -55,8 +55,19 @@ bool JackOutputSide::runCycle(jack_nframes_t frames) {
 
     void* buffer = jack_port_get_buffer(out_, frames);
     jack_midi_clear_buffer(buffer);
-    if (cycle < writeFromCycle_.load(std::memory_order_acquire))
-        return false;
+    if (!connectionLive_) {
+        // Until the graph this cycle runs has our port connected, whatever
+        // is written goes nowhere, and nothing would tell of it. The server
+        // takes a new connection up at the start of a cycle only once the
+        // last one finished in time: on a busy machine, where clients run
+        // late, that can be many cycles after the connect returned. In the
+        // process thread libjack reads the running graph without waiting;
+        // this is asked only until the answer is yes.
+        if (cycle < writeFromCycle_.load(std::memory_order_acquire) ||
+            jack_port_connected(out_) <= 0)
+            return false;
+        connectionLive_ = true;
+    }
     if (restCycle_) {
         // A large event is followed by a cycle without output, so that a
         // receiving client that copies its input through a ring of its own

@@ -53,9 +53,12 @@ class JackOutputSide {
 
     // Process cycles begun so far; the first is 1.
     std::uint64_t cyclesBegun() const { return cycles_.load(std::memory_order_acquire); }
-    // No output is written in a cycle before `cycle`: a connection made now
-    // carries data from the cycle that begins after it (measured on jackd2
-    // and PipeWire), and what is written before would be lost.
+    // No output is written in a cycle before `cycle`, nor before the graph
+    // a cycle runs has the port connected: a connection made now carries
+    // data from the cycle that begins after it at the earliest (measured on
+    // jackd2 and PipeWire), and later where clients run late (jackd keeps
+    // the graph it has while a cycle is unfinished); what is written before
+    // would be lost.
     void holdUntil(std::uint64_t cycle);
     bool serverGone() const { return serverGone_.load(std::memory_order_acquire); }
     // The device's port and the connection to it, watched once connected.
@@ -75,7 +78,7 @@ class JackOutputSide {
     std::atomic<bool> serverGone_{false};
     DeviceWatch deviceWatch_;
 
-    SpscMessageRing ring_{kRingBytes};
+    platform::SpscMessageRing ring_{kRingBytes};
     std::atomic<std::uint64_t> messagesWritten_{0};
     WakeUp& wake_;
     std::vector<std::uint8_t> pushEntry_;  // the writing thread's
@@ -85,6 +88,7 @@ class JackOutputSide {
     bool holdingChunk_ = false;
     std::size_t chunkWritten_ = 0;
     bool restCycle_ = false;
+    bool connectionLive_ = false;
     CycleWatch cycleWatch_;
 };
 

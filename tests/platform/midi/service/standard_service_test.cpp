@@ -20,6 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 // A driver the test plays the far end of.
 class LoopDriver final : public MidiDriver {
   public:
+    explicit LoopDriver(bool carries = false) : carries_(carries) {}
+    bool carriesNotifications() const override { return carries_; }
+
     MMRESULT openInput(MidiInputSink& sink) override {
         std::lock_guard lock(mutex_);
         if (refuseOpen)
@@ -43,12 +46,16 @@ class LoopDriver final : public MidiDriver {
     }
 
     // From a thread of the "driver", as a real one would.
-    void deliver(const Bytes& bytes) {
+    // Returns that thread's id.
+    std::thread::id deliver(const Bytes& bytes) {
+        std::thread::id from;
         std::thread([&] {
+            from = std::this_thread::get_id();
             std::lock_guard lock(mutex_);
             if (sink_ != nullptr)
                 sink_->receive(bytes);
         }).join();
+        return from;
     }
     void loseData() {
         std::thread([&] {
@@ -60,20 +67,26 @@ class LoopDriver final : public MidiDriver {
     void disconnect(bool input, const std::string& what) {
         std::thread([&] { reportDisconnected(input, what); }).join();
     }
-    void completeOldestSend() {
+    std::thread::id completeOldestSend() {
         std::function<void()> sent;
         {
             std::lock_guard lock(mutex_);
             sent = std::move(pending_.front());
             pending_.pop_front();
         }
-        std::thread(sent).join();
+        std::thread::id from;
+        std::thread([&] {
+            from = std::this_thread::get_id();
+            sent();
+        }).join();
+        return from;
     }
 
     bool refuseOpen = false;
     std::vector<Bytes> sentMessages;
 
   private:
+    const bool carries_;
     std::mutex mutex_;
     MidiInputSink* sink_ = nullptr;
     std::deque<std::function<void()>> pending_;
@@ -136,8 +149,8 @@ struct Recorder {
 
 class StandardServiceTest : public testing::Test {
   protected:
-    StandardServiceTest() {
-        auto owned = std::make_unique<LoopDriver>();
+    explicit StandardServiceTest(bool driverCarriesNotifications = false) {
+        auto owned = std::make_unique<LoopDriver>(driverCarriesNotifications);
         driver = owned.get();
         service = std::make_unique<StandardService>(std::move(owned), 64);
         recorder.service = service.get();
@@ -380,6 +393,63 @@ TEST_F(StandardServiceTest, LongMessageReturnsAtOnceAndIsDoneFromTheNotification
     ASSERT_EQ(recorder.of(MOM_DONE).size(), 2u);
     EXPECT_EQ(recorder.of(MOM_DONE)[1].header, &second);
     EXPECT_EQ(second.dwFlags, MHDR_DONE);  // unprepared inside the notification
+}
+
+// A driver whose threads may carry the notifications (JACK's, ALSA's): each
+// comes on the thread of the driver's call that gave rise to it, once that
+// call let go of the service's lock, in order, one at a time; the service's
+// own thread is not woken for it. What the owner's calls post meanwhile
+// still comes from a thread other than the owner's.
+class CarriedNotificationsTest : public StandardServiceTest {
+  protected:
+    CarriedNotificationsTest() : StandardServiceTest(true) {}
+};
+
+TEST_F(CarriedNotificationsTest, EachComesOnTheDriversThreadInItsOrder) {
+    recorder.unprepareInside = true;  // a call into the service from inside one
+    HMIDIIN in = openInput();
+    lend(in);
+    lend(in);
+    lend(in);
+    ASSERT_EQ(service->inStart(in), MMSYSERR_NOERROR);
+    service->waitIdle();
+    const std::thread::id first = driver->deliver({0xF0, 1, 0xF7, 0xF0, 2, 0xF7});
+    const std::thread::id second = driver->deliver({0xF0, 3, 0xF7});
+    driver->loseData();  // nothing was coming in: MIM_ERROR alone
+    service->waitIdle();
+
+    const auto longData = recorder.of(MIM_LONGDATA);
+    ASSERT_EQ(longData.size(), 3u);
+    EXPECT_EQ(longData[0].data, (Bytes{0xF0, 1, 0xF7}));
+    EXPECT_EQ(longData[1].data, (Bytes{0xF0, 2, 0xF7}));
+    EXPECT_EQ(longData[2].data, (Bytes{0xF0, 3, 0xF7}));
+    EXPECT_EQ(longData[0].thread, first);
+    EXPECT_EQ(longData[1].thread, first);
+    EXPECT_EQ(longData[2].thread, second);
+    EXPECT_EQ(recorder.of(MIM_ERROR).size(), 1u);
+
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(service->outOpen(&out, MIDI_MAPPER, reinterpret_cast<DWORD_PTR>(&Recorder::outProc),
+                               reinterpret_cast<DWORD_PTR>(&recorder), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    std::vector<char> request{'\xF0', 0x01, '\xF7'};
+    MIDIHDR header{request.data(), 3, 0, 0, 0};
+    ASSERT_EQ(service->outPrepareHeader(out, &header, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(service->outLongMsg(out, &header, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+    const std::thread::id sender = driver->completeOldestSend();
+    service->waitIdle();
+    ASSERT_EQ(recorder.of(MOM_DONE).size(), 1u);
+    EXPECT_EQ(recorder.of(MOM_DONE)[0].thread, sender);
+
+    // The owner's own calls are never answered on its thread.
+    ASSERT_EQ(service->outClose(out), MMSYSERR_NOERROR);
+    ASSERT_EQ(service->inClose(in), MMSYSERR_NOERROR);
+    for (UINT msg : {UINT{MIM_OPEN}, UINT{MIM_CLOSE}, UINT{MOM_OPEN}, UINT{MOM_CLOSE}}) {
+        ASSERT_EQ(recorder.of(msg).size(), 1u) << msg;
+        EXPECT_NE(recorder.of(msg)[0].thread, std::this_thread::get_id()) << msg;
+    }
+    std::lock_guard lock(recorder.mutex);
+    EXPECT_EQ(recorder.seen.back().msg, UINT{MIM_CLOSE}) << "MIM_CLOSE last";
 }
 
 }  // namespace

@@ -246,6 +246,81 @@ TEST_F(JackDriverTest, MessagesSentBackToBackGoOutInTheirOrder) {
     EXPECT_EQ(sentOrder, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+// A client of the test's that runs late in every cycle while told to, as
+// a busy machine's clients do: the server then keeps running the graph it
+// had and takes up a change (a new connection) only once a cycle finishes
+// in time, or its time-out passes.
+class LateClient {
+  public:
+    LateClient() {
+        jack_status_t status{};
+        client_ = jack_client_open("kelvara-test-late", JackNoStartServer, &status);
+        if (client_ == nullptr)
+            return;
+        jack_set_process_callback(client_, &LateClient::process, this);
+        if (jack_activate(client_) != 0) {
+            jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
+    ~LateClient() {
+        if (client_ != nullptr) {
+            jack_deactivate(client_);
+            jack_client_close(client_);
+        }
+    }
+    LateClient(const LateClient&) = delete;
+    LateClient& operator=(const LateClient&) = delete;
+
+    bool ok() const { return client_ != nullptr; }
+    void runLate(bool late) { late_ = late; }
+    // Waits until the process callback has run late `cycles` times.
+    bool waitForLateCycles(std::uint64_t cycles) {
+        return eventually(5s, [&] { return lateCycles_.load() >= cycles; });
+    }
+
+  private:
+    static int process(jack_nframes_t frames, void* self) {
+        auto* late = static_cast<LateClient*>(self);
+        if (late->late_.load()) {
+            const auto period = std::chrono::microseconds(std::uint64_t{frames} * 1000000 /
+                                                          jack_get_sample_rate(late->client_));
+            const auto until = std::chrono::steady_clock::now() + period * 3 / 2;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            late->lateCycles_.fetch_add(1);
+        }
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    std::atomic<bool> late_{false};
+    std::atomic<std::uint64_t> lateCycles_{0};
+};
+
+TEST_F(JackDriverTest, AMessageSentAtOnceAfterTheOpenArrivesWhileAClientRunsLate) {
+    // While cycles run late the new connection of the output comes live
+    // later than the cycle after the open: what is written before is lost.
+    LateClient late;
+    ASSERT_TRUE(late.ok());
+    auto driver = driverFor(device->name(), device->name());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        late.runLate(true);
+        ASSERT_TRUE(late.waitForLateCycles(static_cast<std::uint64_t>(round) * 20 + 2));
+        const std::size_t before = device->received().size();
+        ASSERT_EQ(driver->openOutput(), MMSYSERR_NOERROR);
+        const Bytes message = sysex(10, static_cast<std::uint8_t>(round));
+        driver->send(message, [] {});
+        ASSERT_TRUE(late.waitForLateCycles(static_cast<std::uint64_t>(round) * 20 + 20));
+        late.runLate(false);
+        EXPECT_TRUE(device->waitForBytes(before + message.size(), 5s)) << "the message was lost";
+        const Bytes out = device->received();
+        EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(before), out.end()), message);
+        driver->closeOutput();
+    }
+}
+
 TEST_F(JackDriverTest, OwnPortsAreNeverTakenForTheDevice) {
     // With no name wanted, the first port is taken. Our own ports are
     // listed before those of a client that comes after us, and must still

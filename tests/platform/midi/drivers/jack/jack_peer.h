@@ -61,9 +61,9 @@ class JackPeer {
     jack_port_t* out_ = nullptr;
     std::string name_;
 
-    midi::SpscMessageRing incoming_{std::size_t{4} << 20};  // process -> test
-    midi::SpscMessageRing outgoing_{std::size_t{1} << 20};  // test -> process
-    std::vector<std::uint8_t> event_;                       // the process callback's
+    platform::SpscMessageRing incoming_{std::size_t{4} << 20};  // process -> test
+    platform::SpscMessageRing outgoing_{std::size_t{1} << 20};  // test -> process
+    std::vector<std::uint8_t> event_;                           // the process callback's
     bool resting_ = false;
     std::atomic<std::size_t> streamPerCycle_{0};
     bool streamStarted_ = false;
