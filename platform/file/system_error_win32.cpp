@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/file/file_exception.h"
 #include "platform/file/wide_text.h"
 #include "platform/file/win32_error.h"
 
@@ -34,9 +35,6 @@ long errnoFromWin32(unsigned long win32Error) {
             return EACCES;
         case ERROR_INVALID_HANDLE:
             return EBADF;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EWOULDBLOCK;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return EEXIST;
@@ -69,6 +67,17 @@ long errnoFromWin32(unsigned long win32Error) {
 
 long lastErrno() {
     return errnoFromWin32(::GetLastError());
+}
+
+int causeOfOsError(long osError) {
+    switch (osError) {
+        case kWin32ErrorBase + ERROR_SHARING_VIOLATION:
+            return CFileException::sharingViolation;
+        case kWin32ErrorBase + ERROR_LOCK_VIOLATION:
+            return CFileException::lockViolation;
+        default:
+            return CFileException::OsErrorToException(osError);
+    }
 }
 
 namespace {
