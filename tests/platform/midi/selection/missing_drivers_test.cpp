@@ -4,6 +4,7 @@
 // device works as in every build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ TEST_F(MissingDrivers, ARunOnOneIsRefusedWithTheReason) {
     WinMIDIIn in;
     EXPECT_EQ(in.initMIDIIn(), MIDI_OK);
     EXPECT_EQ(in.deinitMIDIIn(), MIDI_OK);
+}
+
+TEST_F(MissingDrivers, TheAutomaticChoiceWithNothingToTrySaysSo) {
+    const auto table = driverTable();
+    if (std::any_of(table.begin(), table.end(),
+                    [](const DriverRow& row) { return row.driver != nullptr && isAvailable(row); }))
+        GTEST_SKIP() << "this build has a driver the automatic choice tries";
+    WinMIDIOut out;
+    EXPECT_EQ(out.initMIDIOut(), MIDI_ERROR);
+    EXPECT_EQ(lastOpenFailure(false), kNoDriverToTry);
 }
 
 TEST_F(MissingDrivers, TheListingShowsEachWithTheReason) {
