@@ -8,7 +8,7 @@
 # messages stay off the tests' standard error (WINEDEBUG=-all), and so do
 # the offers to install Mono and Gecko, which nothing here uses.
 set -eu
-prefix=$1
+prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX="$prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
