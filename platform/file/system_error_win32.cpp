@@ -20,8 +20,6 @@ long errnoFromWin32(unsigned long win32Error) {
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME:
             return ENOENT;
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
         case ERROR_DIRECTORY:
             return ENOTDIR;
         case ERROR_FILENAME_EXCED_RANGE:
@@ -75,6 +73,11 @@ int causeOfOsError(long osError) {
             return CFileException::sharingViolation;
         case kWin32ErrorBase + ERROR_LOCK_VIOLATION:
             return CFileException::lockViolation;
+        // A character Windows' names may not hold (a program's name with a
+        // "?" in it): Windows' own text says so, POSIX has no such error.
+        case kWin32ErrorBase + ERROR_INVALID_NAME:
+        case kWin32ErrorBase + ERROR_BAD_PATHNAME:
+            return CFileException::badPath;
         default:
             return CFileException::OsErrorToException(osError);
     }

@@ -64,6 +64,20 @@ TEST(Win32Errors, ReadAsTheLinuxBuildSaysThem) {
     EXPECT_EQ(causeOfOsError(errnoFromWin32(ERROR_DISK_FULL)), CFileException::diskFull);
 }
 
+TEST(Win32Files, ANameWithACharacterWindowsRefusesSaysSo) {
+    ScratchDirectory folder;
+    const std::string name = utf8FromPath(folder.path()) + "\\What?(3).gsp-2101";
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(safeReplace(
+        file, name, [](CFile& f) { writeText(f, "x"); }, &error));
+    EXPECT_EQ(error.m_cause, CFileException::badPath);
+    EXPECT_EQ(systemErrorText(error.m_lOsError),
+              systemErrorText(kWin32ErrorBase + ERROR_INVALID_NAME))
+        << "Windows' own text, not another error's";
+    EXPECT_EQ(entriesIn(folder.path()), 0u);
+}
+
 TEST(Win32Files, AUtf8NameIsTheSameNameToTheSystem) {
     ScratchDirectory folder;
     const std::string name =
