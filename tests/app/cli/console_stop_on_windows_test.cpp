@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "device/dump_message.h"
 #include "platform/file/native_path.h"
 #include "platform/file/wide_text.h"
 #include "retrieval/program_file.h"
@@ -87,9 +86,7 @@ int expectWholeFilesAlone(const std::string& dest) {
     const int saved = programFilesIn(pathFromUtf8(dest), only);
     EXPECT_TRUE(only) << "a temporary file was left";
     for (int number = 1; number <= saved; ++number) {
-        const std::string file =
-            retrieval::programFileName(dest, device::dumpProgramName(sim::programDump(number - 1)),
-                                       static_cast<std::uint16_t>(number));
+        const std::string file = programFileName(dest, number);
         EXPECT_EQ(readFile(pathFromUtf8(file)), sentFor(number)) << file;
     }
     return saved;
