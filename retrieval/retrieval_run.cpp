@@ -17,6 +17,8 @@
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
 #include "platform/file/file_exception.h"
+#include "platform/file/native_path.h"
+#include "platform/file/system_error.h"
 #include "platform/framework/core/framework_strings.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
@@ -403,15 +405,14 @@ void RetrievalRun::finishFileInHand() {
     fileInHand_.reset();
     CFileException openError;
     if (!writer_->finish(&openError)) {
-        const std::string reason = openError.m_lOsError > 0
-                                       ? std::generic_category().message(openError.m_lOsError)
-                                       : openError.reportText();
+        const std::string reason = openError.m_lOsError > 0 ? systemErrorText(openError.m_lOsError)
+                                                            : openError.reportText();
         notSaved(file.program,
                  texts::ofProgram(file.program, std::string(texts::kFileOpenFailed) + " " +
                                                     openError.m_strFileName + ": " + reason));
         // The last program of the run ends it anyway: its message is the
         // usual one.
-        const std::filesystem::path folder = std::filesystem::path(file.fileName).parent_path();
+        const std::filesystem::path folder = pathFromUtf8(file.fileName).parent_path();
         if (failedFolder_ == folder && file.program < frontEnd_.inputs().lastProgram()) {
             frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, file.program,
                                           openError.m_strFileName, reason);

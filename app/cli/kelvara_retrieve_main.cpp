@@ -8,6 +8,7 @@
 
 #include "app/cli/console_front_end.h"
 #include "app/cli/console_program.h"
+#include "app/cli/console_setup.h"
 #include "app/cli/diagnostic.h"
 #include "app/cli/midi_log_file.h"
 #include "app/cli/option_help.h"
@@ -136,7 +137,7 @@ int findDevice(const ParsedArguments& arguments, const kelvara::cli::ConsoleRepo
 }
 
 int runProgram(int argc, char** argv) {
-    const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
+    const ConsoleProgram console(kOptions, kelvara::cli::programArguments(argc, argv));
     if (const std::optional<int> ended =
             console.beforeRun(ConsoleProgram::Operands::Refused, printUsage)) {
         return *ended;
@@ -217,6 +218,7 @@ int runProgram(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    kelvara::cli::prepareConsole();
     kelvara::cli::catchBrokenPipes();
     // KELVARA_MIDI=sim simulates a GSP-2101.
     kelvara::sim::offerSimulatedGsp2101();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/cli/console_program.h"
+#include "app/cli/console_setup.h"
 #include "app/cli/diagnostic.h"
 #include "app/cli/midi_log_file.h"
 #include "app/cli/number_option.h"
@@ -69,7 +70,7 @@ int exitStatus(const SendOutcome& outcome) {
 }
 
 int runProgram(int argc, char** argv) {
-    const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
+    const ConsoleProgram console(kOptions, kelvara::cli::programArguments(argc, argv));
     if (const std::optional<int> ended =
             console.beforeRun(ConsoleProgram::Operands::Taken, printUsage)) {
         return *ended;
@@ -120,6 +121,7 @@ int runProgram(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    kelvara::cli::prepareConsole();
     kelvara::cli::catchBrokenPipes();
     // KELVARA_MIDI=sim simulates a GSP-2101.
     kelvara::sim::offerSimulatedGsp2101();

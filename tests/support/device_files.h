@@ -40,12 +40,17 @@ inline std::string programFileNamed(const std::string& name, int number) {
 }
 
 // The file program `number` is saved to in `dest` (typed as in the dialog),
-// under its own number or under `saveAs`.
-inline std::filesystem::path programFile(const std::string& dest, int number, int saveAs = 0) {
+// under its own number or under `saveAs`: its name as the run says it
+// (UTF-8), and as a path (on POSIX; on Windows a path made from a narrow
+// string reads it in the ANSI code page, so the Windows tests take the name).
+inline std::string programFileName(const std::string& dest, int number, int saveAs = 0) {
     const device::DeviceModel& model = device::gsp2101::model();
     return retrieval::programFileName(model.fileNames(), dest,
                                       model.programName(sim::programDump(number - 1)),
                                       static_cast<std::uint16_t>(saveAs != 0 ? saveAs : number));
+}
+inline std::filesystem::path programFile(const std::string& dest, int number, int saveAs = 0) {
+    return programFileName(dest, number, saveAs);
 }
 
 }  // namespace kelvara::test
