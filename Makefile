@@ -7,6 +7,9 @@
 #   make format the C++ files formatted with .clang-format (format-check: CI)
 #   make package  build/kelvara_VERSION_ARCH.deb, from a Release build of the
 #               programs (installs only what building and packing need)
+#   make windows  kelvara-retrieve.exe and kelvara-send.exe for Windows in
+#               build-windows/bin, cross-built with MinGW-w64
+#   make test-windows  their tests, cross-built and run under Wine
 SHELL := /bin/bash
 comma := ,
 JOBS ?= $(shell nproc)
@@ -39,7 +42,7 @@ endif
 # The programs `make run` builds: the dialog, the command lines beside it.
 PROGRAMS := kelvara kelvara-retrieve kelvara-send
 
-.PHONY: all deps run-deps package-deps build programs test test-alsa asan-build test-asan test-asan-alsa tsan-build test-tsan test-tsan-alsa run bench fuzz format format-check package package-check clean
+.PHONY: all deps run-deps package-deps windows-deps windows test-windows build programs test test-alsa asan-build test-asan test-asan-alsa tsan-build test-tsan test-tsan-alsa run bench fuzz format format-check package package-check clean
 
 all: build
 
@@ -51,6 +54,9 @@ run-deps:
 
 package-deps:
 	@scripts/install-deps --package
+
+windows-deps:
+	@scripts/install-deps --windows
 
 # $(1): build directory, $(2): extra CMake flags. A tree configured without
 # its tests (by `make run`) is configured again with them.
@@ -165,6 +171,30 @@ package: package-deps
 package-check: deps package
 	flock /tmp/kelvara-package-check.lock tests/package/check_package.sh build/kelvara_*.deb
 
+# The command lines for Windows, cross-built with MinGW-w64's GCC
+# (cmake/toolchain-mingw-w64.cmake) into build-windows/, statically linked:
+# each .exe imports only the system's DLLs. Neither Qt nor ALSA nor JACK:
+# the dialog is not built there yet, and the drivers are the simulated
+# device's (and WinMM's). The tests run under Wine, in a prefix of their own
+# under build-windows/ that the first run makes (tests/support/wine_prefix.sh).
+WINDOWS_FLAGS := -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DKELVARA_TESTS=OFF
+ifneq ($(shell command -v ccache),)
+WINDOWS_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+endif
+ifneq ($(WERROR),)
+WINDOWS_FLAGS += -DKELVARA_WERROR=$(WERROR)
+endif
+WINDOWS_PROGRAMS := kelvara-retrieve kelvara-send
+
+windows: windows-deps
+	@if [ ! -f build-windows/build.ninja ]; then cmake -S . -B build-windows $(WINDOWS_FLAGS); fi
+	cmake --build build-windows -j $(JOBS) --target $(WINDOWS_PROGRAMS)
+
+test-windows: windows
+	cmake --build build-windows -j $(JOBS)
+	ctest --test-dir build-windows --output-on-failure -j $(JOBS)
+
 run: programs
 	@scripts/run-demo
 
@@ -181,4 +211,4 @@ format-check: deps
 	@scripts/format --check
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-package
+	rm -rf build build-asan build-tsan build-fuzz build-package build-windows

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file/system_error.h"
 #include "platform/file/whole_file.h"
 #include "restore/send_texts.h"
 
@@ -15,7 +16,7 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, 
         case WholeFile::Problem::None:
             return std::move(file.bytes);
         case WholeFile::Problem::System:
-            error = std::strerror(file.error);
+            error = systemErrorText(file.error);
             break;
         case WholeFile::Problem::Folder:
             error = std::strerror(EISDIR);

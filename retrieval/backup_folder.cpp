@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "device/dump_message.h"
+#include "platform/file/native_path.h"
+#include "platform/file/system_error.h"
 #include "platform/file/whole_file.h"
 #include "retrieval/program_file.h"
 #include "retrieval/run_texts.h"
@@ -47,13 +49,13 @@ bool startsAsDump(const std::vector<unsigned char>& bytes) {
 }
 
 std::string systemReason(int error) {
-    return std::generic_category().message(error);
+    return systemErrorText(error);
 }
 
 // Program `number`'s file, read; its problem says why it cannot be
 // compared with, if it cannot.
 BackupFile readBackupFile(const fs::path& path, const std::string& name, std::uint16_t number) {
-    BackupFile file{path.string(), name, {}, {}};
+    BackupFile file{utf8FromPath(path), name, {}, {}};
     WholeFile whole = readWholeFile(file.path, kLongestProgramFile);
     switch (whole.problem) {
         case WholeFile::Problem::None:
@@ -87,7 +89,8 @@ BackupFolder BackupFolder::read(const std::string& folder, std::string& problem)
     BackupFolder backup;
     backup.folder_ = folder;
     std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
+    const fs::path folderPath = pathFromUtf8(folder);
+    const fs::file_status status = fs::status(folderPath, error);
     // Only a name that is not there is "does not exist": a loop of
     // symbolic links, a folder above that may not be searched, say why.
     if (status.type() == fs::file_type::not_found) {
@@ -102,11 +105,11 @@ BackupFolder BackupFolder::read(const std::string& folder, std::string& problem)
         problem = "is not a folder";
         return backup;
     }
-    fs::directory_iterator entries(folder, error);
+    fs::directory_iterator entries(folderPath, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
+        const std::string name = utf8FromPath(entries->path().filename());
         if (const std::uint16_t number = numberInName(name); number != 0) {
-            backup.files_[number].push_back(readBackupFile(fs::path(folder) / name, name, number));
+            backup.files_[number].push_back(readBackupFile(entries->path(), name, number));
         }
     }
     if (error) {

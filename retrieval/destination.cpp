@@ -1,13 +1,13 @@
 #include "retrieval/destination.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file/folder_access.h"
 #include "platform/file/native_path.h"
+#include "platform/file/system_error.h"
 #include "retrieval/program_file.h"
 #include "retrieval/run_texts.h"
 
@@ -27,7 +27,10 @@ std::string folderOf(const std::string& typed) {
 // separator (the root stays "/").
 std::string shownFolder(const std::string& folder) {
     std::string shown = fullPath(folder);
-    while (shown.size() > 1 && shown.back() == '/') {
+    // The root keeps its separator: "/", and on Windows "C:\\".
+    const std::size_t root =
+        std::max<std::size_t>(1, utf8FromPath(pathFromUtf8(shown).root_path()).size());
+    while (shown.size() > root && (shown.back() == '/' || shown.back() == '\\')) {
         shown.pop_back();
     }
     return shown;
@@ -36,10 +39,10 @@ std::string shownFolder(const std::string& folder) {
 // A program file already in the folder that the run may replace.
 bool holdsWritableProgramFile(const std::string& folder) {
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
+    for (std::filesystem::directory_iterator it(pathFromUtf8(folder), error), end;
+         !error && it != end; it.increment(error)) {
         const std::filesystem::path& path = it->path();
-        if (path.extension() == kProgramFileExtension && ::access(path.c_str(), W_OK) == 0) {
+        if (path.extension() == kProgramFileExtension && mayWriteFile(utf8FromPath(path))) {
             return true;
         }
     }
@@ -59,8 +62,7 @@ std::string destinationPrefix(const std::string& typed) {
 
 std::optional<std::string> missingDestination(const std::string& typed) {
     const std::string folder = folderOf(typed);
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+    if (lookUpFolder(folder).error == ENOENT) {
         return shownFolder(folder);
     }
     return std::nullopt;
@@ -69,7 +71,7 @@ std::optional<std::string> missingDestination(const std::string& typed) {
 std::optional<std::string> createDestination(const std::string& typed) {
     const std::string folder = folderOf(typed);
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(pathFromUtf8(folder), error);
     if (error) {
         return texts::destinationRefused(
             shownFolder(folder), "cannot be created: " + error.default_error_condition().message());
@@ -80,22 +82,20 @@ std::optional<std::string> createDestination(const std::string& typed) {
 std::optional<std::string> destinationProblem(const std::string& typed) {
     const std::string folder = folderOf(typed);
     const std::string shown = shownFolder(folder);
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
+    const FolderLookup lookup = lookUpFolder(folder);
+    if (lookup.error != 0) {
         return texts::destinationRefused(
-            shown, errno == ENOTDIR  ? "is not a folder"
-                   : errno == ENOENT ? "does not exist"
-                                     : "cannot be read: " + std::generic_category().message(errno));
+            shown, lookup.error == ENOTDIR  ? "is not a folder"
+                   : lookup.error == ENOENT ? "does not exist"
+                                            : "cannot be read: " + systemErrorText(lookup.error));
     }
-    if (!S_ISDIR(info.st_mode)) {
+    if (!lookup.isFolder) {
         return texts::destinationRefused(shown, "is not a folder");
     }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        const int reason = errno;
-        if (reason == EROFS || (::access(folder.c_str(), X_OK) != 0) ||
-            !holdsWritableProgramFile(folder)) {
+    if (const FolderWriting writing = folderWriting(folder); writing.error != 0) {
+        if (!writing.filesReachable || !holdsWritableProgramFile(folder)) {
             return texts::destinationRefused(
-                shown, "cannot be written: " + std::generic_category().message(reason));
+                shown, "cannot be written: " + systemErrorText(writing.error));
         }
     }
     return std::nullopt;

@@ -14,6 +14,8 @@
 #include "exchange/stop_flag.h"
 #include "platform/clock/clock.h"
 #include "platform/file/file_exception.h"
+#include "platform/file/native_path.h"
+#include "platform/file/system_error.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
 #include "retrieval/program_file.h"
@@ -359,13 +361,12 @@ void RetrievalRun::settleFile() {
     fileInHand_.reset();
     CFileException openError;
     if (!writer_->finish(&openError)) {
-        const std::string reason = openError.m_lOsError > 0
-                                       ? std::generic_category().message(openError.m_lOsError)
-                                       : openError.reportText();
+        const std::string reason = openError.m_lOsError > 0 ? systemErrorText(openError.m_lOsError)
+                                                            : openError.reportText();
         notSaved(file.program);
         // The last program of the range ends the run anyway: its message is
         // the usual one.
-        const std::filesystem::path folder = std::filesystem::path(file.fileName).parent_path();
+        const std::filesystem::path folder = pathFromUtf8(file.fileName).parent_path();
         if (failedFolder_ == folder && file.program < frontEnd_.endProgram()) {
             frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, file.program,
                                           openError.m_strFileName, reason);

@@ -1,10 +1,9 @@
 #include "app/cli/console_program.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
+#include "app/cli/console_setup.h"
 #include "app/cli/diagnostic.h"
 #include "app/cli/port_listing.h"
 #include "app/cli/port_report.h"
@@ -48,7 +47,7 @@ std::optional<int> ConsoleProgram::settle(Operands operands, void (*printUsage)(
 }
 
 ConsoleReports ConsoleProgram::reports() const {
-    return ConsoleReports::chosen(arguments_.has(kQuiet), isatty(STDERR_FILENO) == 1);
+    return ConsoleReports::chosen(arguments_.has(kQuiet), isTerminal(stderr));
 }
 
 }  // namespace kelvara::cli

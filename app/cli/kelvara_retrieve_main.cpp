@@ -8,6 +8,7 @@
 
 #include "app/cli/console_front_end.h"
 #include "app/cli/console_program.h"
+#include "app/cli/console_setup.h"
 #include "app/cli/diagnostic.h"
 #include "app/cli/option_help.h"
 #include "app/cli/progress_line.h"
@@ -95,7 +96,7 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
 }
 
 int runProgram(int argc, char** argv) {
-    const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
+    const ConsoleProgram console(kOptions, kelvara::cli::programArguments(argc, argv));
     if (const std::optional<int> ended =
             console.settle(ConsoleProgram::Operands::Refused, printUsage)) {
         return *ended;
@@ -147,6 +148,7 @@ int runProgram(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    kelvara::cli::prepareConsole();
     kelvara::cli::catchBrokenPipes();
     return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

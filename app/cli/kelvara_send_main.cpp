@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/cli/console_program.h"
+#include "app/cli/console_setup.h"
 #include "app/cli/diagnostic.h"
 #include "app/cli/number_option.h"
 #include "app/cli/option_help.h"
@@ -67,7 +68,7 @@ int exitStatus(const SendOutcome& outcome) {
 }
 
 int runProgram(int argc, char** argv) {
-    const ConsoleProgram console(kOptions, std::vector<std::string>(argv + 1, argv + argc));
+    const ConsoleProgram console(kOptions, kelvara::cli::programArguments(argc, argv));
     if (const std::optional<int> ended =
             console.settle(ConsoleProgram::Operands::Taken, printUsage)) {
         return *ended;
@@ -114,6 +115,7 @@ int runProgram(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
+    kelvara::cli::prepareConsole();
     kelvara::cli::catchBrokenPipes();
     return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
 }

@@ -1,7 +1,6 @@
 #include "app/cli/standard_output.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,17 +12,7 @@ namespace {
 
 bool writeErrorSaid = false;
 
-void onBrokenPipe(int) {}
-
 }  // namespace
-
-void catchBrokenPipes() {
-    struct sigaction action {};
-    action.sa_handler = onBrokenPipe;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
-}
 
 void reportWriteError(int reason) {
     if (writeErrorSaid) {

@@ -73,7 +73,9 @@ int CFileException::OsErrorToException(long osError) {
         case EWOULDBLOCK:
             return sharingViolation;
         case ENOSPC:
+#ifdef EDQUOT  // Windows has no quota error of its own: its quota is ENOSPC
         case EDQUOT:
+#endif
         case EFBIG:  // beyond the process's file size limit
             return diskFull;
         default:

@@ -4,7 +4,8 @@
 # package has while apt is busy, on hold, on two architectures), that it
 # touches nothing of apt when nothing is missing, that an unreadable
 # database is said and installs nothing, and which packages each group
-# asks for (make package not the tests' tools; Ubuntu's kernel package).
+# asks for (make package not the tests' tools, make windows not the Linux
+# build's libraries; Ubuntu's kernel package).
 # install_deps_test.sh SOURCE_DIR
 set -u
 script=${1:?source folder}/scripts/install-deps
@@ -140,7 +141,17 @@ for p in qemu-system-x86 linux-image-amd64 clang pipewire xvfb lintian dpkg-dev;
     has $p && fail "make run's group installs $p: $asked"
 done
 has librtmidi-dev || fail "make run's group lacks librtmidi-dev: $asked"
+run --windows "" "$debian"
+for p in g++-mingw-w64-x86-64 mingw-w64 wine wine64 nsis cmake ninja-build libgtest-dev; do
+    has $p || fail "make windows's group lacks $p: $asked"
+done
+for p in qt6-base-dev libasound2-dev libjack-jackd2-dev jackd2 qemu-system-x86; do
+    has $p && fail "make windows's group installs $p, which the Windows build has no use for: $asked"
+done
 run "" "" "$debian"
+for p in g++-mingw-w64-x86-64 wine nsis; do
+    has $p || fail "the full install lacks $p: $asked"
+done
 has linux-image-amd64 && ! has linux-image-generic || fail "Debian: the guest's kernel package: $asked"
 echo "$log" | grep -q '^debconf-set-selections' || fail "jackd2 installed without its question answered"
 run "" "" "$ubuntu"

@@ -1,9 +1,5 @@
 #include "platform/framework/core/application_title.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-
 namespace kelvara::framework {
 
 std::string titleFromPath(std::string_view path) {
@@ -14,14 +10,6 @@ std::string titleFromPath(std::string_view path) {
     if (dot != std::string_view::npos && dot != 0)
         name = name.substr(0, dot);
     return std::string(name);
-}
-
-std::string executablePath() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return path.string();
-    return program_invocation_name ? program_invocation_name : "";
 }
 
 std::string applicationTitle() {

@@ -6,15 +6,10 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
-#include "platform/midi/drivers/alsa/announce_watch.h"
-#include "platform/midi/drivers/alsa/driver.h"
-#include "platform/midi/drivers/alsa/port_listing.h"
 #include "platform/midi/drivers/auto/driver.h"
-#include "platform/midi/drivers/jack/driver.h"
-#include "platform/midi/drivers/jack/port_listing.h"
-#include "platform/midi/drivers/jack/port_watch.h"
 #include "platform/midi/drivers/sim/driver.h"
 #include "platform/midi/drivers/sim/port_listing.h"
+#include "platform/midi/selection/driver_rows.h"
 #include "platform/midi/selection/service_factory.h"
 #include "platform/midi/service/standard_service.h"
 
@@ -28,14 +23,6 @@ std::shared_ptr<MidiService> automaticService(const PortSelection& selection) {
         if (row.driver != nullptr && isAvailable(row))
             drivers.push_back(row.driver(selection));
     return serviceOver(std::make_unique<FirstAvailableDriver>(std::move(drivers)));
-}
-
-std::unique_ptr<MidiDriver> alsaDriver(const PortSelection& selection) {
-    return std::make_unique<AlsaDriver>(selection.input, selection.output);
-}
-
-std::unique_ptr<MidiDriver> jackDriver(const PortSelection& selection) {
-    return std::make_unique<JackDriver>(selection.input, selection.output, kJackClientBase);
 }
 
 // Options in KELVARA_SIM.
@@ -59,34 +46,39 @@ std::shared_ptr<MidiService> simulatedService(const PortSelection& selection) {
     return service;
 }
 
-// ALSA and JACK, our own clients on libasound's sequencer and on libjack, the simulated
-// device in the process, and the automatic choice among the first two.
-// A driver is one folder under platform/midi/drivers/ and one row here.
-const DriverRow kDrivers[] = {
-    {DriverKind::Auto, "auto", "Automatic (ALSA, else JACK)", &automaticService, nullptr, nullptr,
-     nullptr, nullptr, nullptr},
-    {DriverKind::Alsa, "alsa", "ALSA", nullptr, &alsaDriver, &alsa::listPorts, nullptr, nullptr,
-     &alsa::watchPorts},
-    {DriverKind::Jack, "jack", "JACK", nullptr, &jackDriver, &jack::listPorts, nullptr, nullptr,
-     &jack::watchPorts},
-    {DriverKind::Sim, "sim", "Built-in simulated device", &simulatedService, nullptr,
-     &simulated::listPorts, nullptr, nullptr, nullptr},
-};
+// ALSA and JACK, our own clients on libasound's sequencer and on libjack
+// (driver_rows.h: a build may have neither), the simulated device in the
+// process, and the automatic choice among the first two. A driver is one
+// folder under platform/midi/drivers/ and one row here. Made at the first
+// call, after the rows' own files are ready.
+std::span<const DriverRow> rows() {
+    static const DriverRow table[] = {
+        {DriverKind::Auto, "auto", "Automatic (ALSA, else JACK)", &automaticService, nullptr,
+         nullptr, nullptr, nullptr, nullptr},
+        alsaRow(),
+        jackRow(),
+        {DriverKind::Sim, "sim", "Built-in simulated device", &simulatedService, nullptr,
+         &simulated::listPorts, nullptr, nullptr, nullptr},
+    };
+    return table;
+}
 
 }  // namespace
 
 std::span<const DriverRow> driverTable() {
-    return kDrivers;
+    return rows();
 }
 
 const DriverRow* findDriver(std::string_view key) {
-    const auto found = std::find_if(std::begin(kDrivers), std::end(kDrivers),
+    const std::span<const DriverRow> table = rows();
+    const auto found = std::find_if(table.begin(), table.end(),
                                     [&](const DriverRow& row) { return row.key == key; });
-    return found == std::end(kDrivers) ? nullptr : &*found;
+    return found == table.end() ? nullptr : &*found;
 }
 
 const DriverRow& driverRow(DriverKind kind) {
-    return *std::find_if(std::begin(kDrivers), std::end(kDrivers),
+    const std::span<const DriverRow> table = rows();
+    return *std::find_if(table.begin(), table.end(),
                          [&](const DriverRow& row) { return row.kind == kind; });
 }
 
@@ -106,7 +98,7 @@ bool opensPortsOf(const DriverRow& row, DriverKind ports) {
 
 std::string driverKeys(std::string_view separator) {
     std::string keys;
-    for (const DriverRow& row : kDrivers) {
+    for (const DriverRow& row : rows()) {
         if (!keys.empty())
             keys += separator;
         keys += row.key;

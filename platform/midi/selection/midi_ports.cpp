@@ -35,9 +35,12 @@ void markChosen(std::vector<BackendPorts>& all, const PortSelection& selection, 
 std::vector<BackendPorts> listPorts() {
     const PortSelection selection = effectiveSelection();
     std::vector<BackendPorts> all;
-    for (const DriverRow& row : driverTable())
-        if (row.listPorts != nullptr && isAvailable(row))
+    for (const DriverRow& row : driverTable()) {
+        if (!isAvailable(row))
+            all.push_back(BackendPorts{row.kind, {}, {}, {}, {}, row.missing});
+        else if (row.listPorts != nullptr)
             all.push_back(row.listPorts());
+    }
     markChosen(all, selection, true);
     markChosen(all, selection, false);
     return all;
