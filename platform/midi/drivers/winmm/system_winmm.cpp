@@ -2,10 +2,10 @@
 // why). It includes nothing of ours but that header.
 #include "platform/midi/drivers/winmm/system_winmm.h"
 
-// clang-format off: windows.h before mmsystem.h
-#include <mmsystem.h>
+// windows.h first: mmsystem.h needs its types.
 #include <windows.h>
-// clang-format on
+// (a group of its own, so that sorting the includes keeps it first)
+#include <mmsystem.h>
 
 #include <string>
 #include <utility>
