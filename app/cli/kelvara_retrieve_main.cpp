@@ -19,6 +19,7 @@
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
+#include "platform/midi/selection/process_end.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/retrieval_run.h"
 #include "retrieval/run_summary.h"
@@ -150,5 +151,5 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     kelvara::cli::prepareConsole();
     kelvara::cli::catchBrokenPipes();
-    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
+    return kelvara::midi::endingStatus(kelvara::cli::finishStandardOutput(runProgram(argc, argv)));
 }

@@ -18,6 +18,7 @@
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
+#include "platform/midi/selection/process_end.h"
 #include "restore/send_run.h"
 #include "restore/send_summary.h"
 #include "retrieval/field_limits.h"
@@ -117,5 +118,5 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     kelvara::cli::prepareConsole();
     kelvara::cli::catchBrokenPipes();
-    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
+    return kelvara::midi::endingStatus(kelvara::cli::finishStandardOutput(runProgram(argc, argv)));
 }

@@ -7,6 +7,8 @@
 // (a group of its own, so that sorting the includes keeps it first)
 #include <mmsystem.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +16,11 @@
 namespace kelvara::midi::winmm {
 namespace {
 
-// How long a close waits for the system to give a buffer back after a
-// reset, which gives back every buffer at once on every driver we know.
-constexpr DWORD kBufferReturnMillis = 2000;
+// How long a close waits for the callbacks still to come: the buffers a
+// reset gives back, the close's own notice. Every system we know makes
+// them at once, but may deliver them later, from its own thread (Wine
+// does): the memory they point to must outlive them.
+constexpr DWORD kCallbackMillis = 2000;
 
 std::string utf8(const WCHAR* text) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -51,10 +55,20 @@ Notice noticeOf(UINT message) {
     }
 }
 
-// Waits until the system has given `header` back (MHDR_INQUEUE cleared).
-bool waitReturned(const MIDIHDR& header) {
-    for (DWORD waited = 0; (header.dwFlags & MHDR_INQUEUE) != 0; ++waited) {
-        if (waited >= kBufferReturnMillis)
+// Whether the process has called WinMM: only then is its MIDI driver loaded.
+std::atomic<bool> winmmUsed{false};
+
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Waits until `done` holds, a little at a time; false when it still does
+// not after kCallbackMillis.
+template <typename Done>
+bool waitUntil(Done done) {
+    for (DWORD waited = 0; !done(); ++waited) {
+        if (waited >= kCallbackMillis)
             return false;
         Sleep(1);
     }
@@ -75,7 +89,15 @@ bool meansDeviceGone(Result result) {
            result == MMSYSERR_INVALHANDLE || result == MMSYSERR_BADDEVICEID;
 }
 
+void endProcessIfUnderWine(int status) {
+    if (!winmmUsed.load() || !underWine())
+        return;
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+}
+
 std::vector<DeviceCaps> inputDevices() {
+    winmmUsed = true;
     std::vector<DeviceCaps> devices;
     const UINT count = midiInGetNumDevs();
     for (UINT id = 0; id < count; ++id) {
@@ -89,6 +111,7 @@ std::vector<DeviceCaps> inputDevices() {
 }
 
 std::vector<DeviceCaps> outputDevices() {
+    winmmUsed = true;
     std::vector<DeviceCaps> devices;
     const UINT count = midiOutGetNumDevs();
     for (UINT id = 0; id < count; ++id) {
@@ -111,16 +134,23 @@ struct SystemInput::State {
     HMIDIIN handle = nullptr;
     std::vector<std::vector<std::uint8_t>> bytes;
     std::vector<MIDIHDR> headers;
+    // Buffers given to the system whose callback has not yet ended, and
+    // whether the close's has: until then the callback may still read
+    // this state, its headers and the driver's context.
+    std::atomic<int> held{0};
+    std::atomic<bool> closeNoticed{false};
 };
 
 namespace {
 
 void CALLBACK inputCallback(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR param1,
                             DWORD_PTR) {
-    const auto* state = reinterpret_cast<const SystemInput::State*>(instance);
+    auto* state = reinterpret_cast<SystemInput::State*>(instance);
     Notification notification;
     notification.notice = noticeOf(message);
-    if (notification.notice == Notice::LongData || notification.notice == Notice::LongError) {
+    const bool buffer =
+        notification.notice == Notice::LongData || notification.notice == Notice::LongError;
+    if (buffer) {
         const auto* header = reinterpret_cast<const MIDIHDR*>(param1);
         notification.buffer = static_cast<std::size_t>(header->dwUser);
         notification.bytes = header->dwBytesRecorded;
@@ -128,6 +158,11 @@ void CALLBACK inputCallback(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR
         notification.message = static_cast<std::uint32_t>(param1);
     }
     state->notice(state->context, notification);
+    // The last touch of the state: a close may free it from here on.
+    if (buffer)
+        state->held.fetch_sub(1);
+    else if (notification.notice == Notice::Closed)
+        state->closeNoticed.store(true);
 }
 
 }  // namespace
@@ -161,17 +196,18 @@ std::unique_ptr<SystemInput> SystemInput::open(unsigned device, std::size_t buff
 }
 
 SystemInput::~SystemInput() {
-    midiInReset(state_->handle);
-    bool allBack = true;
-    for (MIDIHDR& header : state_->headers) {
-        if (!waitReturned(header)) {
-            allBack = false;
-            continue;
+    State& state = *state_;
+    midiInReset(state.handle);
+    const bool allBack = waitUntil([&] { return state.held.load() == 0; });
+    if (allBack) {
+        for (MIDIHDR& header : state.headers) {
+            if ((header.dwFlags & MHDR_PREPARED) != 0)
+                midiInUnprepareHeader(state.handle, &header, sizeof header);
         }
-        if ((header.dwFlags & MHDR_PREPARED) != 0)
-            midiInUnprepareHeader(state_->handle, &header, sizeof header);
     }
-    if (midiInClose(state_->handle) != MMSYSERR_NOERROR || !allBack) {
+    const bool closed = allBack && midiInClose(state.handle) == MMSYSERR_NOERROR &&
+                        waitUntil([&] { return state.closeNoticed.load(); });
+    if (!closed) {
         // The system may still write into a buffer it holds, or call back:
         // its memory stays with it rather than be freed under it.
         static_cast<void>(state_.release());
@@ -185,7 +221,11 @@ Result SystemInput::start() {
 Result SystemInput::addBuffer(std::size_t buffer) {
     MIDIHDR& header = state_->headers[buffer];
     header.dwBytesRecorded = 0;
-    return midiInAddBuffer(state_->handle, &header, sizeof header);
+    state_->held.fetch_add(1);
+    const Result result = midiInAddBuffer(state_->handle, &header, sizeof header);
+    if (result != MMSYSERR_NOERROR)
+        state_->held.fetch_sub(1);
+    return result;
 }
 
 std::span<const std::uint8_t> SystemInput::bytesOf(std::size_t buffer, std::size_t bytes) const {
@@ -201,15 +241,23 @@ struct SystemOutput::State {
     HMIDIOUT handle = nullptr;
     std::vector<std::uint8_t> bytes;
     MIDIHDR header{};
+    // As the input's: a message whose done callback has not ended, and
+    // whether the close's has.
+    std::atomic<bool> inFlight{false};
+    std::atomic<bool> closeNoticed{false};
 };
 
 namespace {
 
 void CALLBACK outputCallback(HMIDIOUT, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR) {
-    const auto* state = reinterpret_cast<const SystemOutput::State*>(instance);
+    auto* state = reinterpret_cast<SystemOutput::State*>(instance);
     Notification notification;
     notification.notice = noticeOf(message);
     state->notice(state->context, notification);
+    if (notification.notice == Notice::Done)
+        state->inFlight.store(false);
+    else if (notification.notice == Notice::Closed)
+        state->closeNoticed.store(true);
 }
 
 }  // namespace
@@ -229,11 +277,14 @@ std::unique_ptr<SystemOutput> SystemOutput::open(unsigned device, NoticeFunction
 }
 
 SystemOutput::~SystemOutput() {
-    midiOutReset(state_->handle);
-    bool back = waitReturned(state_->header);
+    State& state = *state_;
+    midiOutReset(state.handle);
+    const bool back = waitUntil([&] { return !state.inFlight.load(); });
     if (back)
         finishLong();
-    if (midiOutClose(state_->handle) != MMSYSERR_NOERROR || !back)
+    const bool closed = back && midiOutClose(state.handle) == MMSYSERR_NOERROR &&
+                        waitUntil([&] { return state.closeNoticed.load(); });
+    if (!closed)
         static_cast<void>(state_.release());  // as the input's: the system may still read it
 }
 
@@ -246,9 +297,12 @@ Result SystemOutput::sendLong(std::span<const std::uint8_t> message) {
     if (const Result prepared = midiOutPrepareHeader(state_->handle, &header, sizeof header);
         prepared != MMSYSERR_NOERROR)
         return prepared;
+    state_->inFlight.store(true);
     const Result sent = midiOutLongMsg(state_->handle, &header, sizeof header);
-    if (sent != MMSYSERR_NOERROR)
+    if (sent != MMSYSERR_NOERROR) {
+        state_->inFlight.store(false);
         finishLong();
+    }
     return sent;
 }
 

@@ -57,6 +57,13 @@ struct DeviceCaps {
     bool synthesizer = false;  // an output that is a synthesizer, not a port to a device
 };
 
+// Where the program runs under Wine once it has used WinMM, ends it with
+// `status` here, after flushing the C streams, without unloading its
+// DLLs: Wine 8's ALSA MIDI driver faults while it is unloaded at a normal
+// exit (the process ends with SIGSEGV, status 139, whatever the program
+// returned). Returns everywhere else, Windows itself among them.
+void endProcessIfUnderWine(int status);
+
 // The devices now, in the system's order: the index is the device id.
 std::vector<DeviceCaps> inputDevices();
 std::vector<DeviceCaps> outputDevices();
