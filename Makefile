@@ -178,7 +178,7 @@ package-check: deps package
 # device's (and WinMM's). The tests run under Wine, in a prefix of their own
 # under build-windows/ that the first run makes (tests/support/wine_prefix.sh).
 WINDOWS_FLAGS := -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DKELVARA_TESTS=OFF
+  -DCMAKE_BUILD_TYPE=Release -DKELVARA_TESTS=ON
 ifneq ($(shell command -v ccache),)
 WINDOWS_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 endif

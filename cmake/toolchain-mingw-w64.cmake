@@ -26,9 +26,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # (-Wrestrict, a known false positive), which -Werror would make an error.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
 
-# Programs built here run under Wine: CTest runs the tests through it, and
-# the build runs nothing of its own (KELVARA_MANUAL_PAGES is off).
-find_program(KELVARA_WINE wine)
-if(KELVARA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KELVARA_WINE})
-endif()
+# Programs built here run under Wine: CTest runs the tests through it, in a
+# prefix of the build tree's own (cmake/WineEmulator.cmake); the build runs
+# nothing of its own (KELVARA_MANUAL_PAGES is off).

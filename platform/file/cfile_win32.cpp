@@ -51,6 +51,16 @@ DWORD creationDisposition(unsigned openFlags) {
     return OPEN_EXISTING;
 }
 
+[[noreturn]] void throwLastError(const std::string& fileName) {
+    const long osError = lastErrno();
+    throw CFileException(causeOfOsError(osError), osError, fileName);
+}
+
+bool isFolder(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(wideFromUtf8(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 HANDLE handleOf(int fd) {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
@@ -76,8 +86,13 @@ bool CFile::Open(const std::string& fileName, unsigned openFlags, CFileException
         wideFromUtf8(nativePath(fileName)).c_str(), desiredAccess(openFlags), shareMode(openFlags),
         nullptr, creationDisposition(openFlags), FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        const long osError = lastErrno();
-        return fail(CFileException::OsErrorToException(osError), osError);
+        long osError = lastErrno();
+        // Windows refuses a folder's name as it refuses a file it may not
+        // open; the reason is the one POSIX gives.
+        if (osError == EACCES && isFolder(nativePath(fileName))) {
+            osError = EISDIR;
+        }
+        return fail(causeOfOsError(osError), osError);
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_BINARY);
     if (fd < 0) {
@@ -98,7 +113,7 @@ void CFile::Write(const void* buffer, unsigned count) {
     while (left > 0) {
         DWORD written = 0;
         if (!::WriteFile(handleOf(m_hFile), bytes, left, &written, nullptr)) {
-            CFileException::ThrowOsError(lastErrno(), m_strFileName);
+            throwLastError(m_strFileName);
         }
         if (written == 0) {
             throw CFileException(CFileException::diskFull, -1, m_strFileName);
@@ -113,7 +128,7 @@ void CFile::Flush() {
         throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
     }
     if (!::FlushFileBuffers(handleOf(m_hFile))) {
-        CFileException::ThrowOsError(lastErrno(), m_strFileName);
+        throwLastError(m_strFileName);
     }
 }
 
@@ -127,12 +142,12 @@ void CFile::SetLength(unsigned long long length) {
     LARGE_INTEGER at{};
     if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT) ||
         !::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
-        CFileException::ThrowOsError(lastErrno(), m_strFileName);
+        throwLastError(m_strFileName);
     }
     // The next write goes where the last one ended, as on every platform
     // (a gap left past a shorter end reads as zeros).
     if (!::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN)) {
-        CFileException::ThrowOsError(lastErrno(), m_strFileName);
+        throwLastError(m_strFileName);
     }
 }
 
@@ -158,6 +173,6 @@ void CFile::Rename(const std::string& oldName, const std::string& newName) {
     if (!::MoveFileExW(wideFromUtf8(nativePath(oldName)).c_str(),
                        wideFromUtf8(nativePath(newName)).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        CFileException::ThrowOsError(lastErrno(), fullPath(oldName));
+        throwLastError(fullPath(oldName));
     }
 }

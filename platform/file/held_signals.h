@@ -17,6 +17,11 @@
 //
 // One object at a time in the process; an inner one does nothing. Inside a
 // StandingSignalHold an object makes no system call at all.
+//
+// On Windows, whose console stops a program on a thread of its own rather
+// than by a signal, an object holds a lock instead, which that thread takes
+// before it ends the process (abandonReplacement waits for it); the other
+// two here do nothing there.
 class HeldSignals {
   public:
     HeldSignals();

@@ -32,7 +32,10 @@
 //
 // The folder is synced after the rename, so that the new name survives a
 // crash of the machine too, unless `folderSync` leaves that to the caller
-// (syncFolder), who may sync once for many files.
+// (syncFolder), who may sync once for many files. On Windows the name is
+// taken with ReplaceFileW (over an existing file, whose attributes and
+// security the new one keeps) or MoveFileExW written through; a folder has
+// no sync of its own there, and syncFolder does nothing.
 enum class FolderSync { AfterRename, ByCaller };
 bool safeReplace(CFile& file, const std::string& fileName, const std::function<void(CFile&)>& write,
                  CFileException* openError = nullptr,
@@ -46,5 +49,7 @@ void syncFolder(const std::string& directory);
 // and lets no other begin. Async-signal-safe: for a signal handler that ends
 // the process at once. A replacement on another thread must be on a thread
 // that blocks the handler's signal (blockCatchableSignalsInThisThread): the
-// handler may wait for it to finish creating its temporary file.
+// handler may wait for it to finish creating its temporary file. On
+// Windows it waits instead for the replacement in hand to be complete,
+// which leaves nothing beside the file either.
 void abandonReplacement() noexcept;

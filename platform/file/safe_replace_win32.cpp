@@ -126,8 +126,7 @@ bool replaceByRename(CFile& file, const std::string& fileName, bool targetExists
     }
     if (!takeTheName(temporary.name(), fileName, targetExists)) {
         const long osError = lastErrno();
-        error = CFileException(CFileException::OsErrorToException(osError), osError,
-                               fullPath(fileName));
+        error = CFileException(causeOfOsError(osError), osError, fullPath(fileName));
         return false;
     }
     temporary.tookTheName();

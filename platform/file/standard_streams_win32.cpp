@@ -5,14 +5,18 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/file/standard_streams.h"
 
 namespace {
 
+// -1: no handle; -2: a program started without a console has none for
+// its standard streams.
 bool isClosed(int descriptor) {
-    return ::_get_osfhandle(descriptor) == -1;
+    const std::intptr_t handle = ::_get_osfhandle(descriptor);
+    return handle == -1 || handle == -2;
 }
 
 }  // namespace

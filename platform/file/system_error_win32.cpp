@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/file/file_exception.h"
 #include "platform/file/wide_text.h"
 #include "platform/file/win32_error.h"
 
@@ -19,8 +20,6 @@ long errnoFromWin32(unsigned long win32Error) {
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME:
             return ENOENT;
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
         case ERROR_DIRECTORY:
             return ENOTDIR;
         case ERROR_FILENAME_EXCED_RANGE:
@@ -34,9 +33,6 @@ long errnoFromWin32(unsigned long win32Error) {
             return EACCES;
         case ERROR_INVALID_HANDLE:
             return EBADF;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EWOULDBLOCK;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return EEXIST;
@@ -69,6 +65,22 @@ long errnoFromWin32(unsigned long win32Error) {
 
 long lastErrno() {
     return errnoFromWin32(::GetLastError());
+}
+
+int causeOfOsError(long osError) {
+    switch (osError) {
+        case kWin32ErrorBase + ERROR_SHARING_VIOLATION:
+            return CFileException::sharingViolation;
+        case kWin32ErrorBase + ERROR_LOCK_VIOLATION:
+            return CFileException::lockViolation;
+        // A character Windows' names may not hold (a program's name with a
+        // "?" in it): Windows' own text says so, POSIX has no such error.
+        case kWin32ErrorBase + ERROR_INVALID_NAME:
+        case kWin32ErrorBase + ERROR_BAD_PATHNAME:
+            return CFileException::badPath;
+        default:
+            return CFileException::OsErrorToException(osError);
+    }
 }
 
 namespace {

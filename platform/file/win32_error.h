@@ -5,9 +5,14 @@
 #include "platform/file/system_error.h"
 
 // The errno value a Win32 error means (ERROR_ACCESS_DENIED: EACCES,
-// ERROR_DISK_FULL: ENOSPC, ERROR_SHARING_VIOLATION: EWOULDBLOCK); one with
-// none of its own: kWin32ErrorBase plus its code.
+// ERROR_DISK_FULL: ENOSPC); one with none of its own (a sharing violation,
+// a name with a character Windows refuses): kWin32ErrorBase plus its code.
 long errnoFromWin32(unsigned long win32Error);
 
 // The calling thread's last Win32 error, so mapped.
 long lastErrno();
+
+// The file class's cause for such a value (CFileException::OsErrorToException
+// for an errno value; a sharing or locking violation, a bad path, for those
+// kept as Win32's own).
+int causeOfOsError(long osError);

@@ -5,6 +5,7 @@
 // begins, so late and stray messages meet the next program's waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -175,8 +176,11 @@ TEST_F(Soak, RandomFaultsNeverCorruptOrClaimAFile) {
             start = last + 1;
         }
         // Every file in the folder was reported saved by some run.
+        // (Compared as paths: Windows separates the folder with either slash.)
         for (const std::string& name : scratch.entries()) {
-            EXPECT_TRUE(expected.count((scratch.path() / name).string())) << name;
+            EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& file) {
+                return std::filesystem::path(file.first) == scratch.path() / name;
+            })) << name;
         }
         std::filesystem::remove_all(scratch.path());
         std::filesystem::create_directory(scratch.path());

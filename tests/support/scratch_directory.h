@@ -2,11 +2,11 @@
 // with everything in it when the test ends.
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -16,13 +16,20 @@ namespace kelvara::test {
 
 class ScratchDirectory {
   public:
+    // A new name of its own, made as mkdtemp makes one (which Windows lacks):
+    // create_directory fails on a name that is taken.
     ScratchDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kelvara-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
+        std::random_device random;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "kelvara-test-%08x", random());
+            if (std::filesystem::create_directory(temporary / name)) {
+                path_ = temporary / name;
+                return;
+            }
         }
-        path_ = pattern;
+        throw std::runtime_error("no scratch directory could be made");
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;

@@ -16,12 +16,15 @@
 namespace kelvara::midi {
 namespace {
 
-// Each open: ALSA when it has a port for it, else JACK.
+// Each open: ALSA when it has a port for it, else JACK; in a build that has
+// neither, a reason rather than a refusal that gives none.
 std::shared_ptr<MidiService> automaticService(const PortSelection& selection) {
     std::vector<std::unique_ptr<MidiDriver>> drivers;
     for (const DriverRow& row : driverTable())
         if (row.driver != nullptr && isAvailable(row))
             drivers.push_back(row.driver(selection));
+    if (drivers.empty())
+        return refusingService(kNoDriverToTry);
     return serviceOver(std::make_unique<FirstAvailableDriver>(std::move(drivers)));
 }
 

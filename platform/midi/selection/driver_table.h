@@ -47,6 +47,11 @@ struct DriverRow {
     std::unique_ptr<PortWatch> (*watchPorts)(std::function<void()> changed);
 };
 
+// Why the automatic choice opens nothing in a build that has none of the
+// drivers it tries.
+inline constexpr char kNoDriverToTry[] =
+    "this build has none of the drivers the automatic choice tries";
+
 // The rows, in the order of the ports dialog's list and of the listings.
 std::span<const DriverRow> driverTable();
 

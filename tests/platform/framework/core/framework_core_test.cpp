@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <optional>
 
 namespace kelvara::framework {
@@ -71,8 +73,10 @@ TEST(HelpLocation, SectionsAndPlaces) {
     EXPECT_EQ(helpAnchor(0), "");
     const auto places = helpFileCandidates("/opt/kelvara/bin/renamed");
     ASSERT_EQ(places.size(), 2u);
-    EXPECT_EQ(places[0], "/opt/kelvara/bin/renamed.html");
-    EXPECT_EQ(places[1], "/opt/kelvara/share/kelvara/renamed.html");
+    // Compared as paths: on Windows either slash separates the folders.
+    using std::filesystem::path;
+    EXPECT_EQ(path(places[0]), path("/opt/kelvara/bin/renamed.html"));
+    EXPECT_EQ(path(places[1]), path("/opt/kelvara/share/kelvara/renamed.html"));
 }
 
 }  // namespace
