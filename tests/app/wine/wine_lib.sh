@@ -26,10 +26,12 @@ as_unix_text() {
 # expect_status STATUS EXPECTED WHAT: fails the case unless the program
 # ended with EXPECTED. Wine 8 in the guest may end a program that used
 # WinMM with SIGSEGV (status 139) after the program's last line, whatever
-# the program returned: a fault in Wine's own ALSA MIDI driver at the
-# process's end (the program ends under Wine without unloading its DLLs,
-# which makes it rarer, not gone). So 139 is said, not failed: the case
-# judges by what the program wrote and the files it left.
+# it returned. At a normal exit it always does (a fault in its ALSA MIDI
+# driver's unloading), which is why our programs end there without
+# unloading (system_winmm.h); they still do, about one run in three,
+# after both devices were closed and the process was being ended: a cause
+# not found yet. So 139 is said, not failed, and the case judges by what
+# the program wrote and the files it left.
 expect_status() {
     local status=$1 expected=$2 what=$3
     [ "$status" = "$expected" ] && return

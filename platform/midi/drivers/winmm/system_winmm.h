@@ -59,9 +59,11 @@ struct DeviceCaps {
 
 // Where the program runs under Wine once it has used WinMM, ends it with
 // `status` here, after flushing the C streams, without unloading its
-// DLLs: Wine 8's ALSA MIDI driver faults while it is unloaded at a normal
-// exit (the process ends with SIGSEGV, status 139, whatever the program
-// returned). Returns everywhere else, Windows itself among them.
+// DLLs: at a normal exit Wine 8 faults while it unloads its ALSA MIDI
+// driver, and the process ends with SIGSEGV (status 139) whatever the
+// program returned (a program that only lists the devices and returns:
+// every time; one that ends this way: never, measured). Returns everywhere
+// else, Windows itself among them.
 void endProcessIfUnderWine(int status);
 
 // The devices now, in the system's order: the index is the device id.
