@@ -28,9 +28,9 @@ as_unix_text() {
 # WinMM with SIGSEGV (status 139) after the program's last line, whatever
 # it returned. At a normal exit it always does (a fault in its ALSA MIDI
 # driver's unloading), which is why our programs end there without
-# unloading (system_winmm.h); they still do, about one run in three,
-# after both devices were closed and the process was being ended: a cause
-# not found yet. So 139 is said, not failed, and the case judges by what
+# unloading (system_winmm.h); they still do in many runs (a third to
+# four fifths of a guest boot's), after both devices were closed, once the
+# process is being ended: a cause not found yet. So 139 is said, not failed, and the case judges by what
 # the program wrote and the files it left.
 expect_status() {
     local status=$1 expected=$2 what=$3
