@@ -6,6 +6,7 @@
 #include "app/cli/version_text.h"
 #include "app/dialog_command_line.h"
 #include "app/display_check.h"
+#include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
 #include "platform/framework/cwinapp.h"
@@ -29,6 +30,8 @@ constexpr int kExitUsage = 2;
 int main(int argc, char* argv[]) {
     openClosedStandardStreams();
     kelvara::cli::catchBrokenPipes();
+    // KELVARA_MIDI=sim simulates a GSP-2101.
+    kelvara::sim::offerSimulatedGsp2101();
     using namespace kelvara::app;
     const DialogCommandLine line =
         readDialogCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,8 +1,8 @@
 #include "app/retrieval_app.h"
 
 #include "res/application_name.h"
-#include "ui/port_memory.h"
 #include "ui/retrieval_dlg.h"
+#include "ui/settings.h"
 
 // The one application object; AfxGetApp() returns it everywhere.
 CRetrievalApp theApp;
@@ -15,7 +15,7 @@ CRetrievalApp::~CRetrievalApp() = default;
 
 bool CRetrievalApp::InitInstance() {
     // The ports chosen in an earlier start count from the first open on.
-    kelvara::ui::useRememberedPortSelection();
+    kelvara::ui::Settings().usePortSelection();
     CRetrievalDlg dlg;
     m_pMainWnd = &dlg;
     dlg.DoModal();

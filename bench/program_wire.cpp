@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "device/dump_message.h"
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "device/gsp2101/dump_message.h"
+#include "device/gsp2101/simulated/device_model.h"
 
 namespace kelvara::bench {
 
 ProgramWire programWire(int number) {
     // The request exactly as the run sends it.
-    const auto request = device::makeDumpRequest(static_cast<std::uint16_t>(number));
+    const auto request = device::gsp2101::makeDumpRequest(static_cast<std::uint16_t>(number));
     sim::DeviceModel model{sim::SimOptions{}};
     const std::vector<sim::Reply> replies = model.receive(request);
 

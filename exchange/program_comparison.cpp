@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "device/dump_message.h"
+#include "device/device_model.h"
 #include "platform/file/ansi_code_page.h"
 
 namespace kelvara::exchange {
 namespace {
 
 // The name field of the dump that begins `bytes` (up to its F7).
-std::string nameIn(std::span<const unsigned char> bytes) {
+std::string nameIn(const device::DeviceModel& model, std::span<const unsigned char> bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), 0xF7);
     const std::size_t length = end == bytes.end() ? bytes.size() : end - bytes.begin() + 1;
-    return device::dumpProgramName(bytes.first(length));
+    return model.programName(bytes.first(length));
 }
 
 // As a terminal may show it: control characters become "_", as they do in
@@ -27,7 +27,8 @@ std::string shown(const std::string& ansiName) {
 
 }  // namespace
 
-std::optional<ProgramDifference> compareProgram(std::span<const unsigned char> device,
+std::optional<ProgramDifference> compareProgram(const device::DeviceModel& model,
+                                                std::span<const unsigned char> device,
                                                 std::span<const unsigned char> file) {
     const auto [deviceAt, fileAt] =
         std::mismatch(device.begin(), device.end(), file.begin(), file.end());
@@ -36,8 +37,8 @@ std::optional<ProgramDifference> compareProgram(std::span<const unsigned char> d
     }
     ProgramDifference difference;
     difference.at = static_cast<std::size_t>(deviceAt - device.begin());
-    difference.deviceName = nameIn(device);
-    difference.fileName = nameIn(file);
+    difference.deviceName = nameIn(model, device);
+    difference.fileName = nameIn(model, file);
     difference.deviceLength = device.size();
     difference.fileLength = file.size();
     if (difference.deviceName != difference.fileName) {

@@ -8,6 +8,10 @@
 #include <span>
 #include <string>
 
+namespace kelvara::device {
+class DeviceModel;
+}
+
 namespace kelvara::exchange {
 
 struct ProgramDifference {
@@ -24,7 +28,9 @@ struct ProgramDifference {
 
 // `device`: the dump and, when one came, the packet, back to back, as a
 // program file holds them. Empty when both are the same byte for byte.
-std::optional<ProgramDifference> compareProgram(std::span<const unsigned char> device,
+// The names are read by `model`'s rule.
+std::optional<ProgramDifference> compareProgram(const device::DeviceModel& model,
+                                                std::span<const unsigned char> device,
                                                 std::span<const unsigned char> file);
 
 // "at byte 212: the data"; "at byte 14: the name ("Grand Hall" on the

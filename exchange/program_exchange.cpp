@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "device/dump_message.h"
+#include "device/device_model.h"
 #include "exchange/exchange_texts.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/wait_time.h"
@@ -27,9 +27,6 @@ constexpr std::uint32_t kQuietAfterLossMs = 250;
 static_assert(kQuietAfterLossMs >= 2 * MIDI_LONGEST_HOLD_MS,
               "the quiet wait must outlast what a driver holds back");
 
-using device::isAlgorithmPacket;
-using device::isProgramDump;
-using device::needsAlgorithmPacket;
 using win_midi::receivedBytes;
 
 }  // namespace
@@ -50,14 +47,9 @@ void HeldBlock::release() {
     }
 }
 
-ProgramExchange::ProgramExchange(WinMIDIIn& in, WinMIDIOut& out,
+ProgramExchange::ProgramExchange(const device::DeviceModel& device, WinMIDIIn& in, WinMIDIOut& out,
                                  std::function<void(const std::string&)> status)
-    : in_(in),
-      out_(out),
-      status_(std::move(status)),
-      request_(device::makeDumpRequest(1)),
-      dump_(in),
-      packet_(in) {}
+    : device_(device), in_(in), out_(out), status_(std::move(status)), dump_(in), packet_(in) {}
 
 void ProgramExchange::release() {
     packet_.release();
@@ -75,9 +67,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program, QuietAfterLo
     lossesAtRequest_ = in_.lossCount();
     bytesAtRequest_ = in_.bytesReceived();
 
-    const auto addressed = device::makeDumpRequest(program);
-    request_[7] = addressed[7];
-    request_[8] = addressed[8];
+    request_ = device_.dumpRequest(program);
     out_.sendRaw(request_.data(), static_cast<std::uint16_t>(request_.size()));
 
     // The device's first answer to a request is not the dump: it is dropped
@@ -103,7 +93,7 @@ ProgramExchange::Result ProgramExchange::run(std::uint16_t program, QuietAfterLo
         return answered ? Result::InvalidData : Result::NoResponse;
     }
     status_(texts::kDataReturned);
-    if (needsAlgorithmPacket(dump_.bytes())) {
+    if (device_.needsPacket(dump_.bytes())) {
         status_(texts::kWaitingForPacket);
         if (!waitForPacket()) {
             return disconnection_.empty() ? Result::PacketMissing : Result::Disconnected;
@@ -122,7 +112,7 @@ bool ProgramExchange::waitForDump(std::uint16_t program) {
         replyWaitReceived_ = true;
         const auto received = receivedBytes(*block);
         note(received);
-        if (isProgramDump(received, program)) {
+        if (device_.isDump(received, program)) {
             dump_.take(block);
             return true;
         }
@@ -137,9 +127,9 @@ bool ProgramExchange::waitForPacket() {
     bool nextIsAnothersPacket = false;
     while (midihdr_tag* block = takeBlock(wait)) {
         const auto received = receivedBytes(*block);
-        if (isProgramDump(received)) {
-            nextIsAnothersPacket = needsAlgorithmPacket(received);
-        } else if (isAlgorithmPacket(received)) {
+        if (device_.isDump(received)) {
+            nextIsAnothersPacket = device_.needsPacket(received);
+        } else if (device_.isPacket(received)) {
             if (!std::exchange(nextIsAnothersPacket, false)) {
                 packet_.take(block);
                 return true;

@@ -10,13 +10,17 @@
 // program whose wait it falls in.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/midi/winmm/mmsystem.h"
+
+namespace kelvara::device {
+class DeviceModel;
+}
 
 class WinMIDIIn;
 class WinMIDIOut;
@@ -74,7 +78,9 @@ class ProgramExchange {
     };
 
     // `status` shows a status text (the dump's arrival, the packet wait).
-    ProgramExchange(WinMIDIIn& in, WinMIDIOut& out, std::function<void(const std::string&)> status);
+    // The device's model outlives the exchange.
+    ProgramExchange(const device::DeviceModel& device, WinMIDIIn& in, WinMIDIOut& out,
+                    std::function<void(const std::string&)> status);
     ProgramExchange(const ProgramExchange&) = delete;
     ProgramExchange& operator=(const ProgramExchange&) = delete;
 
@@ -109,10 +115,11 @@ class ProgramExchange {
     // True once either port said the device went (kept in disconnection_).
     bool disconnected();
 
+    const device::DeviceModel& device_;
     WinMIDIIn& in_;
     WinMIDIOut& out_;
     std::function<void(const std::string&)> status_;
-    std::array<std::uint8_t, 10> request_;
+    std::vector<std::uint8_t> request_;
     HeldBlock dump_;
     HeldBlock packet_;
     bool requestCameBack_ = false;

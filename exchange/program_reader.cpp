@@ -31,9 +31,9 @@ ProgramReader::Result resultOf(ProgramExchange::Result result) {
 
 }  // namespace
 
-ProgramReader::ProgramReader(WinMIDIIn& in, WinMIDIOut& out,
+ProgramReader::ProgramReader(const device::DeviceModel& device, WinMIDIIn& in, WinMIDIOut& out,
                              std::function<void(const std::string&)> status, bool verify)
-    : status_(std::move(status)), verify_(verify), exchange_(in, out, status_), in_(in) {}
+    : status_(std::move(status)), verify_(verify), exchange_(device, in, out, status_), in_(in) {}
 
 ProgramReader::Result ProgramReader::readingResult(std::uint16_t program) {
     // Whole answers read while the server ran late, none of them confirmed yet.

@@ -7,7 +7,7 @@
 // not a verdict: when it passed every check it is kept as a candidate, and
 // it is saved once a second reading gives the same bytes; a reading free of
 // both is taken as it is. Readings go on while they may still help, up to
-// kMostReadings; a program that none settled is reported as lost.
+// kMostReadings; a program that no two readings decided is reported as lost.
 //
 // When the reading is verified, the program is read a second time and kept
 // only when both answers agree byte for byte (the dump and the packet);
@@ -41,8 +41,9 @@ class ProgramReader {
     };
 
     // `status` shows a status text; `verify` asks for every program twice.
-    ProgramReader(WinMIDIIn& in, WinMIDIOut& out, std::function<void(const std::string&)> status,
-                  bool verify);
+    // The device's model outlives the reader.
+    ProgramReader(const device::DeviceModel& device, WinMIDIIn& in, WinMIDIOut& out,
+                  std::function<void(const std::string&)> status, bool verify);
 
     // Reads the program. The blocks of the answer it ends with stay held
     // until release() or the next read().
@@ -73,7 +74,7 @@ class ProgramReader {
     // another client running late at real-time priority, a program with a
     // packet (two thirds of a second on the cable) lost bytes in most
     // readings, and eight in a row twice in a run of 20. Twelve leave room
-    // for that and bound a program that never settles to about ten seconds.
+    // for that and bound a program that is never decided to about ten seconds.
     static constexpr unsigned kMostReadings = 12;
     // Of them, the most that got nothing at all, so that a device that is
     // really silent is not asked twelve times. A reading that lost bytes and

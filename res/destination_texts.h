@@ -16,7 +16,7 @@ inline constexpr char kDirSeparator = kBackslashSeparates ? '\\' : '/';
 inline constexpr std::string_view kDestDirLabel = "&Destination dir:";
 
 // The folder the dialog proposes on its first start, inside the user's
-// documents folder (ui/destination_memory.h); a question creates it.
+// documents folder (ui/settings.h); a question creates it.
 inline constexpr std::string_view kInitialDestFolderName = "GSP-2101";
 
 }  // namespace kelvara::res

@@ -26,7 +26,7 @@ using framework::kNoControlId;
 // text Qt centres; the destination field takes the rest of its row, so a
 // folder in a home directory shows whole. Go is the default button: Enter
 // in a field starts the run.
-constexpr std::array<ControlTemplate, 19> kRetrievalControls{{
+constexpr std::array<ControlTemplate, 21> kRetrievalControls{{
     {kNoControlId, ControlKind::Static, "S&tart Program:", {7, 17, 51, 8}},
     {IDC_START_PROGRAM, ControlKind::Edit, "", {60, 14, 40, 14}},
     {kNoControlId, ControlKind::Static, "&End Program:", {7, 35, 51, 8}},
@@ -49,6 +49,22 @@ constexpr std::array<ControlTemplate, 19> kRetrievalControls{{
     // What the last run saved and did not, in up to two lines.
     {IDC_SUMMARY, ControlKind::Static, "", {7, 133, 205, 17}, true},
     {IDC_OPEN_FOLDER, ControlKind::PushButton, "&Open Folder", {216, 133, 58, 14}},
+    // Under the summary, for the programs it names as not saved.
+    {IDC_RETRY_NOT_SAVED, ControlKind::PushButton, "&Retry Not Saved", {7, 153, 72, 14}},
+    {IDC_NOT_SAVED_DETAILS, ControlKind::PushButton, "Deta&ils...", {83, 153, 50, 14}},
+}};
+
+constexpr std::array<ControlTip, 8> kRetrievalTips{{
+    {IDC_START_PROGRAM, "The first program to back up, 1 to 200"},
+    {IDC_END_PROGRAM, "The last program to back up, 1 to 200, not before the first"},
+    {IDC_SAVE_AS_PROGRAM,
+     "0 keeps each program's own number; 1 to 200 saves every program under that number"},
+    {IDC_DEST_DIR, "The folder the backup goes into: one file per program, NAME(NUMBER).gsp-2101"},
+    {IDC_BROWSE_DEST, "Choose the destination folder"},
+    {IDC_OPEN_FOLDER, "Show the last run's folder in the file manager"},
+    {IDC_RETRY_NOT_SAVED, "Ask again for exactly the programs the last run did not save"},
+    {IDC_NOT_SAVED_DETAILS,
+     "Each program the last run did not save, and why; you can copy the list"},
 }};
 
 // The icon beside the text, the version line, what
@@ -100,9 +116,13 @@ constexpr std::array<ControlTemplate, 11> kPortsControls{{
 }  // namespace
 
 const DialogTemplate& retrievalDialogTemplate() {
-    static const DialogTemplate dialog{IDD_RETRIEVAL_DIALOG, 281, 154, "Kelvara", true,
+    static const DialogTemplate dialog{IDD_RETRIEVAL_DIALOG, 281, 174, "Kelvara", true,
                                        kRetrievalControls};
     return dialog;
+}
+
+std::span<const ControlTip> retrievalTips() {
+    return kRetrievalTips;
 }
 
 const DialogTemplate& aboutDialogTemplate() {

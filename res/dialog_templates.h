@@ -4,7 +4,7 @@
 #include "platform/framework/core/dialog_template.h"
 #include "res/resource.h"
 
-#include <array>
+#include <span>
 #include <string_view>
 
 namespace kelvara::res {
@@ -26,14 +26,8 @@ struct ControlTip {
     int id;
     std::string_view text;
 };
-inline constexpr std::array<ControlTip, 6> kRetrievalTips{{
-    {IDC_START_PROGRAM, "The first program to back up, 1 to 200"},
-    {IDC_END_PROGRAM, "The last program to back up, 1 to 200, not before the first"},
-    {IDC_SAVE_AS_PROGRAM,
-     "0 keeps each program's own number; 1 to 200 saves every program under that number"},
-    {IDC_DEST_DIR, "The folder the backup goes into: one file per program, NAME(NUMBER).gsp-2101"},
-    {IDC_BROWSE_DEST, "Choose the destination folder"},
-    {IDC_OPEN_FOLDER, "Show the last run's folder in the file manager"},
-}};
+// One for each field and button that needs more than its label says,
+// beside the template's controls.
+std::span<const ControlTip> retrievalTips();
 
 }  // namespace kelvara::res

@@ -39,6 +39,10 @@ inline constexpr int IDC_PORTS_REFRESH = 1014;
 inline constexpr int IDC_MENU = 1020;
 inline constexpr int IDC_SUMMARY = 1021;
 inline constexpr int IDC_OPEN_FOLDER = 1022;
+// Under them: a run of the programs the last run did not save, and the list
+// of those programs with why.
+inline constexpr int IDC_RETRY_NOT_SAVED = 1023;
+inline constexpr int IDC_NOT_SAVED_DETAILS = 1024;
 
 // Window-menu commands: their low four bits must be free, the window system
 // uses them, and they stay below its own (0xF000 and up).

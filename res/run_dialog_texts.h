@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelvara::res {
 
@@ -56,6 +57,19 @@ inline std::string runEndedAtFolder(const std::string& folder) {
 // answered No.
 inline constexpr char kFolderNotCreated[] =
     "Nothing was asked of the device: the folder was not created.";
+
+// The box of Details... under the summary: each program the last run did
+// not save, as the run said why ("Program #2: Invalid data received."),
+// after the summary line itself; Copy puts the same text on the clipboard.
+inline constexpr char kNotSavedCaption[] = "Programs Not Saved";
+inline constexpr char kNotSavedDetail[] =
+    "Copy puts this text on the clipboard, to paste into a bug report.";
+inline constexpr char kCopyButton[] = "&Copy";
+inline std::string notSavedList(const std::string& summary, const std::vector<std::string>& whys) {
+    std::string text = summary;
+    for (const std::string& why : whys) text += "\n" + why;
+    return text;
+}
 
 // Where the ports are chosen: the boxes about the ports have the button
 // too.

@@ -10,7 +10,8 @@
 namespace kelvara::res {
 
 inline constexpr char kSendChooserTitle[] = "Send Program Files to Device";
-inline constexpr char kProgramFilesFilter[] = "Program files (*.gsp-2101)";
+// Followed by the device's files' pattern: "Program files (*.gsp-2101)".
+inline constexpr char kProgramFilesFilter[] = "Program files";
 inline constexpr char kAllFilesFilter[] = "All files (*)";
 
 // The question before the first byte goes out, over the text that names the

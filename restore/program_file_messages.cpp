@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "device/dump_message.h"
+#include "device/device_model.h"
 #include "restore/send_texts.h"
 
 namespace kelvara::restore {
@@ -54,7 +54,8 @@ SplitMessages splitSysExMessages(std::span<const std::uint8_t> bytes) {
     return split;
 }
 
-std::string programFileProblem(const std::vector<Bytes>& messages) {
+std::string programFileProblem(const device::DeviceModel& device,
+                               const std::vector<Bytes>& messages) {
     using Kind = device::MessageFault::Kind;
     if (messages.empty()) {
         return texts::kEmptyFile;
@@ -62,18 +63,20 @@ std::string programFileProblem(const std::vector<Bytes>& messages) {
     // Messages stand back to back in the file: each begins where the one
     // before it ends.
     const Bytes& dump = messages.front();
-    const device::MessageFault dumpFault = device::programDumpFault(dump);
+    const device::MessageFault dumpFault = device.dumpFault(dump);
     switch (dumpFault.kind) {
         case Kind::None:
             break;
         case Kind::TooShort:
             return texts::dumpTooShort(dump.size());
         case Kind::NotADump:
-            return texts::notADump(dumpFault.offset, dump[dumpFault.offset]);
+            return texts::notADump(dumpFault.offset, dump[dumpFault.offset],
+                                   device.dumpMarkerText());
         default:
-            return texts::notTheDevices(dumpFault.offset, dump[dumpFault.offset]);
+            return texts::notTheDevices(dumpFault.offset, dump[dumpFault.offset],
+                                        device.messageStartText());
     }
-    const bool packetExpected = device::needsAlgorithmPacket(dump);
+    const bool packetExpected = device.needsPacket(dump);
     const std::size_t expected = packetExpected ? 2 : 1;
     if (messages.size() < expected) {
         return texts::kPacketMissing;
@@ -83,13 +86,14 @@ std::string programFileProblem(const std::vector<Bytes>& messages) {
     }
     if (packetExpected) {
         const Bytes& packet = messages[1];
-        const device::MessageFault packetFault = device::algorithmPacketFault(packet);
+        const device::MessageFault packetFault = device.packetFault(packet);
         if (packetFault.kind == Kind::IsADump) {
             return texts::packetIsADump(dump.size());
         }
         if (packetFault) {
             return texts::packetNotTheDevices(dump.size(), dump.size() + packetFault.offset,
-                                              packet[packetFault.offset]);
+                                              packet[packetFault.offset],
+                                              device.messageStartText());
         }
     }
     return {};

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace kelvara::device {
+class DeviceModel;
+}
+
 namespace kelvara::restore {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,12 +35,13 @@ struct SplitMessages {
 // is messages back to back, nothing before, between or after them.
 SplitMessages splitSysExMessages(std::span<const std::uint8_t> bytes);
 
-// Empty when the messages are a program file: the first is a program dump,
-// followed by exactly one more message, its user-algorithm packet, when the
-// dump's algorithm byte calls for one, and by none otherwise. Dump and
+// Empty when the messages are a program file of `device`: the first is a
+// program dump, followed by exactly one more message, its user-algorithm
+// packet, when the dump calls for one, and by none otherwise. Dump and
 // packet are judged by the rule that judges them when they are received
-// (device/dump_message.h); what is wrong is said with the byte of the
-// file where it shows.
-std::string programFileProblem(const std::vector<Bytes>& messages);
+// (the device's model); what is wrong is said with the byte of the file
+// where it shows.
+std::string programFileProblem(const device::DeviceModel& device,
+                               const std::vector<Bytes>& messages);
 
 }  // namespace kelvara::restore

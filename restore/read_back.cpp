@@ -5,7 +5,7 @@
 
 namespace kelvara::restore {
 
-ReadBack readBack(std::span<const unsigned char> sent,
+ReadBack readBack(const device::DeviceModel& device, std::span<const unsigned char> sent,
                   const std::function<SlotReading(unsigned reading)>& read) {
     ReadBack back;
     std::vector<std::vector<unsigned char>> differing;  // answers not as sent
@@ -17,7 +17,7 @@ ReadBack readBack(std::span<const unsigned char> sent,
             back.failure = reading.result;
             return back;
         }
-        const auto difference = exchange::compareProgram(reading.bytes, sent);
+        const auto difference = exchange::compareProgram(device, reading.bytes, sent);
         if (!difference) {
             back.verdict = ReadBack::Verdict::AsSent;
             return back;

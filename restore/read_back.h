@@ -40,7 +40,8 @@ inline constexpr unsigned kMostReadings = 3;
 
 // `read(n)` reads the slot for the n-th time, n from 1 to kMostReadings;
 // the next reading is taken only while no verdict is reached.
-ReadBack readBack(std::span<const unsigned char> sent,
+// The answers are compared by `device`'s rules.
+ReadBack readBack(const device::DeviceModel& device, std::span<const unsigned char> sent,
                   const std::function<SlotReading(unsigned reading)>& read);
 
 }  // namespace kelvara::restore

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "device/dump_message.h"
+#include "device/device_model.h"
 #include "platform/file/ansi_code_page.h"
 #include "restore/file_bytes.h"
 #include "restore/send_texts.h"
@@ -14,19 +14,6 @@ namespace {
 // A program file is a dump and at most one packet.
 constexpr std::size_t kLongestFile = 2 * kLongestMessage;
 
-// The slot a dump names, as the device numbers them: bank byte 0 or 1, and
-// a program of the device's 200; 0 when it names none, so that a file made
-// or edited elsewhere never goes to a slot the device ignores or takes for
-// another.
-std::uint16_t namedSlot(const Bytes& dump) {
-    const std::uint8_t bank = dump[device::kBankByteOffset];
-    const std::uint16_t program = device::dumpProgramNumber(dump);
-    if (bank > 1 || program < device::kFirstProgram || program > device::kLastProgram) {
-        return 0;
-    }
-    return program;
-}
-
 FilePlan refused(const std::string& path, std::string reason) {
     FilePlan plan;
     plan.path = path;
@@ -36,7 +23,8 @@ FilePlan refused(const std::string& path, std::string reason) {
 
 }  // namespace
 
-FilePlan planFile(const std::string& path, std::uint32_t asProgram) {
+FilePlan planFile(const device::DeviceModel& device, const std::string& path,
+                  std::uint32_t asProgram) {
     std::string error;
     const auto bytes = readFileBytes(path, kLongestFile, error);
     if (!bytes) {
@@ -46,15 +34,17 @@ FilePlan planFile(const std::string& path, std::uint32_t asProgram) {
     if (!split.problem.empty()) {
         return refused(path, texts::unableToSend(path, split.problem));
     }
-    if (const std::string problem = programFileProblem(split.messages); !problem.empty()) {
+    if (const std::string problem = programFileProblem(device, split.messages); !problem.empty()) {
         return refused(path, texts::unableToSend(path, problem));
     }
 
     const Bytes& dumpBytes = split.messages.front();
-    if (asProgram == 0 && namedSlot(dumpBytes) == 0) {
-        return refused(path, texts::unableToSend(
-                                 path, texts::noSuchSlot(dumpBytes[device::kBankByteOffset],
-                                                         dumpBytes[device::kNumberByteOffset])));
+    // A file made or edited elsewhere never goes to a slot the device
+    // ignores or takes for another.
+    if (asProgram == 0 && device.storedProgram(dumpBytes) == 0) {
+        return refused(
+            path, texts::unableToSend(
+                      path, texts::noSuchSlot(device.programs(), device.addressText(dumpBytes))));
     }
 
     FilePlan plan;
@@ -64,12 +54,12 @@ FilePlan planFile(const std::string& path, std::uint32_t asProgram) {
     plan.file.messages = std::move(split.messages);
     Bytes& dump = plan.file.messages.front();
     if (asProgram != 0) {
-        device::renumberDump(dump, asProgram);
+        device.renumber(dump, asProgram);
         plan.file.program = static_cast<std::uint16_t>(asProgram);
     } else {
-        plan.file.program = device::dumpProgramNumber(dump);
+        plan.file.program = device.programNumber(dump);
     }
-    plan.file.programName = ansiToUtf8(device::dumpProgramName(dump));
+    plan.file.programName = ansiToUtf8(device.programName(dump));
     return plan;
 }
 

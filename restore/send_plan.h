@@ -10,6 +10,10 @@
 
 #include "restore/program_file_messages.h"
 
+namespace kelvara::device {
+class DeviceModel;
+}
+
 namespace kelvara::restore {
 
 struct PlannedFile {
@@ -27,10 +31,12 @@ struct FilePlan {
     std::string reason;  // when refused
 };
 
-// Reads the file whole and checks it. `asProgram` 0 keeps the dump's own
-// number; 1 to 200 rewrites its bank and number bytes to that program, as
-// the retrieval's save-as number does.
-FilePlan planFile(const std::string& path, std::uint32_t asProgram);
+// Reads the file whole and checks it as a program file of `device`.
+// `asProgram` 0 keeps the dump's own number; one of the device's programs
+// rewrites the dump to address that program, as the retrieval's save-as
+// number does.
+FilePlan planFile(const device::DeviceModel& device, const std::string& path,
+                  std::uint32_t asProgram);
 
 // The confirmation text for these files ("This replaces 3 programs on the
 // device: 12 Grand Hall, ...").

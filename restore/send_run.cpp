@@ -36,8 +36,9 @@ std::uint32_t sentWaitMs(std::size_t length) {
 
 class SendRun {
   public:
-    SendRun(SendFrontEnd& frontEnd, const SendRequest& request, SendOutcome& outcome)
-        : frontEnd_(frontEnd), request_(request), outcome_(outcome) {}
+    SendRun(SendFrontEnd& frontEnd, const SendRequest& request, SendOutcome& outcome,
+            const device::DeviceModel& device)
+        : frontEnd_(frontEnd), request_(request), outcome_(outcome), device_(device) {}
 
     void execute();
 
@@ -65,6 +66,7 @@ class SendRun {
     SendFrontEnd& frontEnd_;
     const SendRequest& request_;
     SendOutcome& outcome_;
+    const device::DeviceModel& device_;
     std::vector<PlannedFile> files_;  // the planned ones, in order
     std::vector<std::size_t> index_;  // each one's place in the request
 };
@@ -74,7 +76,7 @@ void SendRun::execute() {
 
     // Every file is read and checked before anything is sent.
     for (const std::string& path : request_.files) {
-        FilePlan plan = planFile(path, request_.asProgram);
+        FilePlan plan = planFile(device_, path, request_.asProgram);
         SendOutcome::File& result = outcome_.files.emplace_back();
         result.path = path;
         if (plan.planned) {
@@ -114,7 +116,7 @@ void SendRun::execute() {
         return;
     }
     exchange::ProgramReader reader(
-        in, out, [this](const std::string& text) { status(text); }, false);
+        device_, in, out, [this](const std::string& text) { status(text); }, false);
 
     g_stopRequested = 0;
     frontEnd_.portsOpened();
@@ -235,7 +237,7 @@ void SendRun::verifyFile(exchange::ProgramReader& reader, const PlannedFile& fil
     for (const Bytes& message : file.messages) {
         sent.insert(sent.end(), message.begin(), message.end());
     }
-    const ReadBack back = readBack(sent, [&](unsigned reading) {
+    const ReadBack back = readBack(device_, sent, [&](unsigned reading) {
         status(reading == 1 ? texts::readingBack(file.path, file.program)
                             : texts::readingBackAgain(file.path, file.program, reading));
         SlotReading slot;
@@ -303,10 +305,11 @@ unsigned SendOutcome::sentCount() const {
         std::count_if(files.begin(), files.end(), [](const File& file) { return file.sent; }));
 }
 
-SendOutcome runSend(SendFrontEnd& frontEnd, const SendRequest& request) {
+SendOutcome runSend(SendFrontEnd& frontEnd, const SendRequest& request,
+                    const device::DeviceModel& device) {
     SendOutcome outcome;
     try {
-        SendRun run(frontEnd, request, outcome);
+        SendRun run(frontEnd, request, outcome, device);
         run.execute();
     } catch (const std::bad_alloc&) {
         // The run's port and buffers are released by now.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/gsp2101/gsp2101_model.h"
 #include "restore/send_front_end.h"
 
 namespace kelvara::restore {
@@ -62,7 +63,9 @@ struct SendOutcome {
 // Runs on the caller's thread from start to end; clears g_stopRequested
 // once the output is open, and tests it after a pump before the first file,
 // after each file and through the pause before the next one, which Stop
-// ends. The last file is followed by no pause.
-SendOutcome runSend(SendFrontEnd& frontEnd, const SendRequest& request);
+// ends. The last file is followed by no pause. The files are program
+// files of `device`, and go to it.
+SendOutcome runSend(SendFrontEnd& frontEnd, const SendRequest& request,
+                    const device::DeviceModel& device = device::gsp2101::model());
 
 }  // namespace kelvara::restore

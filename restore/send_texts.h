@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/device_model.h"
 #include "platform/midi/winmm/midi_bytes.h"
 
 namespace kelvara::restore::texts {
@@ -122,14 +123,16 @@ inline std::string noF7AtEnd(std::size_t start) {
 }
 
 // What is wrong with whole messages that are not a program file.
-inline std::string notADump(std::size_t offset, unsigned byte) {
+// `marker`: what marks the device's dumps at that byte ("0x42"); `start`:
+// what the device's messages begin with ("F0 00 00 10").
+inline std::string notADump(std::size_t offset, unsigned byte, const std::string& marker) {
     return "not a program file: its first message is not a program dump (byte " +
-           std::to_string(offset) + " is " + hexByte(byte) + ", not 0x42)";
+           std::to_string(offset) + " is " + hexByte(byte) + ", not " + marker + ")";
 }
-inline std::string notTheDevices(std::size_t offset, unsigned byte) {
+inline std::string notTheDevices(std::size_t offset, unsigned byte, const std::string& start) {
     return "not a program file: its first message is not the device's (byte " +
-           std::to_string(offset) + " is " + hexByte(byte) +
-           "; the device's messages begin F0 00 00 10)";
+           std::to_string(offset) + " is " + hexByte(byte) + "; the device's messages begin " +
+           start + ")";
 }
 inline std::string dumpTooShort(std::size_t bytes) {
     return "not a program file: its program dump has only " + std::to_string(bytes) + " bytes";
@@ -140,10 +143,11 @@ inline std::string packetIsADump(std::size_t start) {
     return "not a program file: the message at byte " + std::to_string(start) +
            " is another program dump, not the user-algorithm packet its program dump calls for";
 }
-inline std::string packetNotTheDevices(std::size_t start, std::size_t offset, unsigned byte) {
+inline std::string packetNotTheDevices(std::size_t start, std::size_t offset, unsigned byte,
+                                       const std::string& messageStart) {
     return "not a program file: the message at byte " + std::to_string(start) +
            " is not the device's user-algorithm packet (byte " + std::to_string(offset) + " is " +
-           hexByte(byte) + "; the device's messages begin F0 00 00 10)";
+           hexByte(byte) + "; the device's messages begin " + messageStart + ")";
 }
 inline std::string extraMessages(std::size_t extra, bool packetExpected) {
     return "not a program file: " + std::to_string(extra) +
@@ -153,9 +157,11 @@ inline std::string extraMessages(std::size_t extra, bool packetExpected) {
                              "user-algorithm packet");
 }
 
-inline std::string noSuchSlot(unsigned bank, unsigned number) {
-    return "its program dump names no program from 1 to 200 (bank byte 7 is " + hexByte(bank) +
-           ", number byte 8 is " + hexByte(number) + ")";
+// `address`: the dump's bytes that name its program, where they stand
+// ("bank byte 7 is 0x02, number byte 8 is 0x05").
+inline std::string noSuchSlot(device::ProgramRange programs, const std::string& address) {
+    return "its program dump names no program from " + std::to_string(programs.first) + " to " +
+           std::to_string(programs.last) + " (" + address + ")";
 }
 
 // The confirmation a front end may ask for before anything is sent:

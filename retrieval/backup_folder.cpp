@@ -1,16 +1,14 @@
 #include "retrieval/backup_folder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "device/dump_message.h"
+#include "device/device_model.h"
 #include "platform/file/native_path.h"
 #include "platform/file/system_error.h"
 #include "platform/file/whole_file.h"
-#include "retrieval/program_file.h"
 #include "retrieval/run_texts.h"
 
 namespace kelvara::retrieval {
@@ -21,40 +19,14 @@ namespace fs = std::filesystem;
 // A dump and at most one packet, each at most 65,535 bytes.
 constexpr std::size_t kLongestProgramFile = 2 * 65535;
 
-// N of "NAME(N).gsp-2101"; 0 when the name is not of that form.
-std::uint16_t numberInName(const std::string& name) {
-    const std::string extension = std::string(")") + kProgramFileExtension;
-    if (!name.ends_with(extension)) {
-        return 0;
-    }
-    const std::size_t close = name.size() - extension.size();
-    const std::size_t open = name.rfind('(', close);
-    if (open == std::string::npos || open + 1 == close) {
-        return 0;
-    }
-    std::uint16_t number = 0;
-    const char* first = name.data() + open + 1;
-    const char* last = name.data() + close;
-    const auto [end, error] = std::from_chars(first, last, number);
-    return error == std::errc{} && end == last && *first != '0' ? number : 0;
-}
-
-bool startsAsDump(const std::vector<unsigned char>& bytes) {
-    // The maker's id and the dump marker, as a received dump is judged
-    // (bytes 4 and 5, a unit's device and model number, are not compared).
-    using namespace device;
-    return bytes.size() > kAlgorithmByteOffset &&
-           std::equal(kDeviceMessageStart.begin(), kDeviceMessageStart.end(), bytes.begin()) &&
-           bytes[kDumpMarkerOffset] == kDumpMarker;
-}
-
 std::string systemReason(int error) {
     return systemErrorText(error);
 }
 
 // Program `number`'s file, read; its problem says why it cannot be
 // compared with, if it cannot.
-BackupFile readBackupFile(const fs::path& path, const std::string& name, std::uint16_t number) {
+BackupFile readBackupFile(const device::DeviceModel& device, const fs::path& path,
+                          const std::string& name, std::uint16_t number) {
     BackupFile file{utf8FromPath(path), name, {}, {}};
     WholeFile whole = readWholeFile(file.path, kLongestProgramFile);
     switch (whole.problem) {
@@ -73,9 +45,9 @@ BackupFile readBackupFile(const fs::path& path, const std::string& name, std::ui
             file.problem = texts::backupTooLong(kLongestProgramFile);
             return file;
     }
-    if (!startsAsDump(whole.bytes)) {
+    if (!device.beginsAsDump(whole.bytes)) {
         file.problem = texts::kBackupNotADump;
-    } else if (const std::uint16_t held = device::dumpProgramNumber(whole.bytes); held != number) {
+    } else if (const std::uint16_t held = device.programNumber(whole.bytes); held != number) {
         file.problem = texts::backupOfOtherProgram(held, number);
     } else {
         file.bytes = std::move(whole.bytes);
@@ -85,7 +57,8 @@ BackupFile readBackupFile(const fs::path& path, const std::string& name, std::ui
 
 }  // namespace
 
-BackupFolder BackupFolder::read(const std::string& folder, std::string& problem) {
+BackupFolder BackupFolder::read(const std::string& folder, std::string& problem,
+                                const device::DeviceModel& device) {
     BackupFolder backup;
     backup.folder_ = folder;
     std::error_code error;
@@ -108,8 +81,8 @@ BackupFolder BackupFolder::read(const std::string& folder, std::string& problem)
     fs::directory_iterator entries(folderPath, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         const std::string name = utf8FromPath(entries->path().filename());
-        if (const std::uint16_t number = numberInName(name); number != 0) {
-            backup.files_[number].push_back(readBackupFile(entries->path(), name, number));
+        if (const std::uint16_t number = device.fileNames().numberInName(name); number != 0) {
+            backup.files_[number].push_back(readBackupFile(device, entries->path(), name, number));
         }
     }
     if (error) {

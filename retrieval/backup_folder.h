@@ -1,5 +1,6 @@
 // A folder of program files as a backup to compare the device with: the
-// files in it named "NAME(N).gsp-2101", each one program N's file, which
+// files in it named as the device's program files of program N
+// ("NAME(N).gsp-2101" for the GSP-2101), each one program N's file, which
 // holds a dump that gives back N as its number (a file saved under a
 // save-as number holds that number in both places). A file so named that
 // cannot be read, or does not hold program N, keeps its place with the
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "device/gsp2101/gsp2101_model.h"
 
 namespace kelvara::retrieval {
 
@@ -29,8 +32,9 @@ class BackupFolder {
   public:
     // The folder's program files; `problem` says why there are none to read
     // ("does not exist", "is not a folder", "cannot be read: ...", a loop
-    // of symbolic links among them).
-    static BackupFolder read(const std::string& folder, std::string& problem);
+    // of symbolic links among them). The files are `device`'s.
+    static BackupFolder read(const std::string& folder, std::string& problem,
+                             const device::DeviceModel& device = device::gsp2101::model());
 
     const std::string& folder() const { return folder_; }
 

@@ -37,12 +37,12 @@ std::string shownFolder(const std::string& folder) {
 }
 
 // A program file already in the folder that the run may replace.
-bool holdsWritableProgramFile(const std::string& folder) {
+bool holdsWritableProgramFile(const std::string& folder, const std::string& extension) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(pathFromUtf8(folder), error), end;
          !error && it != end; it.increment(error)) {
         const std::filesystem::path& path = it->path();
-        if (path.extension() == kProgramFileExtension && mayWriteFile(utf8FromPath(path))) {
+        if (path.extension() == extension && mayWriteFile(utf8FromPath(path))) {
             return true;
         }
     }
@@ -79,7 +79,8 @@ std::optional<std::string> createDestination(const std::string& typed) {
     return std::nullopt;
 }
 
-std::optional<std::string> destinationProblem(const std::string& typed) {
+std::optional<std::string> destinationProblem(const std::string& typed,
+                                              const std::string& extension) {
     const std::string folder = folderOf(typed);
     const std::string shown = shownFolder(folder);
     const FolderLookup lookup = lookUpFolder(folder);
@@ -93,7 +94,7 @@ std::optional<std::string> destinationProblem(const std::string& typed) {
         return texts::destinationRefused(shown, "is not a folder");
     }
     if (const FolderWriting writing = folderWriting(folder); writing.error != 0) {
-        if (!writing.filesReachable || !holdsWritableProgramFile(folder)) {
+        if (!writing.filesReachable || !holdsWritableProgramFile(folder, extension)) {
             return texts::destinationRefused(
                 shown, "cannot be written: " + systemErrorText(writing.error));
         }

@@ -28,6 +28,8 @@ std::optional<std::string> createDestination(const std::string& typed);
 // among them), or can be neither searched nor given new files, unless it
 // holds a program file that may be written (which is then replaced in
 // place).
-std::optional<std::string> destinationProblem(const std::string& typed);
+// `extension`: that of the device's program files (".gsp-2101").
+std::optional<std::string> destinationProblem(const std::string& typed,
+                                              const std::string& extension);
 
 }  // namespace kelvara::retrieval

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "device/dump_message.h"
+#include "device/gsp2101/gsp2101_model.h"
 
 namespace kelvara::retrieval {
 
@@ -15,9 +15,10 @@ struct FieldRange {
 };
 
 // Start Program and End Program: the device's programs.
-inline constexpr FieldRange kProgramRange{device::kFirstProgram, device::kLastProgram};
+inline constexpr FieldRange kProgramRange{device::gsp2101::kPrograms.first,
+                                          device::gsp2101::kPrograms.last};
 // Save as Program Number: 0 keeps each program's own number.
-inline constexpr FieldRange kSaveAsRange{0, device::kLastProgram};
+inline constexpr FieldRange kSaveAsRange{0, device::gsp2101::kPrograms.last};
 
 inline constexpr std::uint32_t kInitialStartProgram = 1;
 inline constexpr std::uint32_t kInitialEndProgram = 1;

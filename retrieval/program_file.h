@@ -8,22 +8,19 @@
 #include <span>
 #include <string>
 
+#include "device/file_name_pattern.h"
 #include "platform/file/cfile.h"
 #include "platform/file/safe_replace.h"
 
 namespace kelvara::retrieval {
 
-inline constexpr const char* kProgramFileExtension = ".gsp-2101";
-
-// "<directory><name>(<number>).gsp-2101" as UTF-8 text. The directory is
-// used as typed (backslashes in it separate directories when the file is
-// opened). The name is converted from Windows-1252, and every backslash,
-// slash and colon in it becomes "_", so it stays one file name in that
-// directory; so does every control character (NUL, bytes below 0x20, 0x7F,
-// and the bytes Windows-1252 leaves undefined), so that nothing the device
-// sends reaches a terminal raw.
-std::string programFileName(const std::string& directory, const std::string& name,
-                            std::uint16_t number);
+// The directory, then the file name `names` gives the program ("<directory>
+// <name>(<number>).gsp-2101" for the GSP-2101) as UTF-8 text. The directory
+// is used as typed (backslashes in it separate directories when the file is
+// opened); the program's name stays one file name in it
+// (device/file_name_pattern.h).
+std::string programFileName(const device::FileNamePattern& names, const std::string& directory,
+                            const std::string& name, std::uint16_t number);
 
 // Writes the dump's bytes and then the packet's (none when empty) to the
 // file of that name, which is created or replaced; `file` is left closed.

@@ -1,13 +1,15 @@
 // What a retrieval run needs of whoever started it besides what every run
-// needs (run_front_end.h): the dialog's members and data exchange, and the
-// boxes only a retrieval shows. The dialog and the command line each
-// implement it, so both drive one and the same run (retrieval_run.h).
+// needs (run_front_end.h): the run's inputs (run_inputs.h) and their data
+// exchange, and the boxes only a retrieval shows. The dialog and the
+// command line each implement it, so both drive one and the same run
+// (retrieval_run.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "exchange/run_front_end.h"
+#include "retrieval/run_inputs.h"
 #include "retrieval/run_texts.h"
 
 class CFileException;
@@ -16,21 +18,15 @@ namespace kelvara::retrieval {
 
 class RetrievalFrontEnd : public exchange::RunFrontEnd {
   public:
-    // Data exchange. store() moves the fields into the members and judges
-    // them; after the first rejected field it has shown that field's prompt
-    // and returns false. show() writes every member back, the status among
-    // them.
+    // Data exchange. store() moves the fields into inputs() and judges them;
+    // after the first rejected field it has shown that field's prompt and
+    // returns false. show() writes every member back, the status among them.
     virtual bool store() = 0;
 
-    // The members, read as they stand at the moment of the call.
-    virtual std::uint32_t startProgram() const = 0;
-    virtual std::uint32_t endProgram() const = 0;
-    virtual std::uint32_t saveAsProgram() const = 0;
-    virtual std::string destDir() const = 0;
-
-    // True when every program is to be read twice and saved only when both
-    // answers agree (exchange/program_reader.h). Read once, as the run begins.
-    virtual bool verifyEachProgram() const { return false; }
+    // The run's inputs as they stand at the moment of the call: as the last
+    // store left them (the dialog's Exit may store them again during a run).
+    // The verify setting is read once, as the run begins.
+    virtual const RunInputs& inputs() const = 0;
 
     // A box about one program of the range, which is not saved (its
     // user-algorithm packet did not come): errorBox() by default; front ends

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
-#include "device/dump_message.h"
+#include "device/device_model.h"
 #include "exchange/program_comparison.h"
 #include "exchange/program_reader.h"
 #include "exchange/stop_flag.h"
@@ -16,6 +18,7 @@
 #include "platform/file/file_exception.h"
 #include "platform/file/native_path.h"
 #include "platform/file/system_error.h"
+#include "platform/framework/core/framework_strings.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/destination.h"
 #include "retrieval/program_file.h"
@@ -29,6 +32,43 @@ namespace {
 
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
 constexpr std::uint32_t kFlushLimitMs = 10000;
+
+// The programs a run asks for, in order: the list it was given, else the
+// range from the start to the end as the end stands at every test (Exit may
+// store a new end while the run pumps messages, even one below the program
+// just handled). The range's counter is 16 bits wide.
+class ProgramOrder {
+  public:
+    explicit ProgramOrder(const RunInputs& inputs)
+        : inputs_(inputs),
+          list_(inputs.programs),
+          start_(static_cast<std::uint16_t>(inputs.startProgram)),
+          counter_(start_) {}
+
+    bool more() const {
+        return list_.empty() ? counter_ <= inputs_.endProgram : done_ < list_.size();
+    }
+    std::uint16_t program() const { return list_.empty() ? counter_ : list_[done_]; }
+    void next() {
+        ++counter_;
+        ++done_;
+    }
+    // The programs handled so far.
+    unsigned done() const { return static_cast<unsigned>(done_); }
+    // How many the run asks for, with `handled` the program in hand.
+    unsigned asked(std::uint32_t handled) const {
+        return list_.empty() ? std::max(inputs_.endProgram, handled) - start_ + 1
+                             : static_cast<unsigned>(list_.size());
+    }
+
+  private:
+    const RunInputs& inputs_;
+    const std::vector<std::uint16_t> list_;
+    const std::uint16_t start_;
+    std::uint16_t counter_;
+    std::size_t done_ = 0;
+};
+
 // The run's own objects, created in this order and released in reverse:
 // the input port, the output port, the reader (whose exchange holds the
 // request), the program name, the file name and the writer of the files.
@@ -45,9 +85,11 @@ constexpr std::uint32_t kFlushLimitMs = 10000;
 class RetrievalRun {
   public:
     // `backup`: compare with it instead of saving.
-    RetrievalRun(RetrievalFrontEnd& frontEnd, RunOutcome& outcome, const BackupFolder* backup,
+    RetrievalRun(const device::DeviceModel& device, RetrievalFrontEnd& frontEnd,
+                 RunOutcome& outcome, const BackupFolder* backup,
                  ProgramWriter::FileWrite fileWrite)
-        : frontEnd_(frontEnd),
+        : device_(device),
+          frontEnd_(frontEnd),
           outcome_(outcome),
           backup_(backup),
           fileWrite_(std::move(fileWrite)) {
@@ -66,30 +108,35 @@ class RetrievalRun {
     // A program that failed: the status that says why, then the same in a
     // line that names the program, for front ends that show no status.
     // `text` names the program itself ("Program #3 not saved: ...").
-    void failed(const std::string& text) {
+    // Returns the line.
+    std::string failed(const std::string& text) {
         status(text);
         frontEnd_.programFailed(text);
+        return text;
     }
     // `text` names none ("Invalid data received.").
-    void failed(std::uint16_t program, const std::string& text) {
+    std::string failed(std::uint16_t program, const std::string& text) {
         status(text);
-        frontEnd_.programFailed(texts::ofProgram(program, text));
+        const std::string line = texts::ofProgram(program, text);
+        frontEnd_.programFailed(line);
+        return line;
     }
     bool flushInput();
     ProgramEnd retrieveProgram(std::uint16_t program);
-    void notSaved(std::uint16_t program);
+    // `why`: a line that names the program.
+    void notSaved(std::uint16_t program, std::string why);
     // Hands the program's file to the writer; its outcome comes at the next
-    // settleFile().
+    // finishFileInHand().
     void saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
                      std::span<const std::uint8_t> packet);
     // Waits for the file in hand, if any, and says how its write ended; a
     // failed write throws its CFileException, which ends the run, and a
     // second file that cannot be opened in one folder throws FolderGaveUp.
-    void settleFile();
-    // Thrown wherever the file in hand is settled (the next request may be
+    void finishFileInHand();
+    // Thrown wherever the file in hand is finished (the next request may be
     // on its way): the run ends as the folder could not take the files.
     struct FolderGaveUp {};
-    // The file in hand settled, then "Retrieving data for program #k" for
+    // The file in hand finished, then "Retrieving data for program #k" for
     // the program about to be read, once.
     void announce();
     // Every file in place and its name on the disk: the run is about to end.
@@ -97,6 +144,7 @@ class RetrievalRun {
     // The answer the reader holds, compared with the program's file.
     void compareProgram(std::uint16_t program, std::span<const std::uint8_t> dump);
 
+    const device::DeviceModel& device_;
     RetrievalFrontEnd& frontEnd_;
     RunOutcome& outcome_;
     const BackupFolder* backup_;
@@ -114,12 +162,12 @@ class RetrievalRun {
     WinMIDIIn in_{1};
     WinMIDIOut out_{1};
     // Whatever the reader says of a program comes after its announcement.
-    exchange::ProgramReader reader_{in_, out_,
+    exchange::ProgramReader reader_{device_, in_, out_,
                                     [this](const std::string& text) {
                                         announce();
                                         status(text);
                                     },
-                                    frontEnd_.verifyEachProgram()};
+                                    frontEnd_.inputs().verifyEachProgram};
     std::string programName_;
     std::string fileName_;
     // The folder of the last program file that could not be opened: a
@@ -138,7 +186,8 @@ void RetrievalRun::execute() {
         outcome_.ending = Ending::StoreRejected;
         return;
     }
-    if (frontEnd_.startProgram() > frontEnd_.endProgram()) {
+    if (frontEnd_.inputs().programs.empty() &&
+        frontEnd_.inputs().startProgram > frontEnd_.inputs().endProgram) {
         frontEnd_.errorBox(texts::kRangeReversed);
         status(texts::kReady);
         outcome_.ending = Ending::RangeRejected;
@@ -165,27 +214,26 @@ void RetrievalRun::execute() {
     }
     // From here on the run has its ports and ends with its summary, even
     // before its first program.
-    const auto firstProgram = static_cast<std::uint16_t>(frontEnd_.startProgram());
-    const auto rangeSize = [&](std::uint32_t handled) {
-        return std::max(frontEnd_.endProgram(), handled) - firstProgram + 1;
-    };
-    outcome_.programsAsked = rangeSize(firstProgram);
+    ProgramOrder order(frontEnd_.inputs());
+    outcome_.programsAsked = order.asked(order.program());
 
     // Said once, not once for every program. A comparison writes nothing.
     if (const auto missing =
-            backup_ != nullptr ? std::nullopt : missingDestination(frontEnd_.destDir())) {
+            backup_ != nullptr ? std::nullopt : missingDestination(frontEnd_.inputs().destDir)) {
         if (!frontEnd_.createMissingFolder(*missing)) {
             outcome_.ending = Ending::DestinationRejected;
             return;
         }
-        if (const auto problem = createDestination(frontEnd_.destDir())) {
+        if (const auto problem = createDestination(frontEnd_.inputs().destDir)) {
             frontEnd_.errorBox(*problem);
             outcome_.ending = Ending::DestinationRejected;
             return;
         }
     }
     if (const auto problem =
-            backup_ != nullptr ? std::nullopt : destinationProblem(frontEnd_.destDir())) {
+            backup_ != nullptr
+                ? std::nullopt
+                : destinationProblem(frontEnd_.inputs().destDir, device_.fileNames().extension())) {
         frontEnd_.errorBox(*problem);
         outcome_.ending = Ending::DestinationRejected;
         return;
@@ -212,24 +260,20 @@ void RetrievalRun::execute() {
     }
 
     outcome_.ending = Ending::Completed;
-    // The range as it stands: Exit may store a new end during the run, even
-    // one below the program just handled.
-    const std::uint16_t start = firstProgram;
-    outcome_.programsAsked = rangeSize(start);
+    outcome_.programsAsked = order.asked(order.program());
     frontEnd_.progress(0, outcome_.programsAsked);
-    // The counter is 16 bits wide and compared with the end as it stands at
-    // every test: Exit may store new fields while the run pumps messages.
     try {
-        for (std::uint16_t program = start; program <= frontEnd_.endProgram(); ++program) {
-            outcome_.programsAsked = rangeSize(program);
+        for (; order.more(); order.next()) {
+            const std::uint16_t program = order.program();
+            outcome_.programsAsked = order.asked(program);
             if (const ProgramEnd end = retrieveProgram(program); end != ProgramEnd::Next) {
                 finishFiles();
                 outcome_.ending =
                     end == ProgramEnd::NoResponse ? Ending::NoResponse : Ending::Disconnected;
                 return;
             }
-            outcome_.programsAsked = rangeSize(program);
-            frontEnd_.progress(program - start + 1u, outcome_.programsAsked);
+            outcome_.programsAsked = order.asked(program);
+            frontEnd_.progress(order.done() + 1u, outcome_.programsAsked);
             frontEnd_.pump();
             if (g_stopRequested != 0) {
                 finishFiles();
@@ -274,7 +318,7 @@ bool RetrievalRun::flushInput() {
 RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     using Result = exchange::ProgramReader::Result;
     // With a file in hand the program is announced once its request has
-    // gone out and that file is settled; else now, before the request.
+    // gone out and that file is finished; else now, before the request.
     toAnnounce_ = program;
     if (!fileInHand_) {
         announce();
@@ -290,32 +334,27 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
 
     switch (result) {
         case Result::NoResponse:
-            failed(program, texts::kNoResponse);
-            notSaved(program);
+            notSaved(program, failed(program, texts::kNoResponse));
             if (reader_.requestCameBack()) {
                 frontEnd_.requestCameBack();
             }
             return ProgramEnd::NoResponse;
         case Result::Disconnected:
-            failed(program, texts::disconnected(reader_.disconnection()));
-            notSaved(program);
+            notSaved(program, failed(program, texts::disconnected(reader_.disconnection())));
             return ProgramEnd::Disconnected;
         case Result::Lost:
-            failed(texts::lostNotSaved(program, reader_.xrunsWhileRead()));
-            notSaved(program);
+            notSaved(program, failed(texts::lostNotSaved(program, reader_.xrunsWhileRead())));
             outcome_.lost.push_back(program);
             break;
         case Result::AnswersDiffer:
-            failed(texts::answersDiffer(program));
-            notSaved(program);
+            notSaved(program, failed(texts::answersDiffer(program)));
             break;
         case Result::InvalidData:
-            failed(program, texts::kInvalidData);
-            notSaved(program);
+            notSaved(program, failed(program, texts::kInvalidData));
             break;
         case Result::PacketMissing:
             frontEnd_.programErrorBox(texts::kPacketMissing, program);
-            notSaved(program);
+            notSaved(program, texts::ofProgram(program, texts::kPacketMissing));
             break;
         case Result::Complete:
             if (backup_ != nullptr) {
@@ -328,21 +367,23 @@ RetrievalRun::ProgramEnd RetrievalRun::retrieveProgram(std::uint16_t program) {
     return ProgramEnd::Next;
 }
 
-void RetrievalRun::notSaved(std::uint16_t program) {
+void RetrievalRun::notSaved(std::uint16_t program, std::string why) {
     outcome_.notSaved.push_back(program);
+    outcome_.whyNotSaved.push_back(std::move(why));
 }
 
 void RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> dump,
                                std::span<const std::uint8_t> packet) {
     std::uint16_t fileNumber = 0;
-    if (const std::uint32_t saveAs = frontEnd_.saveAsProgram(); saveAs != 0) {
-        device::renumberDump(dump, saveAs);
+    if (const std::uint32_t saveAs = frontEnd_.inputs().saveAsProgram; saveAs != 0) {
+        device_.renumber(dump, saveAs);
         fileNumber = static_cast<std::uint16_t>(saveAs);
     } else {
-        fileNumber = device::dumpProgramNumber(dump);
+        fileNumber = device_.programNumber(dump);
     }
-    programName_ = device::dumpProgramName(dump);
-    fileName_ = programFileName(destinationPrefix(frontEnd_.destDir()), programName_, fileNumber);
+    programName_ = device_.programName(dump);
+    fileName_ = programFileName(device_.fileNames(), destinationPrefix(frontEnd_.inputs().destDir),
+                                programName_, fileNumber);
 
     status(texts::writing(fileName_));
     if (!writer_) {
@@ -353,7 +394,7 @@ void RetrievalRun::saveProgram(std::uint16_t program, std::span<std::uint8_t> du
         FileInHand{program, fileName_, reader_.answersAgreeing(), reader_.answersCompared()};
 }
 
-void RetrievalRun::settleFile() {
+void RetrievalRun::finishFileInHand() {
     if (!fileInHand_) {
         return;
     }
@@ -363,11 +404,13 @@ void RetrievalRun::settleFile() {
     if (!writer_->finish(&openError)) {
         const std::string reason = openError.m_lOsError > 0 ? systemErrorText(openError.m_lOsError)
                                                             : openError.reportText();
-        notSaved(file.program);
-        // The last program of the range ends the run anyway: its message is
-        // the usual one.
+        notSaved(file.program,
+                 texts::ofProgram(file.program, std::string(texts::kFileOpenFailed) + " " +
+                                                    openError.m_strFileName + ": " + reason));
+        // The last program of the run ends it anyway: its message is the
+        // usual one.
         const std::filesystem::path folder = pathFromUtf8(file.fileName).parent_path();
-        if (failedFolder_ == folder && file.program < frontEnd_.endProgram()) {
+        if (failedFolder_ == folder && file.program < frontEnd_.inputs().lastProgram()) {
             frontEnd_.fileOpenFailedAgain(texts::kFileOpenFailed, file.program,
                                           openError.m_strFileName, reason);
             throw FolderGaveUp{};
@@ -389,7 +432,7 @@ void RetrievalRun::announce() {
     }
     const std::uint16_t program = *toAnnounce_;
     toAnnounce_.reset();
-    settleFile();
+    finishFileInHand();
     status(texts::retrieving(program));
 }
 
@@ -401,7 +444,7 @@ void RetrievalRun::finishFiles() {
         out_.deinitMIDIOut();
         in_.deinitMIDIIn();
     }
-    settleFile();
+    finishFileInHand();
     if (writer_) {
         writer_->syncFolders();
     }
@@ -411,7 +454,7 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
     // The file the run would save the program to now, and the one it is
     // compared with, named by the number alone when its name has changed.
     const std::string name =
-        programFileName("", device::dumpProgramName(dump), device::dumpProgramNumber(dump));
+        device_.fileNames().fileName(device_.programName(dump), device_.programNumber(dump));
     const BackupFile* file = backup_->fileFor(program, name);
     if (file == nullptr) {
         failed(texts::noFileFor(program, backup_->folder()));
@@ -423,7 +466,8 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
         outcome_.badFile.push_back(program);
         return;
     }
-    if (const auto difference = exchange::compareProgram(reader_.answerBytes(), file->bytes)) {
+    if (const auto difference =
+            exchange::compareProgram(device_, reader_.answerBytes(), file->bytes)) {
         failed(texts::differsFrom(program, file->path, exchange::describe(*difference)));
         outcome_.differ.push_back(program);
         return;
@@ -432,20 +476,22 @@ void RetrievalRun::compareProgram(std::uint16_t program, std::span<const std::ui
     ++outcome_.programsSame;
 }
 
-RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup,
-               ProgramWriter::FileWrite fileWrite) {
+RunOutcome run(const device::DeviceModel& device, RetrievalFrontEnd& frontEnd,
+               const BackupFolder* backup, ProgramWriter::FileWrite fileWrite) {
     RunOutcome outcome;
     try {
-        RetrievalRun run(frontEnd, outcome, backup, std::move(fileWrite));
+        RetrievalRun run(device, frontEnd, outcome, backup, std::move(fileWrite));
         run.execute();
     } catch (const CFileException& error) {
         // The run's objects are gone by now: the writer has finished (every
         // file it was given is in place, or as it was, and none is half
         // written), both ports are closed and every block is back.
         outcome.ending = RunOutcome::Ending::FileError;
+        outcome.failure = error.reportText();
         frontEnd.reportFileException(error);
     } catch (const std::bad_alloc&) {
         outcome.ending = RunOutcome::Ending::OutOfMemory;
+        outcome.failure = framework::kOutOfMemory;
         frontEnd.reportOutOfMemory();
     }
     return outcome;
@@ -453,16 +499,18 @@ RunOutcome run(RetrievalFrontEnd& frontEnd, const BackupFolder* backup,
 
 }  // namespace
 
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd) {
-    return run(frontEnd, nullptr, ProgramWriter::writeDurably);
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, const device::DeviceModel& device) {
+    return run(device, frontEnd, nullptr, ProgramWriter::writeDurably);
 }
 
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite) {
-    return run(frontEnd, nullptr, std::move(fileWrite));
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite,
+                        const device::DeviceModel& device) {
+    return run(device, frontEnd, nullptr, std::move(fileWrite));
 }
 
-RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup) {
-    return run(frontEnd, &backup, ProgramWriter::writeDurably);
+RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup,
+                         const device::DeviceModel& device) {
+    return run(device, frontEnd, &backup, ProgramWriter::writeDurably);
 }
 
 }  // namespace kelvara::retrieval

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "device/gsp2101/gsp2101_model.h"
 #include "retrieval/program_writer.h"
 #include "retrieval/retrieval_front_end.h"
 
@@ -34,13 +36,20 @@ struct RunOutcome {
     // every attempt, a file that could not be opened, and the program that
     // got no response.
     std::vector<std::uint16_t> notSaved;
+    // Why each of them was not saved, in the same order: a line that names
+    // the program ("Program #2: Invalid data received.").
+    std::vector<std::string> whyNotSaved;
+    // A file error's or an allocation failure's report, when one ended the
+    // run ("Disk full while accessing FILE.").
+    std::string failure;
     unsigned programsNotSaved() const { return static_cast<unsigned>(notSaved.size()); }
     // Of them, those given up because their bytes were lost (or no two
     // readings agreed while the MIDI server ran late): the summary names
     // the reason, which a user can do something about.
     std::vector<std::uint16_t> lost;
     // The size of the range asked for (its end as it stood when the run
-    // ended); 0 when the run ended before both ports were open.
+    // ended), or of the list; 0 when the run ended before both ports were
+    // open.
     unsigned programsAsked = 0;
 
     // A comparison with a backup folder (runComparison): the programs read
@@ -62,10 +71,13 @@ struct RunOutcome {
 // Runs on the caller's thread from start to end. A file error or an
 // allocation failure ends the run after everything it created has been
 // released; the front end then reports it, and the run returns normally.
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd);
+// The programs are asked of `device`, and saved as its program files.
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd,
+                        const device::DeviceModel& device = device::gsp2101::model());
 // The same with each file written by `fileWrite` (tests: a write that fails
 // or takes its time).
-RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite);
+RunOutcome runRetrieval(RetrievalFrontEnd& frontEnd, ProgramWriter::FileWrite fileWrite,
+                        const device::DeviceModel& device = device::gsp2101::model());
 
 class BackupFolder;
 
@@ -74,6 +86,7 @@ class BackupFolder;
 // program's last status says whether it is the same as its file, where it
 // differs, that the folder has no file for it, or why its file cannot be
 // compared with. The destination is not used.
-RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup);
+RunOutcome runComparison(RetrievalFrontEnd& frontEnd, const BackupFolder& backup,
+                         const device::DeviceModel& device = device::gsp2101::model());
 
 }  // namespace kelvara::retrieval

@@ -1,5 +1,7 @@
 #include "ui/chooser_size.h"
 
+#include "device/gsp2101/gsp2101_model.h"
+
 #include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -22,7 +24,11 @@ void fitChooser(QFileDialog& chooser) {
     const int padding = character * 4;
     QHeaderView* header = view->header();
     header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("999.9 KiB")) + padding);
-    header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("gsp-2101 File")) + padding);
+    // The type column: "gsp-2101 File", the extension without its dot.
+    const QString type =
+        QString::fromStdString(device::gsp2101::model().fileNames().extension().substr(1)) +
+        QStringLiteral(" File");
+    header->resizeSection(2, metrics.horizontalAdvance(type) + padding);
     header->resizeSection(3, metrics.horizontalAdvance(date) + padding);
 }
 

@@ -7,7 +7,9 @@
 #include "retrieval/retrieval_front_end.h"
 #include "ui/dialog_run_front_end.h"
 
-class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::RetrievalFrontEnd> {
+namespace kelvara::ui {
+
+class DialogFrontEnd final : public DialogRunFrontEnd<retrieval::RetrievalFrontEnd> {
   public:
     using DialogRunFrontEnd::DialogRunFrontEnd;
 
@@ -15,12 +17,8 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
     // the run uses it (portsOpened).
     bool store() override;
     void show() override;
-    std::uint32_t startProgram() const override;
-    std::uint32_t endProgram() const override;
-    std::uint32_t saveAsProgram() const override;
-    std::string destDir() const override;
-    // The window menu's "&Verify Each Program".
-    bool verifyEachProgram() const override;
+    // The dialog's members, as its data exchange leaves them.
+    const retrieval::RunInputs& inputs() const override;
     // The box's text as the run gives it, the program under it.
     void programErrorBox(const std::string& text, std::uint16_t program) override;
     // The box's text as the run gives it, the program, the file and the
@@ -45,7 +43,9 @@ class DialogFrontEnd final : public DialogRunFrontEnd<kelvara::retrieval::Retrie
 
   private:
     // What OK on a box about `program` leads to, as things stand now.
-    kelvara::res::AfterTheBox afterTheBox(std::uint16_t program) const;
+    res::AfterTheBox afterTheBox(std::uint16_t program) const;
 
     bool m_folderDeclined = false;
 };
+
+}  // namespace kelvara::ui

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "exchange/run_front_end.h"
-#include "ui/retrieval_dlg.h"
 #include "ui/run_feedback.h"
+#include "ui/run_window.h"
+
+namespace kelvara::ui {
 
 // `FrontEnd`: the run's own front end, a kelvara::exchange::RunFrontEnd. What
 // show() writes back is each run's own.
@@ -16,33 +18,30 @@ template <class FrontEnd>
 class DialogRunFrontEnd : public FrontEnd {
   public:
     // Empties the progress bar: every run starts from nothing.
-    explicit DialogRunFrontEnd(CRetrievalDlg& dialog) : m_dialog(dialog) {
-        kelvara::ui::showProgress(m_dialog, 0, 1);
+    explicit DialogRunFrontEnd(RunWindow& dialog) : m_dialog(dialog) {
+        showProgress(m_dialog, 0, 1);
     }
 
-    void setStatus(const std::string& text) override { m_dialog.m_status = text; }
+    void setStatus(const std::string& text) override { m_dialog.setStatus(text); }
 
-    void errorBox(const std::string& text) override { kelvara::ui::runErrorBox(m_dialog, text); }
+    void errorBox(const std::string& text) override { runErrorBox(m_dialog, text); }
 
     // ui::pumpWaitingMessages(): Stop, About, Exit and the like run nested.
-    void pump() override { kelvara::ui::pumpWaitingMessages(); }
+    void pump() override { pumpWaitingMessages(); }
 
     // Painted at once, like the status line and the buttons: the run goes
     // on to wait for the device without pumping.
-    void progress(unsigned done, unsigned total) override {
-        kelvara::ui::showProgress(m_dialog, done, total);
-    }
+    void progress(unsigned done, unsigned total) override { showProgress(m_dialog, done, total); }
 
     // The box's text as it is, what to check under it.
     void portRefused(kelvara::exchange::PortDirection direction, const std::string& text) override {
-        kelvara::ui::portRefusedBox(m_dialog, direction, text);
+        portRefusedBox(m_dialog, direction, text);
     }
 
-    void runActive(bool active) override {
-        m_dialog.m_goButton.EnableWindow(!active);
-        m_dialog.m_stopButton.EnableWindow(active);
-    }
+    void runActive(bool active) override { m_dialog.showRunActive(active); }
 
   protected:
-    CRetrievalDlg& m_dialog;
+    RunWindow& m_dialog;
 };
+
+}  // namespace kelvara::ui

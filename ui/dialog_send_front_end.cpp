@@ -1,19 +1,21 @@
 #include "ui/dialog_send_front_end.h"
 
+#include "platform/framework/cdialog.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/framework/message_box.h"
 #include "res/send_dialog_texts.h"
 #include "restore/send_plan.h"
-#include "ui/retrieval_dlg.h"
 
 using namespace kelvara::framework;
 
-DialogSendFrontEnd::DialogSendFrontEnd(CRetrievalDlg& dialog, std::size_t chosen)
+namespace kelvara::ui {
+
+DialogSendFrontEnd::DialogSendFrontEnd(RunWindow& dialog, std::size_t chosen)
     : DialogRunFrontEnd(dialog), m_chosen(chosen) {}
 
 // The status line alone: the fields keep what is typed in them.
 void DialogSendFrontEnd::show() {
-    m_dialog.ShowStatus();
+    m_dialog.showStatus();
 }
 
 void DialogSendFrontEnd::errorBox(const std::string& text) {
@@ -24,15 +26,14 @@ void DialogSendFrontEnd::errorBox(const std::string& text) {
     DialogRunFrontEnd::errorBox(text);
 }
 
-bool DialogSendFrontEnd::confirm(const std::vector<kelvara::restore::PlannedFile>& files) {
+bool DialogSendFrontEnd::confirm(const std::vector<restore::PlannedFile>& files) {
     reportRefusals();
     MessageBoxRequest question = requestFromType(MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
-    question.caption = kelvara::res::kSendConfirmCaption;
-    question.text =
-        kelvara::res::sendQuestion(files.size()) + "\n" + kelvara::restore::confirmationText(files);
-    question.detail = kelvara::res::sendConfirmDetail(files.size());
-    question.okLabel = kelvara::res::kSendButton;
-    return m_dialog.MessageBox(std::move(question)) == IDOK;
+    question.caption = res::kSendConfirmCaption;
+    question.text = res::sendQuestion(files.size()) + "\n" + restore::confirmationText(files);
+    question.detail = res::sendConfirmDetail(files.size());
+    question.okLabel = res::kSendButton;
+    return m_dialog.window().MessageBox(std::move(question)) == IDOK;
 }
 
 void DialogSendFrontEnd::reportRefusals() {
@@ -42,7 +43,9 @@ void DialogSendFrontEnd::reportRefusals() {
     std::string text;
     for (const std::string& reason : m_refused) text += (text.empty() ? "" : "\n\n") + reason;
     const std::string detail =
-        m_chosen > 1 ? kelvara::res::filesRefused(m_refused.size(), m_chosen) : std::string();
+        m_chosen > 1 ? res::filesRefused(m_refused.size(), m_chosen) : std::string();
     m_refused.clear();
-    m_dialog.MessageBox(text, "Error", MB_ICONSTOP | MB_OK, detail);
+    m_dialog.window().MessageBox(text, "Error", MB_ICONSTOP | MB_OK, detail);
 }
+
+}  // namespace kelvara::ui

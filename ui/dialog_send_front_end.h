@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-class DialogSendFrontEnd final : public DialogRunFrontEnd<kelvara::restore::SendFrontEnd> {
+namespace kelvara::ui {
+
+class DialogSendFrontEnd final : public DialogRunFrontEnd<restore::SendFrontEnd> {
   public:
     // `chosen`: how many files the user picked. Empties the progress bar.
-    DialogSendFrontEnd(CRetrievalDlg& dialog, std::size_t chosen);
+    DialogSendFrontEnd(RunWindow& dialog, std::size_t chosen);
 
     void show() override;
 
@@ -23,7 +25,7 @@ class DialogSendFrontEnd final : public DialogRunFrontEnd<kelvara::restore::Send
     void errorBox(const std::string& text) override;
     // The box of refused files, if any, then the question (Send, Cancel;
     // Cancel is the default).
-    bool confirm(const std::vector<kelvara::restore::PlannedFile>& files) override;
+    bool confirm(const std::vector<restore::PlannedFile>& files) override;
 
     // The box of refused files when the send ended without asking (every
     // file refused); nothing when it has been shown.
@@ -34,3 +36,5 @@ class DialogSendFrontEnd final : public DialogRunFrontEnd<kelvara::restore::Send
     bool m_checking = true;
     std::vector<std::string> m_refused;
 };
+
+}  // namespace kelvara::ui

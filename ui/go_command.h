@@ -5,9 +5,9 @@
 
 #include <functional>
 
-class DialogFrontEnd;
-
 namespace kelvara::ui {
+
+class DialogFrontEnd;
 
 // How the run ended, for the line that sums it up.
 using GoCommand = std::function<retrieval::RunOutcome(DialogFrontEnd&)>;

@@ -6,7 +6,7 @@
 #include "res/dialog_templates.h"
 #include "res/ports_dialog_texts.h"
 #include "res/resource.h"
-#include "ui/port_memory.h"
+#include "ui/settings.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ void fillList(CListBox& list, const kelvara::ui::PortRows& rows) {
 
 CPortsDlg::CPortsDlg()
     : CDialog(kelvara::res::portsDialogTemplate()),
-      m_choice(kelvara::ui::rememberedPortSelection().value_or(
+      m_choice(kelvara::ui::Settings().portSelection().value_or(
           kelvara::midi::PortSelection{std::string(kelvara::midi::defaultDriver().key), {}, {}})) {
     if (m_choice.driver.empty())
         m_choice.driver = kelvara::midi::defaultDriver().key;
@@ -129,7 +129,7 @@ void CPortsDlg::OnSelectionChange(int id) {
 // Kept, and used from the next open on, only when it changed: a new choice
 // makes the MIDI layer start its service anew.
 void CPortsDlg::OnOK() {
-    if (kelvara::ui::rememberedPortSelection() != m_choice)
-        kelvara::ui::rememberPortSelection(m_choice);
+    if (kelvara::ui::Settings settings; settings.portSelection() != m_choice)
+        settings.keepPortSelection(m_choice);
     EndDialog(IDOK);
 }

@@ -1,5 +1,6 @@
 #include "ui/program_file_chooser.h"
 
+#include "device/gsp2101/gsp2101_model.h"
 #include "res/send_dialog_texts.h"
 #include "ui/chooser_size.h"
 #include "ui/folder_chooser.h"
@@ -14,8 +15,10 @@ std::vector<std::string> chooseProgramFiles(QWidget* parent, const std::string& 
                         QString::fromStdString(chooserStartFolder(typedFolder)));
     chooser.setFileMode(QFileDialog::ExistingFiles);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
-    chooser.setNameFilters(
-        {QString::fromUtf8(res::kProgramFilesFilter), QString::fromUtf8(res::kAllFilesFilter)});
+    const std::string& extension = device::gsp2101::model().fileNames().extension();
+    chooser.setNameFilters({QString::fromUtf8(res::kProgramFilesFilter) + " (*" +
+                                QString::fromStdString(extension) + ")",
+                            QString::fromUtf8(res::kAllFilesFilter)});
     chooser.setWindowModality(Qt::ApplicationModal);
     fitChooser(chooser);
     std::vector<std::string> files;

@@ -10,21 +10,22 @@
 #include "res/run_dialog_texts.h"
 #include "res/string_table.h"
 #include "ui/about_dlg.h"
-#include "ui/destination_memory.h"
 #include "ui/dialog_front_end.h"
 #include "ui/dialog_send_front_end.h"
 #include "ui/folder_chooser.h"
 #include "ui/go_command.h"
 #include "ui/ports_dlg.h"
 #include "ui/program_file_chooser.h"
-#include "ui/verify_memory.h"
+#include "ui/settings.h"
 
 #include "restore/send_run.h"
 #include "restore/send_summary.h"
 #include "retrieval/run_summary.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
@@ -32,23 +33,12 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <utility>
 
 using namespace kelvara::framework;
-using kelvara::retrieval::kProgramRange;
-using kelvara::retrieval::kSaveAsRange;
-
-namespace {
-
-// What a run reads from the fields: greyed while it goes, since what is
-// typed then would not count.
-constexpr std::array<int, 5> kRunInputs{IDC_START_PROGRAM, IDC_END_PROGRAM, IDC_SAVE_AS_PROGRAM,
-                                        IDC_DEST_DIR, IDC_BROWSE_DEST};
-
-}  // namespace
+using kelvara::retrieval::kRunFields;
 
 // A retrieval or a send from its start to its end: closing acts as Stop
 // meanwhile, Enter does nothing (neither the default button nor a focused
@@ -80,21 +70,26 @@ class CRetrievalDlg::RunScope {
         CMenu* menu = m_dialog.GetSystemMenu(false);
         for (const unsigned id : {IDM_MIDIPORTS, IDM_SENDFILES, IDM_VERIFY})
             menu->EnableMenuItem(id, running ? MF_GRAYED : MF_ENABLED);
-        for (const int id : kRunInputs) {
-            CWnd input;
-            input.Attach(m_dialog.GetDlgItem(id));
-            input.EnableWindow(!running);
-        }
+        // What a run reads from the fields: greyed while it goes, since what
+        // is typed then would not count.
+        for (const auto& field : kRunFields) enable(field.control, !running);
+        enable(IDC_BROWSE_DEST, !running);
+    }
+    void enable(int id, bool enabled) {
+        CWnd input;
+        input.Attach(m_dialog.GetDlgItem(id));
+        input.EnableWindow(enabled);
     }
     CRetrievalDlg& m_dialog;
     QPointer<QWidget> m_focus;
 };
 
 CRetrievalDlg::CRetrievalDlg(CWnd* parent)
-    : CDialog(kelvara::res::retrievalDialogTemplate(), parent),
-      m_destDir(kelvara::ui::rememberedDestination().value_or(kelvara::ui::initialDestination())),
-      m_hIcon(loadIcon(IDI_APP_ICON)),
-      m_verifyEachProgram(kelvara::ui::rememberedVerify()) {}
+    : CDialog(kelvara::res::retrievalDialogTemplate(), parent), m_hIcon(loadIcon(IDI_APP_ICON)) {
+    const kelvara::ui::Settings settings;
+    m_inputs.destDir = settings.destination();
+    m_inputs.verifyEachProgram = settings.verify();
+}
 
 CRetrievalDlg::~CRetrievalDlg() = default;
 
@@ -102,14 +97,15 @@ void CRetrievalDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_STOP, m_stopButton);
     DDX_Control(pDX, IDC_GO, m_goButton);
-    DDX_Text(pDX, IDC_START_PROGRAM, m_startProgram);
-    DDV_MinMaxUInt(pDX, m_startProgram, kProgramRange.min, kProgramRange.max);
-    DDX_Text(pDX, IDC_END_PROGRAM, m_endProgram);
-    DDV_MinMaxUInt(pDX, m_endProgram, kProgramRange.min, kProgramRange.max);
     DDX_Text(pDX, IDC_STATUS, m_status);
-    DDX_Text(pDX, IDC_SAVE_AS_PROGRAM, m_saveAsProgram);
-    DDV_MinMaxUInt(pDX, m_saveAsProgram, kSaveAsRange.min, kSaveAsRange.max);
-    DDX_Text(pDX, IDC_DEST_DIR, m_destDir);
+    for (const auto& field : kRunFields) {
+        if (field.text != nullptr) {
+            DDX_Text(pDX, field.control, m_inputs.*field.text);
+            continue;
+        }
+        DDX_Text(pDX, field.control, m_inputs.*field.number);
+        DDV_MinMaxUInt(pDX, m_inputs.*field.number, field.range.min, field.range.max);
+    }
 }
 
 bool CRetrievalDlg::OnInitDialog() {
@@ -129,7 +125,7 @@ bool CRetrievalDlg::OnInitDialog() {
     if (!sendMenu.empty())
         systemMenu->AppendMenu(MF_STRING, IDM_SENDFILES, sendMenu);
     if (!verifyMenu.empty())
-        systemMenu->AppendMenu(MF_STRING | (m_verifyEachProgram ? MF_CHECKED : MF_UNCHECKED),
+        systemMenu->AppendMenu(MF_STRING | (m_inputs.verifyEachProgram ? MF_CHECKED : MF_UNCHECKED),
                                IDM_VERIFY, verifyMenu);
     const std::string aboutMenu = kelvara::res::loadString(IDS_ABOUTBOX);
     if (!aboutMenu.empty()) {
@@ -150,7 +146,7 @@ bool CRetrievalDlg::OnInitDialog() {
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window),
                      &QShortcut::activated, window, [this] { SendCommand(IDOK); });
 
-    for (const auto& tip : kelvara::res::kRetrievalTips)
+    for (const auto& tip : kelvara::res::retrievalTips())
         if (QWidget* control = GetDlgItem(tip.id))
             control->setToolTip(
                 QString::fromUtf8(tip.text.data(), static_cast<qsizetype>(tip.text.size())));
@@ -159,6 +155,7 @@ bool CRetrievalDlg::OnInitDialog() {
     SetIcon(m_hIcon, false);
     m_stopButton.EnableWindow(false);
     showSummary({}, {});
+    showNotSaved({});
     return true;  // the focus goes to the first tab stop, the Start Program field
 }
 
@@ -212,29 +209,80 @@ bool CRetrievalDlg::OnCommand(unsigned id) {
         case IDC_OPEN_FOLDER:
             OnOpenFolder();
             return true;
+        case IDC_RETRY_NOT_SAVED:
+            OnRetryNotSaved();
+            return true;
+        case IDC_NOT_SAVED_DETAILS:
+            OnNotSavedDetails();
+            return true;
         default:
             return CDialog::OnCommand(id);
     }
 }
 
 void CRetrievalDlg::OnGo() {
+    runRetrieval({});
+}
+
+void CRetrievalDlg::OnRetryNotSaved() {
+    std::vector<std::uint16_t> programs;
+    for (const auto& program : m_notSaved) programs.push_back(program.program);
+    if (!programs.empty())
+        runRetrieval(std::move(programs));
+}
+
+void CRetrievalDlg::runRetrieval(std::vector<std::uint16_t> programs) {
     if (m_runInProgress)
         return;  // Go is greyed during a send; one run at a time
     m_endAfterRun.reset();
     showSummary({}, {});
+    showNotSaved({});
     {
         RunScope running(*this);
-        DialogFrontEnd frontEnd(*this);
+        // The list is this run's alone: the next Go takes the range again,
+        // however this run is left.
+        m_inputs.programs = std::move(programs);
+        struct ListCleared {
+            std::vector<std::uint16_t>& programs;
+            ~ListCleared() { programs.clear(); }
+        } listCleared{m_inputs.programs};
+        kelvara::ui::DialogFrontEnd frontEnd(*this);
         if (const auto& command = kelvara::ui::goCommand()) {
             const kelvara::retrieval::RunOutcome outcome = command(frontEnd);
             // Declining the folder is a choice, not a failure of the range.
             showSummary(frontEnd.folderDeclined()
                             ? std::string(kelvara::res::kFolderNotCreated)
-                            : kelvara::retrieval::retrievalSummary(outcome, m_startProgram),
-                        m_destDir);
+                            : kelvara::retrieval::retrievalSummary(outcome, m_inputs),
+                        m_inputs.destDir);
+            if (!frontEnd.folderDeclined())
+                showNotSaved(kelvara::retrieval::notSavedPrograms(outcome, m_inputs));
         }
     }
     afterRun();
+}
+
+void CRetrievalDlg::showNotSaved(std::vector<kelvara::retrieval::NotSavedProgram> programs) {
+    m_notSaved = std::move(programs);
+    for (const int id : {IDC_RETRY_NOT_SAVED, IDC_NOT_SAVED_DETAILS}) {
+        CWnd button;
+        button.Attach(GetDlgItem(id));
+        button.EnableWindow(!m_notSaved.empty());
+    }
+}
+
+void CRetrievalDlg::OnNotSavedDetails() {
+    if (m_notSaved.empty())
+        return;
+    std::vector<std::string> whys;
+    for (const auto& program : m_notSaved) whys.push_back(program.why);
+    const std::string list = kelvara::res::notSavedList(m_summaryLine, whys);
+    MessageBoxRequest box = requestFromType(MB_ICONINFORMATION | MB_OK);
+    box.caption = kelvara::res::kNotSavedCaption;
+    box.text = list;
+    box.detail = kelvara::res::kNotSavedDetail;
+    box.extraLabel = kelvara::res::kCopyButton;
+    if (MessageBox(std::move(box)) == IDEXTRA)
+        QGuiApplication::clipboard()->setText(QString::fromStdString(list));
 }
 
 void CRetrievalDlg::afterRun() {
@@ -247,7 +295,7 @@ void CRetrievalDlg::afterRun() {
         OnPorts();
 }
 
-void CRetrievalDlg::OpenPortsAfterRun() {
+void CRetrievalDlg::openPortsAfterRun() {
     if (m_runInProgress)
         m_portsAfterRun = true;
     else
@@ -260,6 +308,7 @@ void CRetrievalDlg::showSummary(const std::string& summary, const std::string& f
     if (!line.empty())
         line.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(line.front())));
     setControlText(GetDlgItem(IDC_SUMMARY), line);
+    m_summaryLine = line;
     // A folder the run did not make (the question answered No) has nothing
     // to show.
     m_summaryFolder = summary.empty() ? std::string() : fullPath(folder.empty() ? "." : folder);
@@ -279,9 +328,14 @@ void CRetrievalDlg::OnOpenFolder() {
                    MB_ICONEXCLAMATION | MB_OK);
 }
 
-void CRetrievalDlg::ShowStatus() {
+void CRetrievalDlg::showStatus() {
     CDataExchange show(this, false);
     DDX_Text(&show, IDC_STATUS, m_status);
+}
+
+void CRetrievalDlg::showRunActive(bool active) {
+    m_goButton.EnableWindow(!active);
+    m_stopButton.EnableWindow(active);
 }
 
 void CRetrievalDlg::OnOK() {
@@ -335,12 +389,14 @@ void CRetrievalDlg::OnSendFiles() {
         return;
     m_endAfterRun.reset();
     showSummary({}, {});
+    showNotSaved({});
     {
         RunScope running(*this);
-        DialogSendFrontEnd frontEnd(*this, files.size());
+        kelvara::ui::DialogSendFrontEnd frontEnd(*this, files.size());
         kelvara::restore::SendRequest request;
         request.files = files;
-        request.verify = m_verifyEachProgram;  // each slot read back, as each program is read twice
+        request.verify =
+            m_inputs.verifyEachProgram;  // each slot read back, as each program is read twice
         const kelvara::restore::SendOutcome outcome = kelvara::restore::runSend(frontEnd, request);
         frontEnd.reportRefusals();
         // As after Go, what the send came to, with the files' folder to open;
@@ -357,10 +413,10 @@ void CRetrievalDlg::OnSendFiles() {
 void CRetrievalDlg::OnVerify() {
     if (m_runInProgress)
         return;
-    m_verifyEachProgram = !m_verifyEachProgram;
+    m_inputs.verifyEachProgram = !m_inputs.verifyEachProgram;
     GetSystemMenu(false)->CheckMenuItem(IDM_VERIFY,
-                                        m_verifyEachProgram ? MF_CHECKED : MF_UNCHECKED);
-    kelvara::ui::rememberVerify(m_verifyEachProgram);
+                                        m_inputs.verifyEachProgram ? MF_CHECKED : MF_UNCHECKED);
+    kelvara::ui::Settings().keepVerify(m_inputs.verifyEachProgram);
 }
 
 void CRetrievalDlg::OnAbout() {

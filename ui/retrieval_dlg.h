@@ -1,13 +1,16 @@
 // The main window: the range, save-as number and destination of a retrieval
 // run in four fields, a status line, Go, Stop, About, Exit and a Menu button
 // with the window menu's entries, and under the status the last run's
-// summary with Open Folder.
+// summary with Open Folder, and Retry Not Saved and Details... for the
+// programs it did not save.
 #pragma once
 
 #include "platform/framework/cdialog.h"
 #include "platform/framework/data_exchange.h"
-#include "retrieval/field_limits.h"
+#include "retrieval/run_inputs.h"
+#include "retrieval/run_summary.h"
 #include "retrieval/run_texts.h"
+#include "ui/run_window.h"
 
 #include <QIcon>
 
@@ -16,7 +19,7 @@
 #include <string>
 #include <vector>
 
-class CRetrievalDlg : public kelvara::framework::CDialog {
+class CRetrievalDlg : public kelvara::framework::CDialog, public kelvara::ui::RunWindow {
   public:
     explicit CRetrievalDlg(kelvara::framework::CWnd* parent = nullptr);
     ~CRetrievalDlg() override;
@@ -24,23 +27,27 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // Read and written by the retrieval run through its front end.
     kelvara::framework::CButton m_stopButton;
     kelvara::framework::CButton m_goButton;
-    std::uint32_t m_startProgram = kelvara::retrieval::kInitialStartProgram;
-    std::uint32_t m_endProgram = kelvara::retrieval::kInitialEndProgram;
     std::string m_status = kelvara::retrieval::texts::kReady;
-    std::uint32_t m_saveAsProgram = kelvara::retrieval::kInitialSaveAsProgram;
-    // The last run's folder; on the first start a folder in the user's
-    // documents (ui/destination_memory.h).
-    std::string m_destDir;
+    // The fields and the verify setting, as the run reads them. The folder
+    // is the last run's; on the first start a folder in the user's
+    // documents (ui/settings.h). "&Verify Each Program" in the window menu:
+    // every program read twice, and the send's files read back; kept
+    // between starts. Retry Not Saved puts its programs in for its run.
+    kelvara::retrieval::RunInputs m_inputs;
     QIcon m_hIcon;
-    // The window menu's "&Verify Each Program": every program read twice,
-    // and the send's files read back. Kept between starts.
-    bool m_verifyEachProgram = false;
 
     bool OnInitDialog() override;
     // The About entry (any value whose high twelve bits are IDM_ABOUTBOX),
     // else the window's own handling.
     void OnSysCommand(unsigned id, long lParam) override;
     void OnGo();
+    // "Retry Not Saved": the run again, for exactly the programs the last
+    // run did not save, with the fields as they are now (the save-as number,
+    // the folder). Nothing while a run is going.
+    void OnRetryNotSaved();
+    // "Details...": a box that lists each program the last run did not save
+    // and why, under its summary; Copy puts that text on the clipboard.
+    void OnNotSavedDetails();
     void OnStop();
     void OnAbout();
     // "...": the folder chooser; the folder it gives goes into the field.
@@ -59,9 +66,14 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     // manager.
     void OnOpenFolder();
 
-    // Writes the status member into the status line alone (a send's
-    // progress: the fields keep what is typed in them).
-    void ShowStatus();
+    // What a run's front end does to the window (ui/run_window.h).
+    kelvara::framework::CDialog& window() override { return *this; }
+    void setStatus(const std::string& text) override { m_status = text; }
+    bool storeFields() override { return UpdateData(true); }
+    void showFields() override { UpdateData(false); }
+    void showStatus() override;
+    const kelvara::retrieval::RunInputs& inputs() const override { return m_inputs; }
+    void showRunActive(bool active) override;
 
     // Outside a run as in any dialog. During a run they act as Stop: the
     // window stays up while the program in hand is finished, and the dialog
@@ -70,9 +82,8 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
     void OnCancel() override;
     // The ports dialog, once the run in hand has ended (a box about its
     // ports offered it); at once when no run is going.
-    void OpenPortsAfterRun();
-    // Exit or closing was asked for during the run in hand.
-    bool closesAfterRun() const { return m_endAfterRun.has_value(); }
+    void openPortsAfterRun() override;
+    bool closesAfterRun() const override { return m_endAfterRun.has_value(); }
 
   protected:
     void DoDataExchange(kelvara::framework::CDataExchange* pDX) override;
@@ -90,9 +101,16 @@ class CRetrievalDlg : public kelvara::framework::CDialog {
 
     // After the run: the ports dialog, unless the dialog closes.
     void afterRun();
+    // Go's run, over the range (`programs` empty) or over those programs.
+    void runRetrieval(std::vector<std::uint16_t> programs);
+    // The programs the last run did not save, for Retry Not Saved and
+    // Details...; both greyed when there are none.
+    void showNotSaved(std::vector<kelvara::retrieval::NotSavedProgram> programs);
 
     bool m_runInProgress = false;
     bool m_portsAfterRun = false;
     std::optional<int> m_endAfterRun;
     std::string m_summaryFolder;  // the folder Open Folder opens
+    std::string m_summaryLine;    // the line under the status group
+    std::vector<kelvara::retrieval::NotSavedProgram> m_notSaved;
 };

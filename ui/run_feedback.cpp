@@ -1,45 +1,45 @@
 #include "ui/run_feedback.h"
 
+#include "platform/framework/cdialog.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/framework/cwnd.h"
 #include "platform/framework/message_box.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "ui/open_failure_detail.h"
-#include "ui/retrieval_dlg.h"
+#include "ui/run_window.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
 
 namespace kelvara::ui {
 
-void showProgress(CRetrievalDlg& dialog, unsigned done, unsigned total) {
-    if (auto* bar = qobject_cast<QProgressBar*>(dialog.GetDlgItem(IDC_PROGRESS))) {
+void showProgress(RunWindow& dialog, unsigned done, unsigned total) {
+    if (auto* bar = qobject_cast<QProgressBar*>(dialog.window().GetDlgItem(IDC_PROGRESS))) {
         bar->setRange(0, static_cast<int>(total));
         bar->setValue(static_cast<int>(done));
         framework::paintNow(bar);
     }
 }
 
-void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::string& detail) {
+void runErrorBox(RunWindow& dialog, const std::string& text, const std::string& detail) {
     framework::MessageBoxRequest box =
         framework::requestFromType(framework::MB_ICONSTOP | framework::MB_OK);
     box.caption = "Error";
     box.text = text;
     box.detail = detail;
-    dialog.MessageBox(std::move(box));
+    dialog.window().MessageBox(std::move(box));
 }
 
-void portsErrorBox(CRetrievalDlg& dialog, framework::MessageBoxRequest box) {
+void portsErrorBox(RunWindow& dialog, framework::MessageBoxRequest box) {
     box.caption = "Error";
     box.icon = framework::MessageIcon::Stop;
     box.extraLabel = res::loadString(IDS_MIDIPORTS);
-    if (dialog.MessageBox(std::move(box)) == framework::IDEXTRA)
-        dialog.OpenPortsAfterRun();
+    if (dialog.window().MessageBox(std::move(box)) == framework::IDEXTRA)
+        dialog.openPortsAfterRun();
 }
 
-void portRefusedBox(CRetrievalDlg& dialog, exchange::PortDirection direction,
-                    const std::string& text) {
+void portRefusedBox(RunWindow& dialog, exchange::PortDirection direction, const std::string& text) {
     framework::MessageBoxRequest box;
     box.text = text;
     OpenFailureDetail openFailure = openFailureDetail(direction);

@@ -8,27 +8,26 @@
 #include "exchange/run_front_end.h"
 #include "platform/framework/message_box.h"
 
-class CRetrievalDlg;
-
 namespace kelvara::ui {
 
+class RunWindow;
+
 // `done` of `total`, painted at once: the run goes on without pumping.
-void showProgress(CRetrievalDlg& dialog, unsigned done, unsigned total);
+void showProgress(RunWindow& dialog, unsigned done, unsigned total);
 
 // A box captioned "Error" with the stop sign and OK, modal to the dialog,
 // with `detail` under the text.
-void runErrorBox(CRetrievalDlg& dialog, const std::string& text, const std::string& detail = {});
+void runErrorBox(RunWindow& dialog, const std::string& text, const std::string& detail = {});
 
 // The same, for a box about the ports: "MIDI Ports..." beside OK opens the
 // ports dialog once the run has ended.
-void portsErrorBox(CRetrievalDlg& dialog, framework::MessageBoxRequest box);
+void portsErrorBox(RunWindow& dialog, framework::MessageBoxRequest box);
 
 // The box `text` of a run that could not open its MIDI port of `direction`:
 // what to check, in plain words, under it, the MIDI layer's reason behind
 // its details, and a "MIDI Ports..." button that opens the ports dialog once
 // the run has ended.
-void portRefusedBox(CRetrievalDlg& dialog, exchange::PortDirection direction,
-                    const std::string& text);
+void portRefusedBox(RunWindow& dialog, exchange::PortDirection direction, const std::string& text);
 
 // Dispatches whatever is waiting, without waiting for more: Stop, painting,
 // About (whose modal loop holds the run until it closes), Exit, Escape and

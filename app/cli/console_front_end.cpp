@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/cli/diagnostic.h"
-#include "app/cli/number_option.h"
 #include "app/cli/port_report.h"
 #include "platform/file/file_exception.h"
 #include "platform/framework/core/framework_strings.h"
@@ -15,26 +14,18 @@ ConsoleFrontEnd::ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* e
                                  ConsoleReports reports)
     : ConsoleRunFrontEnd(out, err, reports, retrieval::texts::kReady), fields_(std::move(fields)) {}
 
-// The dialog's data exchange in its order: start, end, save-as, directory.
-// Only the first rejected field is reported; later members stay untouched.
 bool ConsoleFrontEnd::store() {
-    if (!storeNumber("--start", fields_.startProgram, startProgram_, retrieval::kProgramRange) ||
-        !storeNumber("--end", fields_.endProgram, endProgram_, retrieval::kProgramRange) ||
-        !storeNumber("--save-as", fields_.saveAsProgram, saveAsProgram_, retrieval::kSaveAsRange)) {
-        return false;
+    for (const retrieval::RunField& field : retrieval::kRunFields) {
+        const auto typed = fields_.find(field.option);
+        if (typed == fields_.end()) {
+            continue;
+        }
+        if (const auto prompt = retrieval::storeField(inputs_, field, typed->second)) {
+            printDiagnostic(err_, "--" + std::string(field.option) + ": " + *prompt);
+            return false;
+        }
     }
-    destDir_ = fields_.destDir;
     return true;
-}
-
-bool ConsoleFrontEnd::storeNumber(const char* option, const std::string& text,
-                                  std::uint32_t& member, retrieval::FieldRange range) {
-    const std::optional<std::uint32_t> value =
-        numberOption(err_, option, text, range.min, range.max);
-    if (value) {
-        member = *value;
-    }
-    return value.has_value();
 }
 
 void ConsoleFrontEnd::programErrorBox(const std::string& text, std::uint16_t program) {

@@ -6,37 +6,39 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/cli/console_reports.h"
 #include "app/cli/console_run_front_end.h"
-#include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
 #include "retrieval/run_texts.h"
 
 namespace kelvara::cli {
 
-// The texts typed for each field, as the dialog's fields would hold them on
-// its first start; the folder, as with GNU's tools, is the current one.
-struct FieldTexts {
-    std::string startProgram = std::to_string(retrieval::kInitialStartProgram);
-    std::string endProgram = std::to_string(retrieval::kInitialEndProgram);
-    std::string saveAsProgram = std::to_string(retrieval::kInitialSaveAsProgram);
-    std::string destDir;
-};
+// The texts given for the run's fields, each under the long option that
+// stands in for it (retrieval::kRunFields). A field given none keeps the
+// dialog's first value; the folder, as with GNU's tools, is the current one.
+using FieldTexts = std::map<std::string, std::string, std::less<>>;
 
 class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFrontEnd> {
   public:
     ConsoleFrontEnd(FieldTexts fields, std::FILE* out, std::FILE* err, ConsoleReports reports);
 
+    // The dialog's data exchange in its order; only the first rejected
+    // field is reported, and its prompt names its option: "--start: Please
+    // enter a positive integer.".
     bool store() override;
-    std::uint32_t startProgram() const override { return startProgram_; }
-    std::uint32_t endProgram() const override { return endProgram_; }
-    std::uint32_t saveAsProgram() const override { return saveAsProgram_; }
-    std::string destDir() const override { return destDir_; }
-    bool verifyEachProgram() const override { return verify_; }
+    const retrieval::RunInputs& inputs() const override { return inputs_; }
     // --verify: every program read twice.
-    void setVerifyEachProgram(bool verify) { verify_ = verify; }
+    void setVerifyEachProgram(bool verify) { inputs_.verifyEachProgram = verify; }
+    // --programs: these programs in place of the range.
+    void setPrograms(std::vector<std::uint16_t> programs) {
+        inputs_.programs = std::move(programs);
+    }
     // "Program #2: User alogrithm data not received.": the box's text, and
     // the program it was about, as the dialog's box names it.
     void programErrorBox(const std::string& text, std::uint16_t program) override;
@@ -53,20 +55,9 @@ class ConsoleFrontEnd final : public ConsoleRunFrontEnd<retrieval::RetrievalFron
     void reportOutOfMemory() override;
 
   private:
-    // A rejected value's prompt names its option: "--start: Please enter a
-    // positive integer.".
-    bool storeNumber(const char* option, const std::string& text, std::uint32_t& member,
-                     retrieval::FieldRange range);
-
     FieldTexts fields_;
-
-    // The members, with the dialog's initial values.
-    std::uint32_t startProgram_ = retrieval::kInitialStartProgram;
-    std::uint32_t endProgram_ = retrieval::kInitialEndProgram;
-    std::uint32_t saveAsProgram_ = retrieval::kInitialSaveAsProgram;
-    std::string destDir_;
+    retrieval::RunInputs inputs_;
     bool createsFolder_ = false;
-    bool verify_ = false;
 };
 
 }  // namespace kelvara::cli

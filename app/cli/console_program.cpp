@@ -17,7 +17,7 @@ ConsoleProgram::ConsoleProgram(std::span<const OptionSpec> options,
                                const std::vector<std::string>& args)
     : arguments_(parseArguments(options, args)) {}
 
-std::optional<int> ConsoleProgram::settle(Operands operands, void (*printUsage)()) const {
+std::optional<int> ConsoleProgram::beforeRun(Operands operands, void (*printUsage)()) const {
     if (!arguments_.accepted()) {
         printUsageError(stderr, arguments_.error);
         return kExitUsage;

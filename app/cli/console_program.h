@@ -33,7 +33,7 @@ inline constexpr std::string_view kVersionManual =
 inline constexpr OptionSpec kVersionOption{
     kVersion, 'V', "version", "", "print the version and exit", kVersionManual};
 
-// `specs` has a row for each shared option, which settle() reads: the
+// `specs` has a row for each shared option, which beforeRun() reads: the
 // programs' tables check themselves with it at compile time.
 constexpr bool holdsSharedOptions(std::span<const OptionSpec> specs) {
     for (const int shared : {kIn, kOut, kListPorts, kQuiet, kHelp, kVersion}) {
@@ -62,7 +62,7 @@ class ConsoleProgram {
     // program (the usage, the version or the port listing printed, or the
     // command line refused), nullopt when the run goes on. An operand where
     // the program takes none is refused before --help is read.
-    std::optional<int> settle(Operands operands, void (*printUsage)()) const;
+    std::optional<int> beforeRun(Operands operands, void (*printUsage)()) const;
 
     // What the run says besides its errors: -q, and whether standard error
     // is a terminal.

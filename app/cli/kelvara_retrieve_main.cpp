@@ -15,12 +15,14 @@
 #include "app/cli/retrieve_options.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
+#include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/file/shown_name.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
 #include "platform/midi/selection/process_end.h"
 #include "retrieval/backup_folder.h"
+#include "retrieval/program_list.h"
 #include "retrieval/retrieval_run.h"
 #include "retrieval/run_summary.h"
 
@@ -42,8 +44,9 @@ using kelvara::cli::retrieve::kOptions;
 void printUsage() {
     std::printf(
         "Usage: %s [OPTION]...\n"
-        "Retrieves the programs from the start to the end from the device and saves\n"
-        "each one as a file in the destination folder, as the dialog's Go does.\n"
+        "Retrieves the programs from the start to the end (or those of --programs)\n"
+        "from the device and saves each one as a file in the destination folder, as\n"
+        "the dialog's Go does.\n"
         "\n"
         "%s"
         "\n"
@@ -65,15 +68,14 @@ void printUsage() {
 // as the dialog's data exchange does.
 FieldTexts fieldsFrom(const ParsedArguments& arguments) {
     FieldTexts fields;
-    const auto take = [&](int option, std::string& field) {
-        if (const std::string* value = arguments.last(option)) {
-            field = *value;
+    for (const kelvara::retrieval::RunField& field : kelvara::retrieval::kRunFields) {
+        for (const kelvara::cli::OptionSpec& option : kOptions) {
+            if (const std::string* value = arguments.last(option.id);
+                value != nullptr && option.longName == field.option) {
+                fields[std::string(field.option)] = *value;
+            }
         }
-    };
-    take(kStart, fields.startProgram);
-    take(kEnd, fields.endProgram);
-    take(kSaveAs, fields.saveAsProgram);
-    take(kDest, fields.destDir);
+    }
     return fields;
 }
 
@@ -99,10 +101,31 @@ int exitStatus(const kelvara::retrieval::RunOutcome& outcome) {
 int runProgram(int argc, char** argv) {
     const ConsoleProgram console(kOptions, kelvara::cli::programArguments(argc, argv));
     if (const std::optional<int> ended =
-            console.settle(ConsoleProgram::Operands::Refused, printUsage)) {
+            console.beforeRun(ConsoleProgram::Operands::Refused, printUsage)) {
         return *ended;
     }
     const ParsedArguments& arguments = console.arguments();
+
+    // A list of programs in place of the range, judged before anything is
+    // opened.
+    std::vector<std::uint16_t> programs;
+    if (const std::string* list = arguments.last(kPrograms)) {
+        for (const auto& [option, name] :
+             {std::pair{kStart, "--start"}, std::pair{kEnd, "--end"}}) {
+            if (arguments.has(option)) {
+                kelvara::cli::printUsageError(
+                    stderr, std::string("--programs names the programs: ") + name +
+                                " has no place beside it");
+                return kExitUsage;
+            }
+        }
+        kelvara::retrieval::ProgramList parsed = kelvara::retrieval::parseProgramList(*list);
+        if (!parsed.problem.empty()) {
+            kelvara::cli::printDiagnostic(stderr, "--programs: " + parsed.problem);
+            return kExitUsage;
+        }
+        programs = std::move(parsed.programs);
+    }
 
     // A comparison's folder is read whole before anything is opened; it
     // writes nothing, so a destination or a save-as number has no place.
@@ -130,6 +153,7 @@ int runProgram(int argc, char** argv) {
     const kelvara::cli::ConsoleReports reports = console.reports();
     ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, reports);
     frontEnd.setVerifyEachProgram(arguments.has(kVerify));
+    frontEnd.setPrograms(std::move(programs));
     frontEnd.setCreatesMissingFolder(arguments.has(kParents));
     const kelvara::retrieval::RunOutcome outcome =
         backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
@@ -137,8 +161,8 @@ int runProgram(int argc, char** argv) {
     kelvara::cli::endProgress();
     const int status = exitStatus(outcome);
     if (const std::string summary =
-            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.startProgram())
-                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.startProgram());
+            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.inputs())
+                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.inputs());
         !summary.empty() && (status != kExitSaved || reports.summaryOfSuccess)) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }
@@ -151,5 +175,7 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     kelvara::cli::prepareConsole();
     kelvara::cli::catchBrokenPipes();
+    // KELVARA_MIDI=sim simulates a GSP-2101.
+    kelvara::sim::offerSimulatedGsp2101();
     return kelvara::midi::endingStatus(kelvara::cli::finishStandardOutput(runProgram(argc, argv)));
 }

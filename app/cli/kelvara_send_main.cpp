@@ -15,6 +15,7 @@
 #include "app/cli/send_options.h"
 #include "app/cli/standard_output.h"
 #include "app/cli/stop_signals.h"
+#include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
@@ -71,7 +72,7 @@ int exitStatus(const SendOutcome& outcome) {
 int runProgram(int argc, char** argv) {
     const ConsoleProgram console(kOptions, kelvara::cli::programArguments(argc, argv));
     if (const std::optional<int> ended =
-            console.settle(ConsoleProgram::Operands::Taken, printUsage)) {
+            console.beforeRun(ConsoleProgram::Operands::Taken, printUsage)) {
         return *ended;
     }
     const ParsedArguments& arguments = console.arguments();
@@ -118,5 +119,7 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     kelvara::cli::prepareConsole();
     kelvara::cli::catchBrokenPipes();
+    // KELVARA_MIDI=sim simulates a GSP-2101.
+    kelvara::sim::offerSimulatedGsp2101();
     return kelvara::midi::endingStatus(kelvara::cli::finishStandardOutput(runProgram(argc, argv)));
 }

@@ -12,6 +12,7 @@ namespace kelvara::cli::retrieve {
 enum Option : int {
     kStart,
     kEnd,
+    kPrograms,
     kSaveAs,
     kDest,
     kParents,
@@ -35,6 +36,31 @@ inline constexpr OptionSpec kOptions[] = {
      "the last program, 1 to 200, not before the start\n"
      "(default 1)",
      "The last program, 1 to 200, not before the start (default 1)."},
+    {kPrograms, '\0', "programs", "LIST",
+     "the programs of LIST, such as 2,4-6,150, in place of\n"
+     "--start and --end",
+     R"(Read the programs of
+.I LIST
+in place of the range from
+.B \-\-start
+to
+.BR \-\-end :
+numbers from 1 to 200 and ranges of them joined by commas, such as
+.BR 2,4\-6,150 .
+The programs are read in increasing order, each once, however often the
+list names it.
+A number out of range, an empty item, a range that runs backwards
+.RB ( 6\-4 )
+and a part that is no number are refused with exit status 2, naming the
+bad part, and so is
+.B \-\-programs
+beside
+.B \-\-start
+or
+.BR \-\-end .
+The summary's lists
+.RB ( "not saved: 2, 5" )
+can be given back as they are.)"},
     {kSaveAs, 'a', "save-as", "N",
      "save every program under number N, 0 to 200;\n"
      "0 keeps the device's own number (default 0)",

@@ -44,6 +44,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }  // namespace
 
 void installStopSignals() {
+    // A program started with Ctrl+C ignored (a parent that ignores it
+    // passes that on, as a new process group does) heeds it all the same,
+    // as the handlers elsewhere replace an ignored SIGINT.
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 

@@ -1,4 +1,4 @@
-#include "device/dump_message.h"
+#include "device/gsp2101/dump_message.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/support/test_block.h"
 
-namespace kelvara::device {
+namespace kelvara::device::gsp2101 {
 namespace {
 
 using test::TestBlock;
@@ -187,4 +187,4 @@ TEST(ProgramDump, NumberUndoesTheRequestForPrograms1To256) {
 }
 
 }  // namespace
-}  // namespace kelvara::device
+}  // namespace kelvara::device::gsp2101

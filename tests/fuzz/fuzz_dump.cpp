@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "device/dump_message.h"
+#include "device/gsp2101/gsp2101_model.h"
 #include "platform/midi/winmm/mmsystem.h"
 #include "retrieval/program_file.h"
 #include "win_midi/received_bytes.h"
 
 namespace {
 
-using namespace kelvara::device;
+using namespace kelvara::device::gsp2101;
+using kelvara::device::MessageFault;
 using kelvara::retrieval::programFileName;
 using kelvara::win_midi::receivedBytes;
 
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     }
 
     const std::string directory = "d\\";
-    const std::string fileName = programFileName(directory, name, number);
+    const std::string fileName = programFileName(model().fileNames(), directory, name, number);
     const std::string ending = "(" + std::to_string(number) + ").gsp-2101";
     check(fileName.size() >= directory.size() + ending.size());
     check(fileName.compare(0, directory.size(), directory) == 0);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "device/gsp2101/gsp2101_model.h"
 #include "exchange/program_comparison.h"
 
 namespace {
@@ -31,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
     using kelvara::exchange::compareProgram;
     using What = kelvara::exchange::ProgramDifference::What;
-    check(!compareProgram(device, device));
-    const auto difference = compareProgram(device, file);
+    const auto& model = kelvara::device::gsp2101::model();
+    check(!compareProgram(model, device, device));
+    const auto difference = compareProgram(model, device, file);
     const bool same = std::equal(device.begin(), device.end(), file.begin(), file.end());
     check(difference.has_value() == !same);
     if (!difference) {

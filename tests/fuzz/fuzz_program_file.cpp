@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "device/dump_message.h"
+#include "device/gsp2101/gsp2101_model.h"
 #include "restore/program_file_messages.h"
 
 namespace {
@@ -40,21 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(joined == Bytes(bytes.begin(), bytes.end()));
 
-    if (!programFileProblem(split.messages).empty()) {
+    if (!programFileProblem(kelvara::device::gsp2101::model(), split.messages).empty()) {
         return 0;
     }
     Bytes& dump = split.messages.front();
-    check(dump.size() >= kelvara::device::kShortestDump);
-    check(kelvara::device::isProgramDump(dump));
-    const bool packet = kelvara::device::needsAlgorithmPacket(dump);
+    check(dump.size() >= kelvara::device::gsp2101::kShortestDump);
+    check(kelvara::device::gsp2101::isProgramDump(dump));
+    const bool packet = kelvara::device::gsp2101::needsAlgorithmPacket(dump);
     check(split.messages.size() == (packet ? 2u : 1u));
 
     // Renumbering touches the bank and number bytes and nothing else, and
     // leaves data bytes there, so the message stays one a device takes.
     const Bytes before = dump;
     const std::uint32_t slot = 1 + data[size / 2] % 200;
-    kelvara::device::renumberDump(dump, slot);
-    check(kelvara::device::dumpProgramNumber(dump) == slot);
+    kelvara::device::gsp2101::renumberDump(dump, slot);
+    check(kelvara::device::gsp2101::dumpProgramNumber(dump) == slot);
     for (std::size_t i = 0; i < dump.size(); ++i) {
         check(i == 7 || i == 8 || dump[i] == before[i]);
     }

@@ -43,6 +43,10 @@ class Compare : public SendFixture {
         return files;
     }
     std::string fileOf(int number) const { return programFile(dest(), number); }
+    // A program file of another name, named as the run names them.
+    std::string named(const std::string& name, int number) const {
+        return dest() + programFileNamed(name, number);
+    }
     std::string dest() const { return folder.path().string() + "/"; }
 
     ScratchDirectory folder;
@@ -80,7 +84,7 @@ TEST_F(Compare, EachDifferenceIsNamedWithItsFileAndByte) {
     std::filesystem::resize_file(fileOf(5), dumpOfFive.size());
     std::filesystem::remove(fileOf(4));
     std::filesystem::remove(fileOf(6));
-    std::filesystem::copy_file(fileOf(1), dest() + "Cafe Room(6).gsp-2101");
+    std::filesystem::copy_file(fileOf(1), named("Cafe Room", 6));
     const auto before = contents();
 
     const auto outcome = compare(1, 6);
@@ -111,8 +115,8 @@ TEST_F(Compare, EachDifferenceIsNamedWithItsFileAndByte) {
                                    std::to_string(five.size()) + " bytes on the device, " +
                                    std::to_string(dumpOfFive.size()) + " in the file)")));
     EXPECT_TRUE(has(texts::noFileFor(4, folder.path().string())));
-    EXPECT_TRUE(has(texts::notComparedWith(6, dest() + "Cafe Room(6).gsp-2101",
-                                           texts::backupOfOtherProgram(1, 6))));
+    EXPECT_TRUE(
+        has(texts::notComparedWith(6, named("Cafe Room", 6), texts::backupOfOtherProgram(1, 6))));
     EXPECT_EQ(contents(), before);
 }
 
@@ -120,12 +124,12 @@ TEST_F(Compare, EachDifferenceIsNamedWithItsFileAndByte) {
 // else one whose name gives its number, whatever its name.
 TEST_F(Compare, AProgramsFileIsTheOneWhoseNameHoldsItsNumber) {
     ASSERT_EQ(retrieve(1, 1, dest()).programsSaved, 1u);
-    std::filesystem::rename(fileOf(1), dest() + "Old Name(1).gsp-2101");
+    std::filesystem::rename(fileOf(1), named("Old Name", 1));
     EXPECT_EQ(compare(1, 1).programsSame, 1u);
-    EXPECT_EQ(comparing.statuses.back(), texts::sameAs(1, dest() + "Old Name(1).gsp-2101"));
+    EXPECT_EQ(comparing.statuses.back(), texts::sameAs(1, named("Old Name", 1)));
 
     // Named for 2, holding program 1: program 2's file, which is wrong.
-    std::filesystem::rename(dest() + "Old Name(1).gsp-2101", dest() + "Old Name(2).gsp-2101");
+    std::filesystem::rename(named("Old Name", 1), named("Old Name", 2));
     const auto outcome = compare(1, 2);
     EXPECT_EQ(outcome.withoutFile, (std::vector<std::uint16_t>{1}));
     EXPECT_EQ(outcome.badFile, (std::vector<std::uint16_t>{2}));
@@ -156,7 +160,7 @@ TEST_F(Compare, AFileThatCannotBeComparedWithIsNamedWithTheReason) {
         // Beside a good copy of program 1, which must not take its place.
         {1,
          [&] {
-             fs::copy_file(fileOf(1), dest() + "A Copy(1).gsp-2101");
+             fs::copy_file(fileOf(1), named("A Copy", 1));
              replaceBy(1, [](const std::string& path) { fs::create_directory(path); });
          },
          fileOf(1), texts::kBackupIsAFolder},
@@ -215,7 +219,7 @@ TEST_F(Compare, AFileThatCannotBeComparedWithIsNamedWithTheReason) {
 TEST_F(Compare, AFileThatMayNotBeReadIsNamedWithTheSystemsReason) {
     ASSERT_EQ(retrieve(1, 2, dest()).programsSaved, 2u);
     std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
-    std::filesystem::copy_file(fileOf(1), dest() + "A Copy(1).gsp-2101");
+    std::filesystem::copy_file(fileOf(1), named("A Copy", 1));
     ::chmod(fileOf(1).c_str(), 0000);
     const auto problemSeen = runForked([&]() -> std::string {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {

@@ -60,10 +60,11 @@ TEST(ReadBack, TakesAnswersUntilOneIsAsSentOrTwoAgreeOnADifference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned> asked;
-        const ReadBack back = restore::readBack(sent, [&](unsigned reading) {
-            asked.push_back(reading);
-            return c.answers.at(reading - 1);
-        });
+        const ReadBack back =
+            restore::readBack(device::gsp2101::model(), sent, [&](unsigned reading) {
+                asked.push_back(reading);
+                return c.answers.at(reading - 1);
+            });
         EXPECT_EQ(back.verdict, c.verdict);
         EXPECT_EQ(back.readings, c.answers.size());
         std::vector<unsigned> expected;

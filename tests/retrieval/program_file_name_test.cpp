@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "device/dump_message.h"
+#include "device/gsp2101/gsp2101_model.h"
 #include "retrieval/program_file.h"
 #include "tests/support/test_block.h"
 
 namespace kelvara::retrieval {
 namespace {
 
-using device::dumpProgramName;
-using device::dumpProgramNumber;
-using device::renumberDump;
+using device::gsp2101::dumpProgramName;
+using device::gsp2101::dumpProgramNumber;
+using device::gsp2101::renumberDump;
 using test::TestBlock;
 
 TEST(RenumberDump, WritesTheRequestEncodingAndNothingElse) {
@@ -69,31 +69,19 @@ TEST(DumpProgramName, ReadsEvenOffsetsUpToTheEnd) {
     EXPECT_EQ(nameOf({'N', 0, 'o', 0xF7}), "No");
 }
 
+std::string programFileName(const std::string& directory, const std::string& name,
+                            std::uint16_t number) {
+    return retrieval::programFileName(device::gsp2101::model().fileNames(), directory, name,
+                                      number);
+}
+
+// The name's own rules: tests/device/file_name_pattern_test.cpp.
 TEST(ProgramFileName, UsesTheDirectoryAsTyped) {
     EXPECT_EQ(programFileName("\\tmp\\", "ABC", 12), "\\tmp\\ABC(12).gsp-2101");
     EXPECT_EQ(programFileName("D:\\dumps", "ABC", 12), "D:\\dumpsABC(12).gsp-2101");
     EXPECT_EQ(programFileName("", "ABC", 12), "ABC(12).gsp-2101");
     EXPECT_EQ(programFileName("\\tmp\\", "", 12), "\\tmp\\(12).gsp-2101");
     EXPECT_EQ(programFileName(" x ", "ABC", 65535), " x ABC(65535).gsp-2101");
-}
-
-TEST(ProgramFileName, KeepsTheNameOneFileNameInUtf8) {
-    EXPECT_EQ(programFileName("\\tmp\\", "a/b\\c:d..", 1), "\\tmp\\a_b_c_d..(1).gsp-2101");
-    EXPECT_EQ(programFileName("", "..\\..\\etc/x", 2), ".._.._etc_x(2).gsp-2101");
-    EXPECT_EQ(programFileName("", "Caf\xE9", 3), "Caf\xC3\xA9(3).gsp-2101");
-    EXPECT_EQ(programFileName("", "\x80\x9F\xFF", 4), "\xE2\x82\xAC\xC5\xB8\xC3\xBF(4).gsp-2101");
-    EXPECT_EQ(programFileName("", "?*", 5), "?*(5).gsp-2101");  // the file system judges these
-}
-
-// Nothing a device sends reaches a terminal raw through a file name: no
-// control character, nor one of the C1 controls that Windows-1252 leaves
-// undefined (and Latin-1 reads as controls).
-TEST(ProgramFileName, ControlCharactersBecomeUnderscores) {
-    EXPECT_EQ(programFileName("", "\x1B]0;x\x07\x1B[2J", 1), "_]0;x__[2J(1).gsp-2101");
-    EXPECT_EQ(programFileName("", "a\nb\rc\td", 2), "a_b_c_d(2).gsp-2101");
-    EXPECT_EQ(programFileName("", std::string("\x01\x1F\x7F", 3), 3), "___(3).gsp-2101");
-    EXPECT_EQ(programFileName("", "\x81\x8D\x8F\x90\x9D", 4), "_____(4).gsp-2101");
-    EXPECT_EQ(programFileName("", " ~\x80\xA0", 5), " ~\xE2\x82\xAC\xC2\xA0(5).gsp-2101");
 }
 
 }  // namespace

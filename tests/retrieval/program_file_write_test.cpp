@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "device/gsp2101/gsp2101_model.h"
 #include "platform/file/cfile.h"
 #include "platform/file/file_exception.h"
 #include "platform/file/safe_replace.h"
@@ -29,6 +30,10 @@ namespace {
 using test::ScratchDirectory;
 using test::TestBlock;
 
+const device::FileNamePattern& gsp2101Names() {
+    return device::gsp2101::model().fileNames();
+}
+
 class ProgramFileWrite : public ::testing::Test {
   protected:
     ScratchDirectory dir;
@@ -38,7 +43,7 @@ class ProgramFileWrite : public ::testing::Test {
 TEST_F(ProgramFileWrite, StoresTheRecordedBytesUnderTheTypedDirectory) {
     TestBlock dump(TestBlock::dumpBytes(200, 0x00, 0x0B));
     dump.recorded(150);
-    const std::string name = programFileName(dir.typed(), "ABC", 12);
+    const std::string name = programFileName(gsp2101Names(), dir.typed(), "ABC", 12);
 
     ASSERT_TRUE(writeProgramFile(file, name, dump.bytes(), {}));
 
@@ -77,7 +82,8 @@ TEST_F(ProgramFileWrite, AnEmptyDirectoryMeansTheCurrentOne) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     TestBlock dump(TestBlock::dumpBytes(20));
-    const bool written = writeProgramFile(file, programFileName("", "ABC", 12), dump.bytes(), {});
+    const bool written =
+        writeProgramFile(file, programFileName(gsp2101Names(), "", "ABC", 12), dump.bytes(), {});
     std::filesystem::current_path(previous);
 
     ASSERT_TRUE(written);

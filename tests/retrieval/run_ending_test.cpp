@@ -2,6 +2,7 @@
 // (or the scripted service where a driver must refuse) and a virtual clock.
 #include <gtest/gtest.h>
 
+#include "retrieval/run_summary.h"
 #include "tests/retrieval/run_fixture.h"
 
 namespace kelvara::test {
@@ -256,6 +257,50 @@ TEST_P(RunStoppedEarly, AsksForNoProgram) {
 
 INSTANTIATE_TEST_SUITE_P(WhileThePortsOpenedOrInAQuietFlush, RunStoppedEarly,
                          ::testing::Values(0u, 300u));
+
+// A list of programs in place of the range: those alone, in its order, and
+// the fields' range is not looked at (here it runs backwards). Each one not
+// saved keeps its reason; the summary lists what was asked.
+TEST_F(RunEnding, AListAsksForItsProgramsAloneAndKeepsWhyOneWasNotSaved) {
+    useDevice("instant,not-dump=5");
+    frontEnd.startText = "7";
+    frontEnd.endText = "3";
+    frontEnd.programs = {2, 5, 9};
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Completed);
+    EXPECT_EQ(outcome.programsAsked, 3u);
+    EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{5});
+    EXPECT_EQ(outcome.whyNotSaved, std::vector<std::string>{"Program #5: Invalid data received."});
+    EXPECT_EQ(readFile(fileOf(2)), sentFor(2));
+    EXPECT_EQ(readFile(fileOf(9)), sentFor(9));
+    std::vector<std::string> asked;
+    for (const std::string& text : frontEnd.statuses)
+        if (text.starts_with("Retrieving data for program #"))
+            asked.push_back(text);
+    EXPECT_EQ(asked, (std::vector<std::string>{texts::retrieving(2), texts::retrieving(5),
+                                               texts::retrieving(9)}));
+    EXPECT_EQ(retrieval::retrievalSummary(outcome, frontEnd.inputs()),
+              "saved 2 of 3 programs; not saved: 5");
+    EXPECT_TRUE(frontEnd.boxes.empty());
+}
+
+TEST_F(RunEnding, AListStoppedEarlyNamesItsProgramsNotReached) {
+    useDevice("instant");
+    frontEnd.programs = {2, 5, 9};
+    frontEnd.onPump = [](unsigned pumps) {
+        if (pumps == 3)  // after the first program
+            g_stopRequested = 1;
+    };
+
+    const auto outcome = run();
+
+    EXPECT_EQ(outcome.ending, Ending::Stopped);
+    EXPECT_EQ(frontEnd.status, texts::aborted(2));
+    EXPECT_EQ(retrieval::retrievalSummary(outcome, frontEnd.inputs()),
+              "saved 1 of 3 programs; not reached: 5, 9");
+}
 
 }  // namespace
 }  // namespace kelvara::test

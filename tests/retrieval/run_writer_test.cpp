@@ -10,6 +10,7 @@
 
 #include "platform/file/file_exception.h"
 #include "retrieval/program_writer.h"
+#include "retrieval/run_summary.h"
 #include "tests/retrieval/run_fixture.h"
 
 namespace kelvara::test {
@@ -110,6 +111,11 @@ TEST_F(RunWriter, AWriteThatFailsWhileTheNextProgramIsReadEndsTheRunNamingItsPro
     EXPECT_TRUE(frontEnd.goEnabled);
     EXPECT_FALSE(frontEnd.stopEnabled);
     EXPECT_EQ(win_midi::liveBlockBuffers(), 0);
+    // The program in hand is the one not saved, with the report as its reason.
+    const auto notSaved = retrieval::notSavedPrograms(outcome, frontEnd.inputs());
+    ASSERT_EQ(notSaved.size(), 1u);
+    EXPECT_EQ(notSaved[0].program, 1u);
+    EXPECT_EQ(notSaved[0].why, "Program #1: Disk full while accessing " + first + ".");
 }
 
 TEST_F(RunWriter, AFileThatCannotBeOpenedIsReportedForItsProgramAndTheRunGoesOn) {
@@ -135,6 +141,9 @@ TEST_F(RunWriter, AFileThatCannotBeOpenedIsReportedForItsProgramAndTheRunGoesOn)
     EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{1});
     EXPECT_EQ(outcome.programsSaved, 1u);
     const std::string first = fileOf(1).string();
+    EXPECT_EQ(outcome.whyNotSaved,
+              std::vector<std::string>{"Program #1: Unable to open output file " + first +
+                                       ": Permission denied"});
     EXPECT_EQ(frontEnd.boxes, std::vector<std::string>{"Error: Unable to open output file"});
     EXPECT_EQ(count(texts::saved(first)), 0u);
     // The box came before anything was said of program 2.

@@ -112,7 +112,7 @@ TEST_F(RunXrun, ReadingsThatNeverAgreeAreBoundedAndSaidWithTheirXruns) {
     EXPECT_FALSE(std::filesystem::exists(fileOf(1)));
     EXPECT_EQ(count(texts::lostNotSaved(1, ProgramReader::kMostReadings)), 1u);
     EXPECT_EQ(outcome.notSaved, std::vector<std::uint16_t>{1});
-    EXPECT_EQ(retrieval::retrievalSummary(outcome, 1),
+    EXPECT_EQ(retrieval::retrievalSummary(outcome, retrieval::RunInputs{}),
               "saved 1 of 2 programs; not saved: 1 (MIDI data lost: 1)");
     EXPECT_EQ(readFile(fileOf(2)), sentFor(2));  // the run goes on
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "device/gsp2101/simulated/program_bank.h"
 #include "tests/support/child_process.h"
 
 namespace kelvara::test {

@@ -4,15 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file/file_exception.h"
 #include "platform/framework/core/framework_strings.h"
-#include "platform/framework/core/number_exchange.h"
-#include "retrieval/field_limits.h"
 #include "retrieval/retrieval_front_end.h"
+#include "retrieval/run_inputs.h"
 #include "retrieval/run_texts.h"
 
 namespace kelvara::test {
@@ -21,15 +21,28 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
   public:
     static constexpr char kTypedDestDir[] = "\\tmp\\";
 
-    // The texts in the fields; the dialog's initial values, and a
-    // destination typed with backslashes, as a user may type it ("\tmp\" is
-    // /tmp/). The dialog's own first folder is the front end's
-    // (ui/destination_memory.h), never the run's.
-    std::string startText = std::to_string(retrieval::kInitialStartProgram);
-    std::string endText = std::to_string(retrieval::kInitialEndProgram);
-    std::string saveAsText = std::to_string(retrieval::kInitialSaveAsProgram);
-    std::string destText = kTypedDestDir;
-    bool verify = false;  // every program read twice
+  private:
+    // What the last store left (before the first, the dialog's initial
+    // values): first, so that the aliases below may name it.
+    retrieval::RunInputs inputs_ = initialInputs();
+
+  public:
+    RecordingFrontEnd() = default;
+    RecordingFrontEnd(const RecordingFrontEnd&) = delete;
+    RecordingFrontEnd& operator=(const RecordingFrontEnd&) = delete;
+
+    // The texts in the fields, by their options' names (retrieval::kRunFields):
+    // the dialog's initial values, and a destination typed with backslashes,
+    // as a user may type it ("\tmp\" is /tmp/). The dialog's own first folder
+    // is the front end's (ui/settings.h), never the run's.
+    std::map<std::string, std::string, std::less<>> typed = initialTexts();
+    std::string& startText = typed["start"];
+    std::string& endText = typed["end"];
+    std::string& saveAsText = typed["save-as"];
+    std::string& destText = typed["dest"];
+    bool& verify = inputs_.verifyEachProgram;  // every program read twice
+    // The programs in place of the range, as --programs gives them.
+    std::vector<std::uint16_t>& programs = inputs_.programs;
 
     // Called at every pump with the number of pumps so far (1 for the first).
     std::function<void(unsigned)> onPump;
@@ -45,20 +58,17 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
     unsigned pumps = 0;
 
     bool store() override {
-        if (!storeNumber(startText, start_, retrieval::kProgramRange) ||
-            !storeNumber(endText, end_, retrieval::kProgramRange) ||
-            !storeNumber(saveAsText, saveAs_, retrieval::kSaveAsRange)) {
-            return false;
+        for (const retrieval::RunField& field : retrieval::kRunFields) {
+            if (const auto prompt =
+                    retrieval::storeField(inputs_, field, typed[std::string(field.option)])) {
+                boxes.push_back("kelvara: " + *prompt);
+                return false;
+            }
         }
-        dest_ = destText;
         return true;
     }
     void show() override {}
-    bool verifyEachProgram() const override { return verify; }
-    std::uint32_t startProgram() const override { return start_; }
-    std::uint32_t endProgram() const override { return end_; }
-    std::uint32_t saveAsProgram() const override { return saveAs_; }
-    std::string destDir() const override { return dest_; }
+    const retrieval::RunInputs& inputs() const override { return inputs_; }
     void setStatus(const std::string& text) override {
         status = text;
         statuses.push_back(text);
@@ -112,24 +122,19 @@ class RecordingFrontEnd final : public retrieval::RetrievalFrontEnd {
     }
 
   private:
-    bool storeNumber(const std::string& text, std::uint32_t& member, retrieval::FieldRange range) {
-        const std::optional<std::uint32_t> value = framework::parseNumberField(text);
-        if (!value) {
-            boxes.push_back(std::string("kelvara: ") + framework::kPositiveIntegerPrompt);
-            return false;
-        }
-        member = *value;
-        if (member < range.min || member > range.max) {
-            boxes.push_back("kelvara: " + framework::rangePrompt(range.min, range.max));
-            return false;
-        }
-        return true;
+    static retrieval::RunInputs initialInputs() {
+        retrieval::RunInputs inputs;
+        inputs.destDir = kTypedDestDir;
+        return inputs;
     }
-
-    std::uint32_t start_ = retrieval::kInitialStartProgram;
-    std::uint32_t end_ = retrieval::kInitialEndProgram;
-    std::uint32_t saveAs_ = retrieval::kInitialSaveAsProgram;
-    std::string dest_ = kTypedDestDir;
+    static std::map<std::string, std::string, std::less<>> initialTexts() {
+        std::map<std::string, std::string, std::less<>> texts;
+        for (const retrieval::RunField& field : retrieval::kRunFields) {
+            texts[std::string(field.option)] = retrieval::fieldText(retrieval::RunInputs{}, field);
+        }
+        texts["dest"] = kTypedDestDir;
+        return texts;
+    }
 };
 
 }  // namespace kelvara::test

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/clock/clock.h"
 #include "platform/midi/drivers/sim/driver.h"
-#include "platform/midi/drivers/sim/model/sim_options.h"
 #include "platform/midi/service/standard_service.h"
 #include "platform/midi/winmm/midi_service.h"
 #include "tests/support/virtual_clock.h"
@@ -23,11 +23,12 @@ class SimulatedDevice {
     SimulatedDevice(std::shared_ptr<platform::VirtualClock> clock, const std::string& options)
         : clock_(std::move(clock)) {
         std::string error;
-        const auto parsed = sim::parseSimOptions(options, &error);
-        if (!parsed) {
+        auto setup = sim::makeSimulatedGsp2101(options, &error);
+        if (!setup) {
             throw std::invalid_argument("sim options: " + error);
         }
-        auto driver = std::make_unique<midi::SimDriver>(*parsed, clock_);
+        auto driver = std::make_unique<midi::SimDriver>(std::move(*setup),
+                                                        sim::kSimulatedGsp2101PortName, clock_);
         driver_ = driver.get();
         service_ = std::make_shared<midi::StandardService>(std::move(driver));
         clock_->setSettleHook([s = service_.get()] { s->waitIdle(); });

@@ -1,6 +1,7 @@
 // The dialog running a real retrieval on the simulated device (virtual
 // clock): Go writes the files, and Stop, About and Exit pressed during the
 // run are handled between programs.
+#include "device/gsp2101/gsp2101_model.h"
 #include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/framework/cwinapp.h"
@@ -10,6 +11,7 @@
 #include "tests/ui/dialog_test_support.h"
 #include "ui/retrieval_dlg.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -59,7 +61,8 @@ void onceAProgramIsInHand(QWidget* window, kelvara::midi::SimDriver& device,
 void removeOnceAFileIsIn(const std::filesystem::path& folder) {
     const auto holdsAFile = [&folder] {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.path().extension() == ".gsp-2101")
+            if (entry.path().extension() ==
+                kelvara::device::gsp2101::model().fileNames().extension())
                 return true;
         return false;
     };
@@ -183,7 +186,7 @@ class DialogRunTest : public QObject {
             next.SendSysCommand(IDM_VERIFY);
             next.EndDialog(IDCANCEL);
         });
-        QVERIFY(!CRetrievalDlg().m_verifyEachProgram);
+        QVERIFY(!CRetrievalDlg().m_inputs.verifyEachProgram);
     }
 
     // A run's folder is the next start's; before the first run the field
@@ -195,7 +198,7 @@ class DialogRunTest : public QObject {
         const std::string documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() +
             "/GSP-2101/";
-        QCOMPARE(CRetrievalDlg().m_destDir, documents);
+        QCOMPARE(CRetrievalDlg().m_inputs.destDir, documents);
 
         CRetrievalDlg rejected;
         runModal(rejected, [&] {
@@ -205,7 +208,7 @@ class DialogRunTest : public QObject {
         });
         QCOMPARE(boxes.texts(),
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
-        QCOMPARE(CRetrievalDlg().m_destDir, documents);
+        QCOMPARE(CRetrievalDlg().m_inputs.destDir, documents);
 
         CRetrievalDlg first;
         runModal(first, [&] {
@@ -441,7 +444,7 @@ class DialogRunTest : public QObject {
             QCOMPARE(files, 2);
             QCOMPARE(summary, QStringLiteral("Saved 2 of 2 programs"));
             QVERIFY(openFolder);
-            QCOMPARE(CRetrievalDlg().m_destDir, missing.string());
+            QCOMPARE(CRetrievalDlg().m_inputs.destDir, missing.string());
         } else {
             QVERIFY(!std::filesystem::exists(m_folder->path() / "new"));
             QCOMPARE(m_device->driver().traffic().received, askedBefore);
@@ -450,7 +453,7 @@ class DialogRunTest : public QObject {
             QCOMPARE(summary, QStringLiteral(
                                   "Nothing was asked of the device: the folder was not created."));
             QVERIFY(!openFolder);  // nothing to show
-            QCOMPARE(CRetrievalDlg().m_destDir, m_folder->path().string() + "/");
+            QCOMPARE(CRetrievalDlg().m_inputs.destDir, m_folder->path().string() + "/");
         }
     }
 
@@ -527,6 +530,97 @@ class DialogRunTest : public QObject {
         QCOMPARE(boxes.boxes.front().text, std::string("User alogrithm data not received."));
         QCOMPARE(boxes.boxes.front().detail,
                  std::string("Program #2 was not saved; press OK to go on."));
+    }
+
+    // Retry Not Saved asks for exactly the programs the last run did not
+    // save, with the fields as they are; Details... lists each with why, and
+    // Copy puts that on the clipboard. Both are greyed when nothing is left.
+    void retryNotSavedRunsExactlyThoseAndDetailsSayWhy() {
+        m_device.reset();
+        m_device = std::make_unique<SimulatedDevice>(m_clock, "instant,not-dump=2+4");
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        const auto summary = [&] {
+            return qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_SUMMARY))->text();
+        };
+        const auto offered = [&] {
+            return button(dlg, IDC_RETRY_NOT_SAVED)->isEnabled() &&
+                   button(dlg, IDC_NOT_SAVED_DETAILS)->isEnabled();
+        };
+        QString afterGo, afterFirstRetry, afterSecondRetry;
+        bool offeredBefore = true, offeredAfterGo = false, offeredAtTheEnd = true;
+        std::uint64_t requestsOfFirstRetry = 0, requestsOfSecondRetry = 0, requestsOfNextGo = 0;
+        std::string detailsText, clipboard;
+        runModal(dlg, [&] {
+            offeredBefore = offered();
+            prepare(dlg, "1", "5");
+            button(dlg, IDC_GO)->click();
+            afterGo = summary();
+            offeredAfterGo = offered();
+
+            const auto requests = [&] { return m_device->driver().traffic().received / 10; };
+            std::uint64_t before = requests();
+            button(dlg, IDC_RETRY_NOT_SAVED)->click();
+            requestsOfFirstRetry = requests() - before;
+            afterFirstRetry = summary();
+
+            boxes.answer = kelvara::framework::IDEXTRA;  // Copy
+            button(dlg, IDC_NOT_SAVED_DETAILS)->click();
+            detailsText = boxes.boxes.empty() ? std::string() : boxes.boxes.back().text;
+            clipboard = QGuiApplication::clipboard()->text().toStdString();
+            boxes.answer = IDOK;
+
+            // The device answers right now: what is left is saved.
+            m_device.reset();
+            m_device = std::make_unique<SimulatedDevice>(m_clock, "instant");
+            before = requests();
+            button(dlg, IDC_RETRY_NOT_SAVED)->click();
+            requestsOfSecondRetry = requests() - before;
+            afterSecondRetry = summary();
+            offeredAtTheEnd = offered();
+            // Go takes the range again.
+            before = requests();
+            button(dlg, IDC_GO)->click();
+            requestsOfNextGo = requests() - before;
+            dlg.EndDialog(IDOK);
+        });
+        QVERIFY(!offeredBefore);
+        QCOMPARE(afterGo, QStringLiteral("Saved 3 of 5 programs; not saved: 2, 4"));
+        QVERIFY(offeredAfterGo);
+        QCOMPARE(requestsOfFirstRetry, std::uint64_t{2});
+        QCOMPARE(afterFirstRetry, QStringLiteral("Saved 0 of 2 programs; not saved: 2, 4"));
+        const std::string expected =
+            "Saved 0 of 2 programs; not saved: 2, 4\n"
+            "Program #2: Invalid data received.\n"
+            "Program #4: Invalid data received.";
+        QCOMPARE(detailsText, expected);
+        QCOMPARE(boxes.boxes.back().caption, std::string("Programs Not Saved"));
+        QCOMPARE(clipboard, expected);
+        QCOMPARE(requestsOfSecondRetry, std::uint64_t{2});
+        QCOMPARE(afterSecondRetry, QStringLiteral("Saved 2 of 2 programs"));
+        QVERIFY(!offeredAtTheEnd);
+        QCOMPARE(requestsOfNextGo, std::uint64_t{5});
+        QCOMPARE(filesIn(*m_folder), std::size_t{5});
+    }
+
+    // A box about the last program of a retry says OK ends the run, though
+    // the fields' range goes on past it.
+    void aBoxInARetrySaysWhatOKLeadsToAsTheListStands() {
+        m_device.reset();
+        m_device = std::make_unique<SimulatedDevice>(m_clock, "instant,no-packet=2");
+        MessageBoxRecorder boxes;
+        CRetrievalDlg dlg;
+        runModal(dlg, [&] {
+            prepare(dlg, "1", "3");
+            button(dlg, IDC_GO)->click();
+            button(dlg, IDC_RETRY_NOT_SAVED)->click();
+            dlg.EndDialog(IDOK);
+        });
+        QCOMPARE(boxes.boxes.size(), std::size_t{2});
+        QCOMPARE(boxes.boxes[0].detail,
+                 std::string("Program #2 was not saved; press OK to go on."));
+        QCOMPARE(boxes.boxes[1].detail,
+                 std::string("Program #2 was not saved; press OK to end the run."));
     }
 
     // A send shows its progress in the status line alone: what is typed in

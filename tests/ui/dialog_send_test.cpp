@@ -3,9 +3,9 @@
 // byte for byte; broken files are named in one box and the others still go;
 // nothing goes without the question answered OK; Stop and closing end the
 // send after the file in hand.
+#include "device/gsp2101/simulated/program_bank.h"
 #include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
-#include "platform/midi/drivers/sim/model/program_bank.h"
 #include "res/resource.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/simulated_device.h"

@@ -48,9 +48,9 @@ QString documentsFolder() {
 // by a rejected store can be told from one that was written.
 struct SeededDialog {
     SeededDialog() {
-        dlg.m_startProgram = 3;
-        dlg.m_endProgram = 4;
-        dlg.m_saveAsProgram = 5;
+        dlg.m_inputs.startProgram = 3;
+        dlg.m_inputs.endProgram = 4;
+        dlg.m_inputs.saveAsProgram = 5;
     }
     CRetrievalDlg dlg;
 };
@@ -205,7 +205,8 @@ class RetrievalDialogTest : public QObject {
             dlg.EndDialog(IDCANCEL);
         });
 
-        const std::uint32_t values[] = {dlg.m_startProgram, dlg.m_endProgram, dlg.m_saveAsProgram};
+        const std::uint32_t values[] = {dlg.m_inputs.startProgram, dlg.m_inputs.endProgram,
+                                        dlg.m_inputs.saveAsProgram};
         const std::uint32_t value = values[field == IDC_START_PROGRAM ? 0
                                            : field == IDC_END_PROGRAM ? 1
                                                                       : 2];
@@ -237,8 +238,8 @@ class RetrievalDialogTest : public QObject {
             bothBad.dlg.EndDialog(IDCANCEL);
         });
         QCOMPARE(boxes.texts(), std::vector<std::string>{"Please enter a positive integer."});
-        QCOMPARE(bothBad.dlg.m_endProgram, 4u);
-        QCOMPARE(QString::fromStdString(bothBad.dlg.m_destDir),
+        QCOMPARE(bothBad.dlg.m_inputs.endProgram, 4u);
+        QCOMPARE(QString::fromStdString(bothBad.dlg.m_inputs.destDir),
                  documentsFolder());  // later fields untouched
 
         // Fields before the rejected one keep what was just stored.
@@ -252,8 +253,8 @@ class RetrievalDialogTest : public QObject {
         });
         QCOMPARE(boxes.texts(),
                  std::vector<std::string>{"Please enter an integer between 1 and 200."});
-        QCOMPARE(secondBad.dlg.m_startProgram, 9u);
-        QCOMPARE(secondBad.dlg.m_endProgram, 300u);
+        QCOMPARE(secondBad.dlg.m_inputs.startProgram, 9u);
+        QCOMPARE(secondBad.dlg.m_inputs.endProgram, 300u);
     }
 
     void destinationStoredAsTyped() {
@@ -266,7 +267,7 @@ class RetrievalDialogTest : public QObject {
                 dlg.EndDialog(IDCANCEL);
             });
             QVERIFY(stored);
-            QCOMPARE(dlg.m_destDir, typed);
+            QCOMPARE(dlg.m_inputs.destDir, typed);
         }
     }
 
@@ -286,7 +287,7 @@ class RetrievalDialogTest : public QObject {
                 edit(dlg, IDC_DEST_DIR)->setText(home.path() + "/");
                 qobject_cast<QPushButton*>(dlg.GetDlgItem(IDC_BROWSE_DEST))->click();
                 field = edit(dlg, IDC_DEST_DIR)->text();
-                memberBeforeStore = dlg.m_destDir;
+                memberBeforeStore = dlg.m_inputs.destDir;
                 dlg.UpdateData(true);
                 dlg.EndDialog(IDCANCEL);
             });
@@ -295,7 +296,7 @@ class RetrievalDialogTest : public QObject {
             QCOMPARE(QString::fromStdString(memberBeforeStore), documentsFolder());
             const QString expected = cancel ? home.path() + "/" : picked + "/";
             QCOMPARE(field, expected);
-            QCOMPARE(QString::fromStdString(dlg.m_destDir), expected);
+            QCOMPARE(QString::fromStdString(dlg.m_inputs.destDir), expected);
         }
     }
 
@@ -315,7 +316,7 @@ class RetrievalDialogTest : public QObject {
         QString start, end, status;
         runModal(shown, [&] {
             edit(shown, IDC_START_PROGRAM)->setText("typed");
-            shown.m_endProgram = 42;
+            shown.m_inputs.endProgram = 42;
             shown.m_status = "Retrieving data for program #7";
             shown.UpdateData(false);
             start = edit(shown, IDC_START_PROGRAM)->text();
@@ -556,7 +557,7 @@ class RetrievalDialogTest : public QObject {
             dlg.SendSysCommand(IDM_VERIFY);
             dlg.SendSysCommand(IDM_VERIFY);
             dlg.SendSysCommand(IDM_VERIFY);
-            verifying = dlg.m_verifyEachProgram;
+            verifying = dlg.m_inputs.verifyEachProgram;
             dlg.EndDialog(IDCANCEL);
         });
         QVERIFY(verifying);

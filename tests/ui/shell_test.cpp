@@ -29,6 +29,7 @@ using kelvara::testing::button;
 using kelvara::testing::MessageBoxRecorder;
 using kelvara::testing::ModalCloser;
 using kelvara::testing::runModal;
+using kelvara::ui::DialogFrontEnd;
 
 namespace {
 
@@ -243,7 +244,7 @@ class ShellTest : public QObject {
             qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_END_PROGRAM))->setText("9");
             later(dlg.GetSafeHwnd(), [&] { button(dlg, IDOK)->click(); });
             run.pump();
-            endSeenByRun = run.endProgram();
+            endSeenByRun = run.inputs().endProgram;
         });
         const auto result = runModal(dlg, [&] { clickGo(dlg); });
         QCOMPARE(endSeenByRun, 9u);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "device/gsp2101/simulated/program_bank.h"
 #include "tests/support/gsp2101_sim_process.h"
 #include "tests/support/scratch_directory.h"
 #include "win_midi/win_midi_in.h"

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/drivers/sim/model/cable.h"
+#include "platform/midi/drivers/sim/cable.h"
 
 namespace kelvara::sim {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <span>
 
-#include "platform/midi/drivers/sim/model/cable.h"
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "device/gsp2101/simulated/device_model.h"
+#include "platform/midi/drivers/sim/cable.h"
 #include "tools/gsp2101-sim/answer_hold.h"
 
 namespace kelvara::sim {

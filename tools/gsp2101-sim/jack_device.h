@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "device/gsp2101/simulated/device_model.h"
 #include "platform/concurrency/spsc_message_ring.h"
-#include "platform/midi/drivers/sim/model/cable.h"
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "platform/midi/drivers/sim/cable.h"
 #include "tools/gsp2101-sim/answer_hold.h"
 #include "tools/gsp2101-sim/device_input.h"
 

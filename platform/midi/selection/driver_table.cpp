@@ -28,16 +28,19 @@ std::shared_ptr<MidiService> automaticService(const PortSelection& selection) {
     return serviceOver(std::make_unique<FirstAvailableDriver>(std::move(drivers)));
 }
 
-// Options in KELVARA_SIM.
+// The device the program offered, with the options in KELVARA_SIM.
 std::shared_ptr<MidiService> simulatedService(const PortSelection& selection) {
+    const auto kind = sim::offeredSimulatedDevice();
+    if (!kind)
+        return refusingService("this program has no simulated device");
     const char* text = std::getenv("KELVARA_SIM");
     std::string error;
-    const auto options = sim::parseSimOptions(text != nullptr ? text : "", &error);
-    if (!options)
+    auto setup = kind->make(text != nullptr ? text : "", &error);
+    if (!setup)
         return refusingService("KELVARA_SIM: " + error);
     const std::shared_ptr<platform::Clock> clock = platform::sharedClock();
-    auto service = serviceOver(
-        std::make_unique<SimDriver>(*options, clock, selection.input, selection.output));
+    auto service = serviceOver(std::make_unique<SimDriver>(std::move(*setup), kind->portName, clock,
+                                                           selection.input, selection.output));
     // On a clock whose time moves only when asked, it moves once the
     // notifications in flight have been delivered: the simulated device then
     // runs the same way every time. The system clock ignores this.

@@ -62,13 +62,13 @@ TEST_P(ConsoleEnding, SaysEachProgramNotSavedAndTheSummary) {
     CapturedStream out;
     CapturedStream err;
     cli::FieldTexts fields;
-    fields.endProgram = GetParam().endProgram;
-    fields.destDir = folder.path().string() + "/";
+    fields["end"] = GetParam().endProgram;
+    fields["dest"] = folder.path().string() + "/";
     cli::ConsoleFrontEnd frontEnd(fields, out.get(), err.get(),
                                   cli::ConsoleReports::chosen(GetParam().quiet, false));
 
     const retrieval::RunOutcome outcome = retrieval::runRetrieval(frontEnd);
-    cli::printDiagnostic(err.get(), retrieval::retrievalSummary(outcome, frontEnd.startProgram()));
+    cli::printDiagnostic(err.get(), retrieval::retrievalSummary(outcome, frontEnd.inputs()));
 
     std::string expected;
     for (const std::string& line : GetParam().err)

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "device/gsp2101/simulated/program_bank.h"
 #include "retrieval/run_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/device_files.h"

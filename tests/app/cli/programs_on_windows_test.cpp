@@ -34,12 +34,8 @@ std::string typed(const std::filesystem::path& folder) {
     return utf8FromPath(folder.lexically_normal()) + "\\";
 }
 
-// Program `number`'s file in `dest`, its name in UTF-8 (device_files.h's
-// programFile is a path made from a narrow string, which Windows reads in
-// the ANSI code page).
 std::string savedAs(const std::string& dest, int number) {
-    return retrieval::programFileName(dest, device::dumpProgramName(sim::programDump(number - 1)),
-                                      static_cast<std::uint16_t>(number));
+    return programFileName(dest, number);
 }
 
 void expectTheDevicesFiles(const std::string& dest, int first, int last) {

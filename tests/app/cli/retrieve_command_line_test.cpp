@@ -144,6 +144,28 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     ran("saved 1 of 1 program"),
                     {1}},
+        // A list in place of the range: each program once, in increasing
+        // order; a bad list is refused naming its bad part, and so is the
+        // list beside the range's options, before anything is opened.
+        CommandLine{
+            {"--programs=5,2-3,3,150", "-dDIR"}, 0, ran("saved 4 of 4 programs"), {2, 3, 5, 150}},
+        CommandLine{
+            {"--prog", "250", "-dDIR"}, 2, rejected("--programs", "\"250\": " + kRange), {}},
+        CommandLine{
+            {"--programs=2,,5"}, 2, rejected("--programs", "item 2 of \"2,,5\" is empty."), {}},
+        CommandLine{{"--programs=6-4"},
+                    2,
+                    rejected("--programs", "\"6-4\" runs backwards: write 4-6."),
+                    {}},
+        CommandLine{{"--programs=2,x"}, 2, rejected("--programs", "\"x\": " + kPositive), {}},
+        CommandLine{{"--programs=2", "-e", "3"},
+                    2,
+                    refused("--programs names the programs: --end has no place beside it"),
+                    {}},
+        CommandLine{{"-s1", "--programs=2"},
+                    2,
+                    refused("--programs names the programs: --start has no place beside it"),
+                    {}},
         // The start after the end is an argument the run cannot take too.
         CommandLine{{"-s", "6", "-e", "5"},
                     2,
@@ -402,6 +424,11 @@ TEST(Retrieve, CompareSaysWhichProgramsAreTheSameAndWritesNothing) {
     EXPECT_EQ(padded.out.back(),
               texts::notComparedWith(3, programFile(dir + "/", 3), texts::backupTooLong(131070)));
     std::filesystem::resize_file(programFile(dir + "/", 3), size);
+
+    // A list compares those programs alone.
+    const RunResult listed = retrieveFrom("instant,flip=2", {"--programs=2,3", "--compare", dir});
+    EXPECT_EQ(listed.exitStatus, 1);
+    EXPECT_EQ(listed.err, ran("compared 2 programs: 1 the same; differ: 2"));
 
     const RunResult withDest = retrieve({"--compare=" + dir, "-d", dir});
     EXPECT_EQ(withDest.exitStatus, 2);

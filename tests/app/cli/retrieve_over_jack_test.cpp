@@ -95,6 +95,28 @@ TEST_F(RetrieveOverJack, TwentyProgramsAtCableSpeedAreSavedAsSent) {
     EXPECT_EQ(folder.entries().size(), 20u);
 }
 
+// A list in place of the range: those programs alone, each as sent.
+TEST_F(RetrieveOverJack, AListOfProgramsSavesThoseAloneAsSent) {
+    startDevice("instant");
+
+    const RunResult result = retrieve({"--programs=150,4-6,2,5"});
+
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(result.err.ends_with("kelvara-retrieve: saved 5 of 5 programs\n")) << result.err;
+    std::vector<std::string> asked;
+    for (const std::string& line : result.out)
+        if (line.starts_with(texts::kRetrievingPrefix))
+            asked.push_back(line);
+    EXPECT_EQ(asked, (std::vector<std::string>{texts::retrieving(2), texts::retrieving(4),
+                                               texts::retrieving(5), texts::retrieving(6),
+                                               texts::retrieving(150)}));
+    for (const int number : {2, 4, 5, 6, 150}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(readFile(fileOf(number)), sentFor(number));
+    }
+    EXPECT_EQ(folder.entries().size(), 5u);
+}
+
 TEST_F(RetrieveOverJack, SaveAsNumberRenumbersEveryProgram) {
     startDevice("instant");
 

@@ -11,16 +11,18 @@
 
 namespace kelvara::midi {
 
-SimDriver::SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock,
-                     std::string inputName, std::string outputName)
-    : inputName_(std::move(inputName)),
+SimDriver::SimDriver(sim::SimulatedSetup setup, std::string portName,
+                     std::shared_ptr<platform::Clock> clock, std::string inputName,
+                     std::string outputName)
+    : portName_(std::move(portName)),
+      inputName_(std::move(inputName)),
       outputName_(std::move(outputName)),
       clockHeld_(std::move(clock)),
       clock_(*clockHeld_),
-      model_(options),
-      cable_(options.instant),
-      instant_(options.instant),
-      chatterMs_(options.chatterMs),
+      device_(std::move(setup.device)),
+      cable_(setup.instant),
+      instant_(setup.instant),
+      chatterMs_(setup.chatterMs),
       lastTick_(clock_.tickCount()),
       debug_(std::getenv("KELVARA_DEBUG") != nullptr) {}
 
@@ -58,7 +60,12 @@ void SimDriver::scheduleLocked(std::uint64_t delayUs, std::function<void()> acti
 }
 
 std::string SimDriver::nameProblem(bool input) const {
-    const BackendPorts ports = simulated::listPorts();
+    // The device's one input and one output, as listings show them.
+    PortInfo port;
+    port.name = port.device = portName_;
+    BackendPorts ports;
+    ports.inputs = {port};
+    ports.outputs = {port};
     const PortChoice choice = input ? choosePorts(ports.inputs, {}, inputName_, {})
                                     : choosePorts({}, ports.outputs, {}, outputName_);
     return input ? choice.inputProblem : choice.outputProblem;
@@ -78,7 +85,7 @@ MMRESULT SimDriver::openInput(MidiInputSink& sink) {
             scheduleLocked(std::uint64_t{chatterMs_} * 1000, [this, session] { chatter(session); });
         }
     }
-    reportOpened(true, {DriverKind::Sim, kSimulatedPortName});
+    reportOpened(true, {DriverKind::Sim, portName_});
     return MMSYSERR_NOERROR;
 }
 
@@ -113,7 +120,7 @@ MMRESULT SimDriver::openOutput() {
         outputOpen_ = true;
         ++outputSession_;
     }
-    reportOpened(false, {DriverKind::Sim, kSimulatedPortName});
+    reportOpened(false, {DriverKind::Sim, portName_});
     return MMSYSERR_NOERROR;
 }
 
@@ -147,8 +154,8 @@ void SimDriver::requestArrived(const std::vector<std::uint8_t>& message, std::ui
     {
         std::lock_guard lock(mutex_);
         const std::uint64_t now = nowUsLocked();
-        cable_.enqueue(now, model_.receive(message));
-        for (std::string& note : model_.takeNotes()) {
+        cable_.enqueue(now, device_->receive(message));
+        for (std::string& note : device_->takeNotes()) {
             if (debug_) {
                 std::fprintf(stderr, "kelvara: simulated device: %s\n", note.c_str());
             }
@@ -208,7 +215,7 @@ std::vector<std::string> SimDriver::deviceNotes() const {
 
 SimDriver::Traffic SimDriver::traffic() const {
     std::lock_guard lock(mutex_);
-    return {model_.bytesReceived(), cable_.bytesSent()};
+    return {device_->bytesReceived(), cable_.bytesSent()};
 }
 
 }  // namespace kelvara::midi

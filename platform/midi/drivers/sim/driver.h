@@ -1,10 +1,11 @@
-// The simulated GSP-2101 inside the process: the device model on the other
-// end of a pair of simulated cables, timed by the current clock, so that it
-// runs at cable speed on the system clock and deterministically on a
-// virtual clock (its deliveries happen inside the clock's scheduled actions).
-// With the option chatter=MS, another sender shares the input, as a second
-// connection to a JACK port does: a note on or off every MS milliseconds,
-// between the device's slices of bytes, while the input is open.
+// The simulated device inside the process: the device the program offered
+// (simulated_device.h) on the other end of a pair of simulated cables, timed
+// by the current clock, so that it runs at cable speed on the system clock
+// and deterministically on a virtual clock (its deliveries happen inside
+// the clock's scheduled actions). With the option chatter=MS, another
+// sender shares the input, as a second connection to a JACK port does: a
+// note on or off every MS milliseconds, between the device's slices of
+// bytes, while the input is open.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,9 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
-#include "platform/midi/drivers/sim/model/cable.h"
-#include "platform/midi/drivers/sim/model/device_model.h"
+#include "platform/midi/drivers/sim/cable.h"
 #include "platform/midi/drivers/sim/port_listing.h"
+#include "platform/midi/drivers/sim/simulated_device.h"
 #include "platform/midi/service/midi_driver.h"
 
 namespace kelvara::midi {
@@ -27,9 +28,11 @@ class SimDriver final : public MidiDriver {
     // The driver holds the clock: its timers never outlive it. A port name
     // given (a part of the name, any case) that the simulated device's port
     // does not match refuses that open, as every driver refuses a name that
-    // matches none of its ports.
-    SimDriver(sim::SimOptions options, std::shared_ptr<platform::Clock> clock,
-              std::string inputName = {}, std::string outputName = {});
+    // matches none of its ports. `setup.device` is the device on the cables,
+    // on ports named `portName`.
+    SimDriver(sim::SimulatedSetup setup, std::string portName,
+              std::shared_ptr<platform::Clock> clock, std::string inputName = {},
+              std::string outputName = {});
     ~SimDriver() override;
 
     MMRESULT openInput(MidiInputSink& sink) override;
@@ -46,8 +49,8 @@ class SimDriver final : public MidiDriver {
     Traffic traffic() const;
 
     // What the device did with the messages it did not answer, in order
-    // (see DeviceModel::takeNotes): the stores and the messages it could not
-    // take. With KELVARA_DEBUG set, each is also written to stderr.
+    // (see SimulatedDevice::takeNotes). With KELVARA_DEBUG set, each is
+    // also written to stderr.
     std::vector<std::string> deviceNotes() const;
 
   private:
@@ -66,6 +69,7 @@ class SimDriver final : public MidiDriver {
     // it is, or none was named.
     std::string nameProblem(bool input) const;
 
+    const std::string portName_;
     const std::string inputName_;
     const std::string outputName_;
     const std::shared_ptr<platform::Clock> clockHeld_;
@@ -81,7 +85,7 @@ class SimDriver final : public MidiDriver {
     bool chatterNoteOn_ = true;
 
     mutable std::mutex mutex_;
-    sim::DeviceModel model_;
+    const std::unique_ptr<sim::SimulatedDevice> device_;
     sim::Cable cable_;
     bool instant_;
     const std::uint32_t chatterMs_;

@@ -1,15 +1,19 @@
 #include "platform/midi/drivers/sim/port_listing.h"
 
+#include "platform/midi/drivers/sim/simulated_device.h"
+
 namespace kelvara::midi::simulated {
 
 BackendPorts listPorts() {
-    PortInfo port;
-    port.name = kSimulatedPortName;
-    port.device = kSimulatedPortName;
     BackendPorts ports;
     ports.backend = DriverKind::Sim;
-    ports.inputs = {port};
-    ports.outputs = {port};
+    if (const auto kind = sim::offeredSimulatedDevice()) {
+        PortInfo port;
+        port.name = kind->portName;
+        port.device = kind->portName;
+        ports.inputs = {port};
+        ports.outputs = {port};
+    }
     return ports;
 }
 

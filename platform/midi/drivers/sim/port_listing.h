@@ -1,16 +1,12 @@
-// The simulated device's ports: one input and one output, always there.
+// The simulated device's ports: one input and one output, named after the
+// device the program offered (simulated_device.h); none when it offered
+// none.
 #pragma once
 
 #include "platform/midi/endpoints/port_types.h"
 
-namespace kelvara::midi {
-
-// The simulated device's one input and one output, as listings show them.
-inline constexpr const char* kSimulatedPortName = "GSP-2101 (simulated)";
-
-namespace simulated {
+namespace kelvara::midi::simulated {
 
 BackendPorts listPorts();
 
-}  // namespace simulated
-}  // namespace kelvara::midi
+}  // namespace kelvara::midi::simulated

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/midi/drivers/alsa/port_names.h"
 #include "platform/midi/drivers/jack/port_listing.h"
 #include "platform/midi/drivers/sim/port_listing.h"
@@ -130,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                    jackPorts({{"keyboard:out"}}), jackPorts({{"synth:in"}, {"recorder:in"}}), "",
                    "", "keyboard:out", "synth:in"},
         ChoiceCase{"the simulated device in the process", simulated::listPorts().inputs,
-                   simulated::listPorts().outputs, "", "", kSimulatedPortName, kSimulatedPortName},
+                   simulated::listPorts().outputs, "", "", sim::kSimulatedGsp2101PortName,
+                   sim::kSimulatedGsp2101PortName},
         ChoiceCase{"by name, any case, a loopback too when named", alsa(kStockDesktop),
                    alsa(kStockDesktop), "THROUGH", "umc", "Midi Through:Midi Through Port-0 14:0",
                    "UMC204HD 192k:UMC204HD 192k MIDI 1 20:0"},

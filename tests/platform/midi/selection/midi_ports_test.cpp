@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/midi/drivers/sim/driver.h"
 #include "platform/midi/selection/midi_ports.h"
 #include "platform/midi/winmm/midi_service.h"
@@ -52,7 +53,7 @@ TEST_F(MidiPorts, ANewSelectionTakesEffectAtTheNextOpenWhileOpenPortsStayOnTheir
     setPortSelection({"sim", "", ""});
     WinMIDIIn in;
     ASSERT_EQ(in.initMIDIIn(), MIDI_OK);
-    EXPECT_EQ(openedInput(), (OpenedPort{DriverKind::Sim, kSimulatedPortName}));
+    EXPECT_EQ(openedInput(), (OpenedPort{DriverKind::Sim, sim::kSimulatedGsp2101PortName}));
     EXPECT_EQ(lastOpenFailure(true), "");
 
     setPortSelection({"jack", "", ""});

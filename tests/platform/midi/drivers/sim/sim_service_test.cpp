@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "device/gsp2101/simulated/program_bank.h"
+#include "device/gsp2101/simulated/simulated_gsp2101.h"
 #include "platform/midi/drivers/sim/driver.h"
-#include "platform/midi/drivers/sim/model/program_bank.h"
+#include "platform/midi/drivers/sim/port_listing.h"
 #include "platform/midi/selection/midi_ports.h"
 #include "platform/midi/selection/service_factory.h"
 #include "platform/midi/service/standard_service.h"
@@ -31,7 +33,8 @@ class SimOnVirtualClock : public testing::Test {
     void start(const std::string& options) {
         clock = std::make_shared<platform::VirtualClock>();
         platform::installClock(clock);
-        auto owned = std::make_unique<SimDriver>(*sim::parseSimOptions(options, nullptr), clock);
+        auto owned = std::make_unique<SimDriver>(*sim::makeSimulatedGsp2101(options, nullptr),
+                                                 sim::kSimulatedGsp2101PortName, clock);
         driver = owned.get();
         service = std::make_shared<StandardService>(std::move(owned));
         clock->setSettleHook([s = service.get()] { s->waitIdle(); });
@@ -166,6 +169,62 @@ TEST_F(SimFromEnvironment, BadOptionsRefuseTheOpenWithAReason) {
     HMIDIIN in = nullptr;
     EXPECT_NE(midiInOpen(&in, 0, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
     EXPECT_EQ(lastOpenFailure(true), "KELVARA_SIM: bad option 'sometimes': unknown option");
+}
+
+// The driver simulates whichever device the program offered: its ports
+// carry that device's name, and its answers cross the cables. Without one
+// offered, the driver has no ports, and an open says why.
+class EchoDevice final : public sim::SimulatedDevice {
+  public:
+    std::vector<sim::Reply> receive(std::span<const std::uint8_t> bytes) override {
+        received_ += bytes.size();
+        return {sim::Reply(5, {0xF0, 0x7E, static_cast<std::uint8_t>(bytes.size()), 0xF7})};
+    }
+    std::vector<std::string> takeNotes() override { return {"echoed"}; }
+    std::uint64_t bytesReceived() const override { return received_; }
+
+  private:
+    std::uint64_t received_ = 0;
+};
+
+TEST_F(SimFromEnvironment, SimulatesTheDeviceTheProgramOffered) {
+    struct GspOfferedAgain {
+        ~GspOfferedAgain() { sim::offerSimulatedGsp2101(); }
+    } gspOfferedAgain;
+    auto clock = std::make_shared<platform::VirtualClock>();
+    platform::installClock(clock);
+    setenv("KELVARA_MIDI", "sim", 1);
+    setenv("KELVARA_SIM", "instant", 1);
+
+    sim::offerSimulatedDevice({"Echo (simulated)", [](std::string_view options, std::string*) {
+                                   sim::SimulatedSetup setup;
+                                   setup.device = std::make_unique<EchoDevice>();
+                                   setup.instant = options == "instant";
+                                   return std::optional<sim::SimulatedSetup>(std::move(setup));
+                               }});
+    installService(nullptr);
+    EXPECT_EQ(simulated::listPorts().inputs.at(0).name, "Echo (simulated)");
+    {
+        WinMIDIIn in;
+        WinMIDIOut out;
+        ASSERT_EQ(in.initMIDIIn(), MIDI_OK);
+        EXPECT_EQ(openedInput(), (OpenedPort{DriverKind::Sim, "Echo (simulated)"}));
+        const Bytes message{0xF0, 0x01, 0x02, 0xF7};
+        ASSERT_EQ(out.sendRaw(message.data(), 4), MIDI_OK);
+        midihdr_tag* block = in.getHeaderPacket(5000);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(Bytes(block->lpData, block->lpData + block->dwBytesRecorded),
+                  (Bytes{0xF0, 0x7E, 0x04, 0xF7}));
+        in.freeHeaderPacket(block);
+        EXPECT_EQ(clock->now(), 5u);  // instant, as its options asked: the reply's delay alone
+    }
+
+    sim::offerSimulatedDevice({});
+    installService(nullptr);
+    EXPECT_TRUE(simulated::listPorts().inputs.empty());
+    HMIDIIN in = nullptr;
+    EXPECT_NE(midiInOpen(&in, 0, 0, 0, CALLBACK_FUNCTION), MMSYSERR_NOERROR);
+    EXPECT_EQ(lastOpenFailure(true), "this program has no simulated device");
 }
 
 }  // namespace
