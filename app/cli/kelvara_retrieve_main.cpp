@@ -24,6 +24,7 @@
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
+#include "platform/midi/selection/process_end.h"
 #include "retrieval/backup_folder.h"
 #include "retrieval/program_list.h"
 #include "retrieval/retrieval_run.h"
@@ -222,5 +223,5 @@ int main(int argc, char** argv) {
     kelvara::cli::catchBrokenPipes();
     // KELVARA_MIDI=sim simulates a GSP-2101.
     kelvara::sim::offerSimulatedGsp2101();
-    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
+    return kelvara::midi::endingStatus(kelvara::cli::finishStandardOutput(runProgram(argc, argv)));
 }

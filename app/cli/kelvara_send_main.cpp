@@ -20,6 +20,7 @@
 #include "platform/file/standard_streams.h"
 #include "platform/framework/core/application_title.h"
 #include "platform/midi/selection/driver_table.h"
+#include "platform/midi/selection/process_end.h"
 #include "restore/send_run.h"
 #include "restore/send_summary.h"
 #include "retrieval/field_limits.h"
@@ -125,5 +126,5 @@ int main(int argc, char** argv) {
     kelvara::cli::catchBrokenPipes();
     // KELVARA_MIDI=sim simulates a GSP-2101.
     kelvara::sim::offerSimulatedGsp2101();
-    return kelvara::cli::finishStandardOutput(runProgram(argc, argv));
+    return kelvara::midi::endingStatus(kelvara::cli::finishStandardOutput(runProgram(argc, argv)));
 }

@@ -30,13 +30,13 @@ bool anyName(const PortInfo& port, Test test) {
 }
 
 // The ports a run may take: by name when one is wanted, else every one but
-// the loopbacks; never our own.
+// the loopbacks and the synthesizers; never our own.
 std::vector<std::size_t> candidates(const std::vector<PortInfo>& ports, std::string_view wanted) {
     if (!wanted.empty())
         return portsNamed(ports, wanted);
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        if (!ports[i].ownPort && !ports[i].loopback)
+        if (!ports[i].ownPort && !ports[i].loopback && !ports[i].synthesizer)
             out.push_back(i);
     }
     return out;
@@ -55,6 +55,11 @@ std::string problemWith(const std::vector<PortInfo>& ports, std::string_view wan
         return "no ports";
     if (!wanted.empty())
         return "no port named like '" + std::string(wanted) + "' (there are: " + others + ")";
+    const bool synthesizers = std::any_of(ports.begin(), ports.end(), [](const PortInfo& port) {
+        return !port.ownPort && port.synthesizer;
+    });
+    if (synthesizers)
+        return "no port but loopbacks and synthesizers (" + others + "); name one to use it";
     return "no port but a loopback (" + others + "); name it to use it";
 }
 

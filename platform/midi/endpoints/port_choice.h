@@ -1,9 +1,10 @@
 // Which ports a run opens when it is not told: never a loopback (a port
-// that gives back what it is sent, such as the kernel's "Midi Through") nor
-// one of Kelvara's own; among the rest, an input and an output of one device
+// that gives back what it is sent, such as the kernel's "Midi Through"), a
+// synthesizer inside the computer (Windows's "Microsoft GS Wavetable
+// Synth") nor one of Kelvara's own; among the rest, an input and an output of one device
 // before ports of programs that only listen, hardware before software, then
 // the first listed. A port named by the user is taken even if it is a
-// loopback, never if it is ours: the port whose whole name (or an alias) is
+// loopback or a synthesizer, never if it is ours: the port whose whole name (or an alias) is
 // the name given, any case, else the one port whose name or alias holds
 // it; a name that several ports hold is refused with their names.
 // The same for every backend; what a port's device is, the backend's own

@@ -15,7 +15,7 @@ namespace kelvara::midi {
 // dialog shows it and how it is made and lists its ports are its row in
 // platform/midi/selection/driver_table.h; its name is here, below the
 // drivers, since each driver names itself in the reasons it gives.
-enum class DriverKind { Auto, Alsa, Jack, Sim };
+enum class DriverKind { Auto, Alsa, Jack, Sim, Winmm };
 
 // "ALSA", "JACK", "simulated device": as reasons and listings name a
 // driver's ports (the automatic choice has none of its own).
@@ -29,6 +29,8 @@ inline const char* backendName(DriverKind backend) {
             return "JACK";
         case DriverKind::Sim:
             return "simulated device";
+        case DriverKind::Winmm:
+            return "WinMM";
     }
     return "";
 }
@@ -43,8 +45,12 @@ struct PortInfo {
     bool physical = false;  // stands for hardware
     bool ownPort = false;   // one of Kelvara's own
     bool loopback = false;  // gives back what it is sent ("Midi Through")
-    std::string device;     // the device it belongs to: an input and an output
-                            // with the same device are one device's pair
+    // A synthesizer inside the computer, not a port to a device (Windows's
+    // own "Microsoft GS Wavetable Synth"): System Exclusive sent to it
+    // reaches no device.
+    bool synthesizer = false;
+    std::string device;  // the device it belongs to: an input and an output
+                         // with the same device are one device's pair
 };
 
 struct BackendPorts {

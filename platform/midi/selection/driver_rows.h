@@ -11,6 +11,9 @@ namespace kelvara::midi {
 
 DriverRow alsaRow();
 DriverRow jackRow();
+// Only in a build with the WinMM driver (KELVARA_HAVE_WINMM), which has no
+// row where it is missing: a system the machine does not have.
+DriverRow winmmRow();
 
 // A driver this build does not have: still a row of the table, so that a
 // selection that names it is told why it cannot open ("this build has no

@@ -53,16 +53,26 @@ std::shared_ptr<MidiService> simulatedService(const PortSelection& selection) {
 }
 
 // ALSA and JACK, our own clients on libasound's sequencer and on libjack
-// (driver_rows.h: a build may have neither), the simulated device in the
-// process, and the automatic choice among the first two. A driver is one
+// (driver_rows.h: a build may have neither), Windows's WinMM in a Windows
+// build, the simulated device in the process, and the automatic choice
+// among the three: the first whose ports it finds. A driver is one
 // folder under platform/midi/drivers/ and one row here. Made at the first
 // call, after the rows' own files are ready.
+#ifdef KELVARA_HAVE_WINMM
+constexpr const char* kAutomaticLabel = "Automatic (WinMM)";
+#else
+constexpr const char* kAutomaticLabel = "Automatic (ALSA, else JACK)";
+#endif
+
 std::span<const DriverRow> rows() {
     static const DriverRow table[] = {
-        {DriverKind::Auto, "auto", "Automatic (ALSA, else JACK)", &automaticService, nullptr,
-         nullptr, nullptr, nullptr, nullptr},
+        {DriverKind::Auto, "auto", kAutomaticLabel, &automaticService, nullptr, nullptr, nullptr,
+         nullptr, nullptr},
         alsaRow(),
         jackRow(),
+#ifdef KELVARA_HAVE_WINMM
+        winmmRow(),
+#endif
         {DriverKind::Sim, "sim", "Built-in simulated device", &simulatedService, nullptr,
          &simulated::listPorts, nullptr, nullptr, nullptr},
     };

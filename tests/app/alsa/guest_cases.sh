@@ -16,11 +16,16 @@
 # status it does not look at (the device), would leave it unseen there. A
 # report fails the case, whatever its status, and ends up in its log.
 # SANITIZED, for the cases, names the options set (empty in a plain tree).
+#
+# Other guest cases run the same way from a folder of their own:
+# GUEST_CASES names it (cases/ beside this file when unset) and
+# GUEST_CASES_LIB a script of their helpers, sourced after guest_lib.sh.
 set -u
 export BIN=$1 TESTBIN=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 results=$PWD
+cases=${GUEST_CASES:-$here/cases} cases_lib=${GUEST_CASES_LIB:-}
 case_limit=${GUEST_CASE_LIMIT:-600}  # seconds a case may take, however slow the guest
 export QT_QPA_PLATFORM=offscreen
 
@@ -37,7 +42,7 @@ run_case() {
     (
         for option in "${sanitized[@]}"; do export "$option=${!option}:log_path=$report"; done
         cd "$results/cases/$name" && source "$here/guest_lib.sh" &&
-            timeout --kill-after=5 $case_limit bash -c "source '$here/guest_lib.sh'; trap stop_device EXIT; source '$here/cases/$name.sh'"
+            timeout --kill-after=5 $case_limit bash -c "source '$here/guest_lib.sh'; ${cases_lib:+source '$cases_lib';} trap stop_device EXIT; source '$cases/$name.sh'"
     ) >"$results/$name.log" 2>&1
     local status=$?
     # A case that fails says what it expected and what it saw (fail in

@@ -12,6 +12,7 @@
 #include "platform/midi/drivers/alsa/port_names.h"
 #include "platform/midi/drivers/jack/port_listing.h"
 #include "platform/midi/drivers/sim/port_listing.h"
+#include "platform/midi/drivers/winmm/port_names.h"
 #include "platform/midi/endpoints/port_choice.h"
 
 namespace kelvara::midi {
@@ -34,6 +35,12 @@ std::vector<PortInfo> jackPorts(const std::vector<Jack>& list) {
     for (const auto& port : list)
         ports.push_back(
             jack::portInfo({port.name, port.aliases, port.physical, port.physical, false}));
+    return ports;
+}
+
+std::vector<PortInfo> winmmPorts(const std::vector<winmm::DeviceCaps>& devices) {
+    std::vector<PortInfo> ports;
+    for (const auto& device : devices) ports.push_back(winmm::portInfo(device));
     return ports;
 }
 
@@ -67,6 +74,10 @@ const std::vector<std::string> kStockDesktop{"Midi Through:Midi Through Port-0 1
 INSTANTIATE_TEST_SUITE_P(
     RealPortLists, DefaultChoice,
     testing::Values(
+        ChoiceCase{"stock Windows: its own synthesizer first, then a USB interface",
+                   winmmPorts({{"UM-ONE"}}),
+                   winmmPorts({{"Microsoft GS Wavetable Synth", true}, {"UM-ONE"}}), "", "",
+                   "UM-ONE", "UM-ONE"},
         ChoiceCase{"a stock ALSA desktop: the kernel's loopback first, then a USB interface",
                    alsa(kStockDesktop), alsa(kStockDesktop), "", "",
                    "UMC204HD 192k:UMC204HD 192k MIDI 1 20:0",

@@ -38,7 +38,9 @@ TEST_F(MissingDrivers, ARunOnOneIsRefusedWithTheReason) {
         EXPECT_EQ(lastOpenFailure(false), reason);
     }
     EXPECT_FALSE(isAvailable(*findDriver("jack")));
-    EXPECT_EQ(driverKeys(), "auto, alsa, jack, sim") << "a missing driver is still a known key";
+    // (A Windows build has WinMM's key among them too.)
+    EXPECT_NE(driverKeys().find("auto, alsa, jack, "), std::string::npos)
+        << "a missing driver is still a known key";
 
     setPortSelection({"sim", "", ""}, SelectionLayer::CommandLine);
     WinMIDIIn in;

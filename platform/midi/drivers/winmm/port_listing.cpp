@@ -1,0 +1,12 @@
+#include "platform/midi/drivers/winmm/port_listing.h"
+
+#include "platform/midi/drivers/winmm/port_names.h"
+#include "platform/midi/drivers/winmm/system_winmm.h"
+
+namespace kelvara::midi::winmm {
+
+BackendPorts listPorts() {
+    return backendPorts(inputDevices(), outputDevices());
+}
+
+}  // namespace kelvara::midi::winmm
