@@ -80,7 +80,7 @@ class ProgramOrder {
 // program is asked for: its outcome ("Program data saved to ...", the box of
 // a file that cannot be opened, a failed write that ends the run) is said
 // as soon as that request has gone out, and before anything is said of the
-// next program, so the texts come in the order they always came, each one
+// next program, so the texts come in the order of the programs, each one
 // true when it is shown. A failed write thus ends the run with the next
 // request out and its answer unread.
 class RetrievalRun {

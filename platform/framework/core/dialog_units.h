@@ -1,4 +1,4 @@
-// Dialog units to pixels the way dialogs have always been laid out: one unit
+// Dialog units to pixels as the dialog templates are measured: one unit
 // across is a quarter of the font's average character width, one unit down an
 // eighth of its height. The average width is kept as the fraction it is (the
 // width of the 52 letters over 52) rather than rounded to whole pixels first,
