@@ -23,18 +23,23 @@ struct PlannedFile {
     std::string programName;      // from the dump, as UTF-8
 };
 
-// One file of the request: planned, or refused with a text naming it.
+// One file of the request: planned, or refused with a text naming it. A
+// program file plans one program; a bank (program_bank.h) one for each of
+// its programs, in its order.
 struct FilePlan {
     std::string path;
     bool planned = false;
-    PlannedFile file;    // when planned
-    std::string reason;  // when refused
+    std::vector<PlannedFile> programs;  // when planned
+    bool bank = false;                  // read as a bank
+    std::size_t otherMakers = 0;        // a bank's messages left out
+    std::string reason;                 // when refused
 };
 
-// Reads the file whole and checks it as a program file of `device`.
-// `asProgram` 0 keeps the dump's own number; one of the device's programs
-// rewrites the dump to address that program, as the retrieval's save-as
-// number does.
+// Reads the file whole and checks it as a program file of `device`, or as a
+// bank when it holds several dumps. `asProgram` 0 keeps each dump's own
+// number; one of the device's programs rewrites the dump to address that
+// program, as the retrieval's save-as number does (a bank's programs go to
+// that slot and the ones after it).
 FilePlan planFile(const device::DeviceModel& device, const std::string& path,
                   std::uint32_t asProgram);
 
