@@ -93,6 +93,8 @@ class DialogSendTest : public QObject {
         QCOMPARE(chooser.shown, 1);
         QCOMPARE(chooser.openedAt, QString::fromStdString(saved.path().string()));
         QCOMPARE(chooser.title, QStringLiteral("Send Program Files to Device"));
+        // Banks of several programs, as other tools write them, are offered too.
+        QCOMPARE(chooser.filters.front(), QStringLiteral("Program files (*.gsp-2101 *.syx)"));
 
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         const auto& question = boxes.boxes.front();
