@@ -92,6 +92,7 @@ void SendRun::execute() {
             SendOutcome::File& result = outcome_.files.emplace_back();
             result.path = program.path;
             result.program = program.program;
+            result.ofBank = plan.bank;
             index_.push_back(outcome_.files.size() - 1);
             files_.push_back(std::move(program));
         }

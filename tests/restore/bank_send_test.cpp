@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "restore/send_summary.h"
 #include "tests/restore/send_fixture.h"
 
 namespace kelvara::test {
@@ -35,6 +36,8 @@ TEST_F(BankSend, EachProgramGoesToItsSlotFromAsOnAndComesBackByteForByte) {
         EXPECT_EQ(outcome.files[i].path, sendTexts::bankProgram(bank, i + 1, 3));
     }
     EXPECT_EQ(frontEnd.statuses.front(), sendTexts::otherMakersSkipped(bank, 2));
+    // Counted as programs, one by one.
+    EXPECT_EQ(restore::sendSummary(outcome), "sent 3 of 3 programs");
     EXPECT_EQ(received(), sentFor(1).size() + sentFor(2).size() + sentFor(3).size());
 
     ScratchDirectory copies;
