@@ -1,5 +1,6 @@
 #include "restore/program_bank.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -94,10 +95,20 @@ bool holdsSeveralDumps(const device::DeviceModel& device, const std::vector<Byte
     return dumps > 1;
 }
 
+bool holdsOtherMakers(const device::DeviceModel& device, const std::vector<Bytes>& messages) {
+    return std::any_of(messages.begin(), messages.end(), [&](const Bytes& message) {
+        return device.dumpFault(message).kind == Kind::OtherMaker;
+    });
+}
+
 SplitBank splitBank(const device::DeviceModel& device, std::vector<Bytes> messages,
                     const std::string& file, std::uint32_t asProgram) {
     SplitBank bank;
     if (!BankReader(device, messages, file).read(bank)) {
+        return bank;
+    }
+    if (bank.programs.empty()) {
+        bank.problem = texts::noProgramInBank(bank.otherMakers);
         return bank;
     }
     const device::ProgramRange slots = device.programs();

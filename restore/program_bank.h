@@ -32,6 +32,9 @@ struct SplitBank {
 // read as a bank rather than as one program's file.
 bool holdsSeveralDumps(const device::DeviceModel& device, const std::vector<Bytes>& messages);
 
+// True when one of the messages is another maker's.
+bool holdsOtherMakers(const device::DeviceModel& device, const std::vector<Bytes>& messages);
+
 // The programs of the bank `file` (its name as texts show it). Every dump
 // must name one of the device's programs, and no program may come twice,
 // unless `asProgram` (not 0) gives the first slot: then the bank's k

@@ -76,6 +76,14 @@ FilePlan planFile(const device::DeviceModel& device, const std::string& path,
         return planBank(device, path, std::move(split.messages), asProgram);
     }
     if (const std::string problem = programFileProblem(device, split.messages); !problem.empty()) {
+        // One program among other makers' messages, as a .syx file may
+        // hold it, is a bank of one; when it is not one, what is wrong is
+        // said of the program file.
+        if (holdsOtherMakers(device, split.messages)) {
+            if (FilePlan bank = planBank(device, path, split.messages, asProgram); bank.planned) {
+                return bank;
+            }
+        }
         return refused(path, texts::unableToSend(path, problem));
     }
 

@@ -190,6 +190,10 @@ inline std::string bankPastLast(std::size_t programs, unsigned first, unsigned l
     return "its " + std::to_string(programs) + " programs from slot " + std::to_string(first) +
            " on would run past program " + std::to_string(last);
 }
+inline std::string noProgramInBank(std::size_t otherMakers) {
+    return "it holds no program dump, only " + std::to_string(otherMakers) +
+           (otherMakers == 1 ? " message of another maker" : " messages of other makers");
+}
 // Other makers' messages in a bank are left out and counted.
 inline std::string otherMakersSkipped(const std::string& file, std::size_t messages) {
     return "Skipped " + std::to_string(messages) +

@@ -63,6 +63,22 @@ TEST_F(BankSend, WithoutAsEachProgramKeepsItsOwnSlot) {
     EXPECT_EQ(outcome.files[1].program, 2u);
 }
 
+// A .syx file may hold one program among other makers' messages (a
+// reset before it, say): a bank of one.
+TEST_F(BankSend, OneProgramAmongOtherMakersMessagesIsABankOfOne) {
+    useDevice("instant");
+    const Bytes reset{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const std::string bank = file("one.syx", joined({reset, sentFor(2), sim::unrelatedMessage(0)}));
+
+    const SendOutcome outcome = send({bank}, 9);
+
+    ASSERT_TRUE(outcome.allSent()) << frontEnd.boxes.front();
+    ASSERT_EQ(outcome.files.size(), 1u);
+    EXPECT_EQ(outcome.files[0].program, 9u);
+    EXPECT_EQ(frontEnd.statuses.front(), sendTexts::otherMakersSkipped(bank, 2));
+    EXPECT_EQ(received(), sentFor(2).size());
+}
+
 struct BrokenBank {
     std::string what;
     Bytes bytes;
