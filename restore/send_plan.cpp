@@ -23,10 +23,11 @@ FilePlan refused(const std::string& path, std::string reason) {
 }
 
 // One program, renumbered to `asProgram` unless that is 0.
-PlannedFile planned(const device::DeviceModel& device, const std::string& name,
-                    std::vector<Bytes> messages, std::uint32_t asProgram) {
+PlannedFile planned(const device::DeviceModel& device, const std::string& path,
+                    const std::string& name, std::vector<Bytes> messages, std::uint32_t asProgram) {
     PlannedFile file;
     file.path = name;
+    file.file = path;
     file.messages = std::move(messages);
     Bytes& dump = file.messages.front();
     if (asProgram != 0) {
@@ -53,7 +54,7 @@ FilePlan planBank(const device::DeviceModel& device, const std::string& path,
     const std::size_t count = bank.programs.size();
     for (std::size_t i = 0; i < count; ++i) {
         const auto slot = asProgram == 0 ? 0 : static_cast<std::uint32_t>(asProgram + i);
-        plan.programs.push_back(planned(device, texts::bankProgram(path, i + 1, count),
+        plan.programs.push_back(planned(device, path, texts::bankProgram(path, i + 1, count),
                                         std::move(bank.programs[i].messages), slot));
     }
     return plan;
@@ -99,7 +100,7 @@ FilePlan planFile(const device::DeviceModel& device, const std::string& path,
     FilePlan plan;
     plan.path = path;
     plan.planned = true;
-    plan.programs.push_back(planned(device, path, std::move(split.messages), asProgram));
+    plan.programs.push_back(planned(device, path, path, std::move(split.messages), asProgram));
     return plan;
 }
 

@@ -17,7 +17,8 @@ class DeviceModel;
 namespace kelvara::restore {
 
 struct PlannedFile {
-    std::string path;             // as given
+    std::string path;             // as given; a bank's program: its place in the bank
+    std::string file;             // the file it is read from, as given
     std::vector<Bytes> messages;  // the dump first; sent exactly as they stand
     std::uint16_t program = 0;    // the slot on the device it replaces
     std::string programName;      // from the dump, as UTF-8
