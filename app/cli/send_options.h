@@ -28,11 +28,13 @@ inline constexpr OptionSpec kOptions[] = {
     {kAs, 'a', "as", "N",
      "put every file's program into slot N, 1 to 200, by\n"
      "rewriting its dump's number bytes (default: the file's\n"
-     "own number)",
+     "own number); a bank's programs go to slots N onwards",
      R"(Put every file's program into slot
 .IR N ,
 1 to 200, by rewriting the number bytes of its dump as a save-as number
-does.
+does; a bank's programs go to slots
+.I N
+onwards, one each, and a bank that would run past slot 200 is refused.
 Without it, each file's own number stands.)"},
     // No short option: -p is kelvara-retrieve's --parents, and a letter
     // means one thing in every Kelvara program.
