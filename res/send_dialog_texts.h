@@ -10,8 +10,10 @@
 namespace kelvara::res {
 
 inline constexpr char kSendChooserTitle[] = "Send Program Files to Device";
-// Followed by the device's files' pattern: "Program files (*.gsp-2101)".
+// Followed by the device's files' pattern and the banks' that other tools
+// write: "Program files (*.gsp-2101 *.syx)".
 inline constexpr char kProgramFilesFilter[] = "Program files";
+inline constexpr char kBankFilesPattern[] = "*.syx";
 inline constexpr char kAllFilesFilter[] = "All files (*)";
 
 // The question before the first byte goes out, over the text that names the

@@ -6,18 +6,57 @@
 #include "device/device_model.h"
 #include "platform/file/ansi_code_page.h"
 #include "restore/file_bytes.h"
+#include "restore/program_bank.h"
 #include "restore/send_texts.h"
 
 namespace kelvara::restore {
 namespace {
 
-// A program file is a dump and at most one packet.
-constexpr std::size_t kLongestFile = 2 * kLongestMessage;
+// A bank of every program, each a dump and its packet.
+constexpr std::size_t kLongestFile = 2 * kLongestMessage * 200;
 
 FilePlan refused(const std::string& path, std::string reason) {
     FilePlan plan;
     plan.path = path;
     plan.reason = std::move(reason);
+    return plan;
+}
+
+// One program, renumbered to `asProgram` unless that is 0.
+PlannedFile planned(const device::DeviceModel& device, const std::string& path,
+                    const std::string& name, std::vector<Bytes> messages, std::uint32_t asProgram) {
+    PlannedFile file;
+    file.path = name;
+    file.file = path;
+    file.messages = std::move(messages);
+    Bytes& dump = file.messages.front();
+    if (asProgram != 0) {
+        device.renumber(dump, asProgram);
+        file.program = static_cast<std::uint16_t>(asProgram);
+    } else {
+        file.program = device.programNumber(dump);
+    }
+    file.programName = ansiToUtf8(device.programName(dump));
+    return file;
+}
+
+FilePlan planBank(const device::DeviceModel& device, const std::string& path,
+                  std::vector<Bytes> messages, std::uint32_t asProgram) {
+    SplitBank bank = splitBank(device, std::move(messages), path, asProgram);
+    if (!bank.problem.empty()) {
+        return refused(path, texts::unableToSend(path, bank.problem));
+    }
+    FilePlan plan;
+    plan.path = path;
+    plan.planned = true;
+    plan.bank = true;
+    plan.otherMakers = bank.otherMakers;
+    const std::size_t count = bank.programs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto slot = asProgram == 0 ? 0 : static_cast<std::uint32_t>(asProgram + i);
+        plan.programs.push_back(planned(device, path, texts::bankProgram(path, i + 1, count),
+                                        std::move(bank.programs[i].messages), slot));
+    }
     return plan;
 }
 
@@ -34,7 +73,18 @@ FilePlan planFile(const device::DeviceModel& device, const std::string& path,
     if (!split.problem.empty()) {
         return refused(path, texts::unableToSend(path, split.problem));
     }
+    if (holdsSeveralDumps(device, split.messages)) {
+        return planBank(device, path, std::move(split.messages), asProgram);
+    }
     if (const std::string problem = programFileProblem(device, split.messages); !problem.empty()) {
+        // One program among other makers' messages, as a .syx file may
+        // hold it, is a bank of one; when it is not one, what is wrong is
+        // said of the program file.
+        if (holdsOtherMakers(device, split.messages)) {
+            if (FilePlan bank = planBank(device, path, split.messages, asProgram); bank.planned) {
+                return bank;
+            }
+        }
         return refused(path, texts::unableToSend(path, problem));
     }
 
@@ -50,16 +100,7 @@ FilePlan planFile(const device::DeviceModel& device, const std::string& path,
     FilePlan plan;
     plan.path = path;
     plan.planned = true;
-    plan.file.path = path;
-    plan.file.messages = std::move(split.messages);
-    Bytes& dump = plan.file.messages.front();
-    if (asProgram != 0) {
-        device.renumber(dump, asProgram);
-        plan.file.program = static_cast<std::uint16_t>(asProgram);
-    } else {
-        plan.file.program = device.programNumber(dump);
-    }
-    plan.file.programName = ansiToUtf8(device.programName(dump));
+    plan.programs.push_back(planned(device, path, path, std::move(split.messages), asProgram));
     return plan;
 }
 

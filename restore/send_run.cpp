@@ -77,15 +77,24 @@ void SendRun::execute() {
     // Every file is read and checked before anything is sent.
     for (const std::string& path : request_.files) {
         FilePlan plan = planFile(device_, path, request_.asProgram);
-        SendOutcome::File& result = outcome_.files.emplace_back();
-        result.path = path;
-        if (plan.planned) {
-            result.program = plan.file.program;
-            index_.push_back(outcome_.files.size() - 1);
-            files_.push_back(std::move(plan.file));
-        } else {
+        if (!plan.planned) {
+            SendOutcome::File& result = outcome_.files.emplace_back();
+            result.path = path;
             result.reason = plan.reason;
             frontEnd_.errorBox(plan.reason);
+            continue;
+        }
+        if (plan.otherMakers != 0) {
+            status(texts::otherMakersSkipped(path, plan.otherMakers));
+        }
+        // A bank's programs go out one after the other, as files do.
+        for (PlannedFile& program : plan.programs) {
+            SendOutcome::File& result = outcome_.files.emplace_back();
+            result.path = program.path;
+            result.program = program.program;
+            result.ofBank = plan.bank;
+            index_.push_back(outcome_.files.size() - 1);
+            files_.push_back(std::move(program));
         }
     }
     if (files_.empty()) {

@@ -45,6 +45,7 @@ struct SendOutcome {
         bool sent = false;
         std::uint16_t program = 0;  // the slot it went to (or would have)
         std::string reason;         // why it was not sent
+        bool ofBank = false;        // one program of a bank: `path` names its place
         // Verified: the slot read back holds what was sent. Else, for a
         // file sent under verify, `mismatch` says what the slot holds
         // (where it differs, or why it could not be read back).

@@ -1,5 +1,7 @@
 #include "restore/send_summary.h"
 
+#include <algorithm>
+
 namespace kelvara::restore {
 
 namespace {
@@ -19,9 +21,14 @@ std::string pathsOf(const SendOutcome& outcome, Pick pick) {
 }  // namespace
 
 std::string sendSummary(const SendOutcome& outcome) {
+    // A bank's programs are counted one by one: then the count is of
+    // programs, not of files.
+    const bool ofBanks = std::any_of(outcome.files.begin(), outcome.files.end(),
+                                     [](const auto& file) { return file.ofBank; });
+    const char* unit = ofBanks ? " program" : " file";
     std::string line = "sent " + std::to_string(outcome.sentCount()) + " of " +
-                       std::to_string(outcome.files.size()) +
-                       (outcome.files.size() == 1 ? " file" : " files");
+                       std::to_string(outcome.files.size()) + unit +
+                       (outcome.files.size() == 1 ? "" : "s");
     const std::string notSent = pathsOf(outcome, [](const auto& file) { return !file.sent; });
     if (!notSent.empty()) {
         line += "; not sent: " + notSent;

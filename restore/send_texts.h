@@ -157,6 +157,54 @@ inline std::string extraMessages(std::size_t extra, bool packetExpected) {
                              "user-algorithm packet");
 }
 
+// What is wrong with a bank: a file of several programs' messages back to
+// back. `message` counts the file's messages from 1; offsets are the file's.
+inline std::string inBank(const std::string& file, std::size_t message,
+                          const std::string& problem) {
+    return "message " + std::to_string(message) + " of " + file + ": " + problem;
+}
+inline std::string bankNotADump(std::size_t offset, unsigned byte, const std::string& marker) {
+    return "it is not a program dump (byte " + std::to_string(offset) + " is " + hexByte(byte) +
+           ", not " + marker + ")";
+}
+inline std::string bankDumpTooShort(std::size_t bytes) {
+    return "its program dump has only " + std::to_string(bytes) + " bytes";
+}
+inline constexpr char kBankPacketMissing[] =
+    "its program dump calls for a user-algorithm packet, and none follows";
+inline constexpr char kBankPacketIsADump[] =
+    "its program dump calls for a user-algorithm packet, and the next message is another "
+    "program dump";
+inline std::string bankPacketNotTheDevices(std::size_t offset, unsigned byte,
+                                           const std::string& messageStart) {
+    return "its program dump calls for a user-algorithm packet, and the next message is not the "
+           "device's (byte " +
+           std::to_string(offset) + " is " + hexByte(byte) + "; the device's messages begin " +
+           messageStart + ")";
+}
+inline std::string programTwice(unsigned program, std::size_t firstMessage) {
+    return "program #" + std::to_string(program) + " is in the bank twice (message " +
+           std::to_string(firstMessage) + " holds it too)";
+}
+inline std::string bankPastLast(std::size_t programs, unsigned first, unsigned last) {
+    return "its " + std::to_string(programs) + " programs from slot " + std::to_string(first) +
+           " on would run past program " + std::to_string(last);
+}
+inline std::string noProgramInBank(std::size_t otherMakers) {
+    return "it holds no program dump, only " + std::to_string(otherMakers) +
+           (otherMakers == 1 ? " message of another maker" : " messages of other makers");
+}
+// Other makers' messages in a bank are left out and counted.
+inline std::string otherMakersSkipped(const std::string& file, std::size_t messages) {
+    return "Skipped " + std::to_string(messages) +
+           (messages == 1 ? " message of another maker in " : " messages of other makers in ") +
+           file + "; not sent";
+}
+// The name a bank's program goes by in the send's texts.
+inline std::string bankProgram(const std::string& file, std::size_t program, std::size_t programs) {
+    return file + " (program " + std::to_string(program) + " of " + std::to_string(programs) + ")";
+}
+
 // `address`: the dump's bytes that name its program, where they stand
 // ("bank byte 7 is 0x02, number byte 8 is 0x05").
 inline std::string noSuchSlot(device::ProgramRange programs, const std::string& address) {

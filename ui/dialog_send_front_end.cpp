@@ -1,5 +1,7 @@
 #include "ui/dialog_send_front_end.h"
 
+#include <set>
+
 #include "platform/framework/cdialog.h"
 #include "platform/framework/core/afx_constants.h"
 #include "platform/framework/message_box.h"
@@ -30,7 +32,11 @@ bool DialogSendFrontEnd::confirm(const std::vector<restore::PlannedFile>& files)
     reportRefusals();
     MessageBoxRequest question = requestFromType(MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     question.caption = res::kSendConfirmCaption;
-    question.text = res::sendQuestion(files.size()) + "\n" + restore::confirmationText(files);
+    // A bank is one file of several programs: the question counts files,
+    // the detail programs.
+    std::set<std::string> chosen;
+    for (const restore::PlannedFile& file : files) chosen.insert(file.file);
+    question.text = res::sendQuestion(chosen.size()) + "\n" + restore::confirmationText(files);
     question.detail = res::sendConfirmDetail(files.size());
     question.okLabel = res::kSendButton;
     return m_dialog.window().MessageBox(std::move(question)) == IDOK;

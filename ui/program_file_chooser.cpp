@@ -17,7 +17,8 @@ std::vector<std::string> chooseProgramFiles(QWidget* parent, const std::string& 
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     const std::string& extension = device::gsp2101::model().fileNames().extension();
     chooser.setNameFilters({QString::fromUtf8(res::kProgramFilesFilter) + " (*" +
-                                QString::fromStdString(extension) + ")",
+                                QString::fromStdString(extension) + " " +
+                                QString::fromUtf8(res::kBankFilesPattern) + ")",
                             QString::fromUtf8(res::kAllFilesFilter)});
     chooser.setWindowModality(Qt::ApplicationModal);
     fitChooser(chooser);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli/bank_recorder.h"
 #include "app/cli/console_front_end.h"
 #include "app/cli/console_program.h"
 #include "app/cli/console_setup.h"
@@ -195,6 +196,14 @@ int runProgram(int argc, char** argv) {
         }
     }
 
+    const std::string* bankPath = arguments.last(kBank);
+    if (bankPath != nullptr && backup) {
+        kelvara::cli::printUsageError(stderr,
+                                      "--compare writes nothing: --bank has no place beside it");
+        return kExitUsage;
+    }
+    kelvara::cli::BankRecorder bank(kelvara::device::gsp2101::model());
+
     kelvara::cli::installStopSignals();
     const kelvara::cli::ConsoleReports reports = console.reports();
     ConsoleFrontEnd frontEnd(fieldsFrom(arguments), stdout, stderr, reports);
@@ -202,14 +211,28 @@ int runProgram(int argc, char** argv) {
     frontEnd.setPrograms(std::move(programs));
     frontEnd.setCreatesMissingFolder(arguments.has(kParents));
     const kelvara::retrieval::RunOutcome outcome =
-        backup ? kelvara::retrieval::runComparison(frontEnd, *backup)
-               : kelvara::retrieval::runRetrieval(frontEnd);
+        backup                ? kelvara::retrieval::runComparison(frontEnd, *backup)
+        : bankPath != nullptr ? kelvara::retrieval::runRetrieval(frontEnd, bank.fileWrite())
+                              : kelvara::retrieval::runRetrieval(frontEnd);
     kelvara::cli::endProgress();
-    const int status = exitStatus(outcome);
-    if (const std::string summary =
-            backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.inputs())
-                   : kelvara::retrieval::retrievalSummary(outcome, frontEnd.inputs());
-        !summary.empty() && (status != kExitSaved || reports.summaryOfSuccess)) {
+    int status = exitStatus(outcome);
+    std::string summary = backup ? kelvara::retrieval::comparisonSummary(outcome, frontEnd.inputs())
+                                 : kelvara::retrieval::retrievalSummary(outcome, frontEnd.inputs());
+    // The bank holds what the run saved, once it has ended (stopped too).
+    if (bankPath != nullptr && bank.programs() != 0) {
+        std::string error;
+        if (bank.write(*bankPath, error)) {
+            summary += "; bank " + *bankPath + ": " + std::to_string(bank.programs()) +
+                       (bank.programs() == 1 ? " program" : " programs");
+        } else {
+            kelvara::cli::printDiagnostic(stderr, error);
+            summary += "; bank " + *bankPath + " not written";
+            if (status == kExitSaved) {
+                status = kExitIncomplete;
+            }
+        }
+    }
+    if (!summary.empty() && (status != kExitSaved || reports.summaryOfSuccess)) {
         kelvara::cli::printDiagnostic(stderr, summary);
     }
     return status;

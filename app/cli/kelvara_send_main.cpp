@@ -11,6 +11,8 @@
 #include "app/cli/midi_log_file.h"
 #include "app/cli/number_option.h"
 #include "app/cli/option_help.h"
+#include "app/cli/program_extraction.h"
+#include "app/cli/program_listing.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/send_console_front_end.h"
 #include "app/cli/send_options.h"
@@ -54,6 +56,8 @@ void printUsage() {
         "exactly as they are, renumbered only by --as.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop after the file in hand; a second one ends\n"
         "the program at once.\n"
+        "A file of several programs (a .syx bank) sends each to its own slot, or\n"
+        "with --as N to slots N onwards; other makers' messages in it are skipped.\n"
         "Exit status: 0 every file sent (and, with --verify, read back as sent); 1\n"
         "some file not sent (or not read back as sent) or standard output failed; 2\n"
         "an argument was rejected before anything was sent; 130 stopped.\n"
@@ -104,6 +108,19 @@ int runProgram(int argc, char** argv) {
     if (request.files.empty()) {
         kelvara::cli::printUsageError(stderr, "missing file operand");
         return kExitUsage;
+    }
+
+    const std::string* extractFolder = arguments.last(kExtract);
+    if (arguments.has(kList) && extractFolder != nullptr) {
+        kelvara::cli::printUsageError(stderr, "--list and --extract send nothing: give one");
+        return kExitUsage;
+    }
+    if (arguments.has(kList)) {
+        return kelvara::cli::listPrograms(request.files, request.asProgram, stdout, stderr);
+    }
+    if (extractFolder != nullptr) {
+        return kelvara::cli::extractPrograms(request.files, *extractFolder, request.asProgram,
+                                             stdout, stderr);
     }
 
     kelvara::cli::installStopSignals();

@@ -19,6 +19,7 @@ enum Option : int {
     kVerify,
     kCompare,
     kFindDevice,
+    kBank,
 };
 
 // The texts give the fields' limits and first values in words.
@@ -191,6 +192,22 @@ is not the same as its file) is named on standard error with its reason,
 and the summary line follows.
 A run with nothing wrong (exit status 0) says nothing at all, as quiet GNU
 tools do, so that a backup run from cron mails nothing on a good night.)"},
+    // No short option: -b would be a letter no other Kelvara program means.
+    {kBank, '\0', "bank", "FILE",
+     "also write FILE: every program saved in the run, back to\n"
+     "back in program order, the same bytes as their files",
+     R"(Also write
+.IR FILE ,
+once the run has ended: every program saved in the run, back to back in
+program order, the same bytes as the program files, as a
+.B .syx
+bank that other tools read and
+.BR kelvara\-send (1)
+sends.
+It is written beside its name and renamed over it, as a program file is,
+and holds exactly the programs saved; a run that saved none writes no bank.
+The summary says it was written
+.RB ( "bank \fIFILE\fP: \fIk\fP programs" ).)"},
     {kFindDevice, '\0', "find-device", "",
      "ask on every MIDI output for a program's dump, listen on\n"
      "every input, print the ports where a GSP-2101 answers,\n"

@@ -14,6 +14,8 @@ enum Option : int {
     kAs,
     kPause,
     kVerify,
+    kList,
+    kExtract,
 };
 
 // The texts give the slots and the pause's limits in words.
@@ -26,11 +28,13 @@ inline constexpr OptionSpec kOptions[] = {
     {kAs, 'a', "as", "N",
      "put every file's program into slot N, 1 to 200, by\n"
      "rewriting its dump's number bytes (default: the file's\n"
-     "own number)",
+     "own number); a bank's programs go to slots N onwards",
      R"(Put every file's program into slot
 .IR N ,
 1 to 200, by rewriting the number bytes of its dump as a save-as number
-does.
+does; a bank's programs go to slots
+.I N
+onwards, one each, and a bank that would run past slot 200 is refused.
 Without it, each file's own number stands.)"},
     // No short option: -p is kelvara-retrieve's --parents, and a letter
     // means one thing in every Kelvara program.
@@ -66,6 +70,34 @@ This opens the MIDI input as well
 .RB ( \-\-in ).
 There is no short option, as for
 .BR kelvara\-retrieve (1).)"},
+    // No short options: they send nothing, and a slip of one letter must
+    // not turn a listing into a send.
+    {kList, '\0', "list", "",
+     "send nothing: list each program of each file (a bank's\n"
+     "one by one): its slot, its name, whether a user-algorithm\n"
+     "packet goes with it, and its bytes",
+     R"(Send nothing and open no MIDI port: check each file as a send does and
+print a line for each of its programs (a bank's one by one): the file, or
+the program's place in the bank, the slot it would go to, its name,
+whether a user-algorithm packet goes with it, and its bytes
+.RB ( "bank.syx (program 2 of 3): slot 12 \(dqGrand Hall\(dq, with a user\-algorithm packet, 1534 bytes" ).
+A file that could not be sent is reported and makes the exit status 1.)"},
+    {kExtract, '\0', "extract", "DIR",
+     "send nothing: write each program of each file (a bank's\n"
+     "one by one) into folder DIR as its own program file,\n"
+     "named as a retrieval names it",
+     R"(Send nothing and open no MIDI port: check each file as a send does and
+write each of its programs (a bank's one by one) into the folder
+.I DIR
+as its own program file,
+.IB NAME ( NUMBER ).gsp\-2101 ,
+named and written as
+.BR kelvara\-retrieve (1)
+writes it (with
+.BR \-\-as ,
+under the slots it gives).
+A file that could not be sent, or a program file that could not be written,
+is reported and makes the exit status 1.)"},
     {kIn, '\0', "in", "NAME",
      "the MIDI input named NAME, or the one whose name holds\n"
      "it, in any case",

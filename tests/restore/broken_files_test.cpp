@@ -59,7 +59,12 @@ TEST_P(BrokenFiles, AreRefusedWholeAndTheOthersAreSent) {
 
     const SendOutcome outcome = send({broken, good});
 
-    const std::string reason = sendTexts::unableToSend(broken, GetParam().problem);
+    // "FILE" stands for the broken file's path.
+    std::string problem = GetParam().problem;
+    if (const auto at = problem.find("FILE"); at != std::string::npos) {
+        problem.replace(at, 4, broken);
+    }
+    const std::string reason = sendTexts::unableToSend(broken, problem);
     ASSERT_EQ(outcome.files.size(), 2u);
     EXPECT_FALSE(outcome.files[0].sent);
     EXPECT_EQ(outcome.files[0].reason, reason);
@@ -114,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"a dump of 10 bytes, as once saved",
                    {0xF0, 0x00, 0x00, 0x10, 0x00, 0x41, 0x42, 0x00, 0x00, 0xF7},
                    sendTexts::dumpTooShort(10)},
+        // Two dumps are a bank's.
         BrokenFile{"another program's dump as the packet", joined({dumpOf(2), dumpOf(3)}),
-                   sendTexts::packetIsADump(kDump2)},
+                   "message 1 of FILE: " + std::string(sendTexts::kBankPacketIsADump)},
         BrokenFile{"a GM reset as the packet",
                    joined({dumpOf(2), Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}}),
                    sendTexts::packetNotTheDevices(kDump2, kDump2 + 1, 0x7E, "F0 00 00 10")},

@@ -176,7 +176,7 @@ TEST_F(SendRun, TheConfirmationNamesEachProgramAndItsSlotAndADeclineSendsNothing
     // With --as, every file goes to the one slot, which counts once.
     restore::FilePlan first = restore::planFile(device::gsp2101::model(), files[0], 7);
     restore::FilePlan second = restore::planFile(device::gsp2101::model(), files[1], 7);
-    EXPECT_EQ(restore::confirmationText({first.file, second.file}),
+    EXPECT_EQ(restore::confirmationText({first.programs[0], second.programs[0]}),
               "This replaces 1 program on the device: 7 Grand Hall, 7 Plate  Shimmer");
 }
 

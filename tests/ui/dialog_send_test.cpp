@@ -7,6 +7,7 @@
 #include "exchange/stop_flag.h"
 #include "platform/framework/core/afx_constants.h"
 #include "res/resource.h"
+#include "restore/send_texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/simulated_device.h"
 #include "tests/ui/dialog_test_support.h"
@@ -93,6 +94,8 @@ class DialogSendTest : public QObject {
         QCOMPARE(chooser.shown, 1);
         QCOMPARE(chooser.openedAt, QString::fromStdString(saved.path().string()));
         QCOMPARE(chooser.title, QStringLiteral("Send Program Files to Device"));
+        // Banks of several programs, as other tools write them, are offered too.
+        QCOMPARE(chooser.filters.front(), QStringLiteral("Program files (*.gsp-2101 *.syx)"));
 
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         const auto& question = boxes.boxes.front();
@@ -121,6 +124,32 @@ class DialogSendTest : public QObject {
         ScratchDirectory after;
         retrieve(after, 150, 151, 0);
         QCOMPARE(contents(after), sent);
+    }
+
+    // A .syx bank chosen in the dialog: one file, each of its programs to
+    // its own slot, the question worded for one file and its programs.
+    void aBankSendsEachProgramToItsSlot() {
+        ScratchDirectory folder;
+        retrieve(folder, 1, 2, 0);
+        std::string bytes;
+        for (const auto& [name, content] : contents(folder)) bytes += content;
+        const std::string bank = folder.file("bank.syx");
+        ScratchDirectory::write(bank, bytes);
+
+        MessageBoxRecorder boxes;
+        auto chooser = kelvara::testing::ChooserAnswer::files({bank});
+        CRetrievalDlg dlg;
+        runModal(dlg, [&] {
+            dlg.SendSysCommand(IDM_SENDFILES);
+            dlg.EndDialog(IDCANCEL);
+        });
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(boxes.boxes.front().text),
+                 QStringLiteral("Send this program file to the device?\nThis replaces 2 programs "
+                                "on the device: 1 Grand Hall, 2 Plate  Shimmer"));
+        QVERIFY(boxes.boxes.front().detail.find("those programs") != std::string::npos);
+        QCOMPARE(dlg.m_status,
+                 "Sent " + kelvara::restore::texts::bankProgram(bank, 2, 2) + " to program #2");
     }
 
     // With the window menu's Verify Each Program on, the send reads each

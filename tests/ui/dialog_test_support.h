@@ -111,6 +111,7 @@ class ChooserAnswer {
     }
     QString openedAt;
     QString title;
+    QStringList filters;
     int shown = 0;
 
     // Picks the folder, or cancels for an empty one.
@@ -144,6 +145,7 @@ class ChooserAnswer {
         ++shown;
         openedAt = chooser->directory().absolutePath();
         title = chooser->windowTitle();
+        filters = chooser->nameFilters();
         m_answer(*chooser);
     }
     std::function<void(QFileDialog&)> m_answer;

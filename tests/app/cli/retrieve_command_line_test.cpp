@@ -448,6 +448,40 @@ TEST(Retrieve, AFileThatCannotBeOpenedIsNamedWithTheReason) {
                               "kelvara-retrieve: saved 1 of 2 programs; not saved: 1\n");
 }
 
+// --bank: the programs saved, and only those, back to back in program
+// order, written once the run has ended and named in the summary.
+TEST(Retrieve, BankHoldsExactlyTheProgramsSavedInProgramOrder) {
+    ScratchDirectory folder;
+    const std::string dest = folder.path().string() + "/";
+    std::filesystem::create_directory(programFile(dest, 2));  // program 2 is not saved
+    const std::string bank = folder.file("bank.syx");
+    const RunResult result = retrieve({"--programs", "3,2,1", "-d", dest, "--bank", bank});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.err.ends_with(
+        "kelvara-retrieve: saved 2 of 3 programs; not saved: 2; bank " + bank + ": 2 programs\n"))
+        << result.err;
+    Bytes expected = sentFor(1);
+    const Bytes third = sentFor(3);
+    expected.insert(expected.end(), third.begin(), third.end());
+    EXPECT_EQ(readFile(bank), expected);
+
+    // A bank that cannot be written is said, and makes the status 1.
+    const std::string nowhere = folder.file("none/bank.syx");
+    const RunResult unwritten = retrieve({"-e1", "-d", dest, "--bank", nowhere});
+    EXPECT_EQ(unwritten.exitStatus, 1);
+    EXPECT_EQ(unwritten.err, kPortsLine + "kelvara-retrieve: Unable to open output file " +
+                                 nowhere +
+                                 ": No such file or directory\n"
+                                 "kelvara-retrieve: saved 1 of 1 program; bank " +
+                                 nowhere + " not written\n");
+
+    const RunResult compared = retrieve({"--compare", dest, "--bank", bank});
+    EXPECT_EQ(compared.exitStatus, 2);
+    EXPECT_TRUE(compared.err.starts_with(
+        "kelvara-retrieve: --compare writes nothing: --bank has no place beside it\n"))
+        << compared.err;
+}
+
 // A second file of the same folder that cannot be opened ends the run: one
 // message for it, and the summary says what was not reached.
 TEST(Retrieve, ASecondFileThatCannotBeOpenedEndsTheRun) {

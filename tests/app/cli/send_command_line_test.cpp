@@ -236,3 +236,73 @@ TEST(Send, AnOutputThatCannotOpenIsTheRunsErrorBoxWithItsReason) {
 
 }  // namespace
 }  // namespace kelvara::test
+
+namespace kelvara::test {
+namespace {
+
+Bytes bankOf(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// --list and --extract check a bank as a send does, open no port and send
+// nothing; the extracted files are the program files a retrieval writes.
+TEST(Send, ListAndExtractShowAndSplitABankWithoutSending) {
+    ScratchDirectory folder;
+    const std::string bank = writeBytes(
+        folder, "bank.syx", bankOf({sim::unrelatedMessage(0), sentFor(1), sentFor(2), sentFor(3)}));
+    const std::string one = writeBytes(folder, "one.gsp-2101", sentFor(1));
+    const std::string skipped = "kelvara-send: " + texts::otherMakersSkipped(bank, 1) + "\n";
+
+    const RunResult list = sendFiles({"--list", bank, one});
+    EXPECT_EQ(list.exitStatus, 0) << list.err;
+    EXPECT_EQ(list.err, skipped);
+    const std::string line1 = "slot 1 \"Grand Hall\", no user-algorithm packet, " +
+                              std::to_string(sentFor(1).size()) + " bytes";
+    EXPECT_EQ(list.out,
+              (std::vector<std::string>{
+                  texts::bankProgram(bank, 1, 3) + ": " + line1,
+                  texts::bankProgram(bank, 2, 3) +
+                      ": slot 2 \"Plate  Shimmer\", with a user-algorithm packet, " +
+                      std::to_string(sentFor(2).size()) + " bytes",
+                  texts::bankProgram(bank, 3, 3) + ": slot 3 \"Back\\Slap\", no " +
+                      "user-algorithm packet, " + std::to_string(sentFor(3).size()) + " bytes",
+                  one + ": " + line1}));
+
+    ScratchDirectory extracted;
+    const std::string dest = extracted.path().string();
+    const RunResult extract = sendFiles({"--extract", dest, "--as", "11", bank});
+    EXPECT_EQ(extract.exitStatus, 0) << extract.err;
+    EXPECT_EQ(extract.err, skipped);
+    EXPECT_EQ(extract.out.size(), 3u);
+    for (int number = 1; number <= 3; ++number) {
+        SCOPED_TRACE(number);
+        Bytes expected = sentFor(number);
+        expected[8] = static_cast<std::uint8_t>(9 + number);  // slots 11 to 13
+        EXPECT_EQ(readFile(programFile(dest + "/", number, 10 + number)), expected);
+    }
+    EXPECT_EQ(extracted.entries().size(), 3u);
+
+    // A broken bank is refused whole: nothing listed, nothing written.
+    const std::string twice = writeBytes(folder, "twice.syx", bankOf({sentFor(1), sentFor(1)}));
+    const std::string refusal =
+        "kelvara-send: " +
+        texts::unableToSend(twice, texts::inBank(twice, 2, texts::programTwice(1, 1))) + "\n";
+    const RunResult badList = sendFiles({"--list", twice});
+    EXPECT_EQ(badList.exitStatus, 1);
+    EXPECT_EQ(badList.err, refusal);
+    EXPECT_TRUE(badList.out.empty());
+    ScratchDirectory none;
+    const RunResult badExtract = sendFiles({"--extract=" + none.path().string(), twice});
+    EXPECT_EQ(badExtract.exitStatus, 1);
+    EXPECT_EQ(badExtract.err, refusal);
+    EXPECT_TRUE(none.entries().empty());
+
+    const RunResult both = sendFiles({"--list", "--extract", dest, bank});
+    EXPECT_EQ(both.exitStatus, 2);
+    EXPECT_EQ(both.err, refused("--list and --extract send nothing: give one"));
+}
+
+}  // namespace
+}  // namespace kelvara::test

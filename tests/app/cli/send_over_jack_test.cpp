@@ -124,6 +124,39 @@ TEST_F(SendOverJack, APacketLargerThanOneChunkArrivesWholeAndComesBack) {
     EXPECT_EQ(readFile(programFile(dest, 2, 60)), expected);
 }
 
+// A bank over JACK: retrieved with --bank, sent back with --as into other
+// slots, each program read back as sent; --list and --extract on it.
+TEST_F(SendOverJack, ABankRetrievedSentIntoOtherSlotsAndReadBack) {
+    startDevice("instant");
+    ScratchDirectory folder;
+    const std::string dir = folder.path().string() + "/";
+    const std::string bank = folder.file("bank.syx");
+    const RunResult backup = runToEnd({KELVARA_RETRIEVE_PROGRAM, "-e3", "-d", dir, "--bank", bank});
+    ASSERT_EQ(backup.exitStatus, 0) << backup.err;
+    Bytes expected;
+    for (int number = 1; number <= 3; ++number) {
+        const Bytes file = readFile(programFile(dir, number));
+        expected.insert(expected.end(), file.begin(), file.end());
+    }
+    EXPECT_EQ(readFile(bank), expected);
+
+    const RunResult list = send({"--list", bank});
+    EXPECT_EQ(list.exitStatus, 0) << list.err;
+    EXPECT_EQ(list.out.size(), 3u);
+
+    const RunResult sent = send({"--verify", "--as", "21", bank});
+    ASSERT_EQ(sent.exitStatus, 0) << sent.err;
+    EXPECT_EQ(sent.out.back(), texts::verified(texts::bankProgram(bank, 3, 3), 23));
+    EXPECT_EQ(stored().size(), 3u);
+
+    const std::string extracted = dir + "extracted/";
+    std::filesystem::create_directory(extracted);
+    ASSERT_EQ(send({"--extract", extracted, bank}).exitStatus, 0);
+    for (int number = 1; number <= 3; ++number) {
+        EXPECT_EQ(readFile(programFile(extracted, number)), sentFor(number)) << number;
+    }
+}
+
 // A backup proved over JACK: --verify outvotes a byte the device changed in
 // its first answer, a send --verify reads its slot back, and --compare then
 // names the slot the restore changed.
