@@ -59,29 +59,28 @@ DeviceSearch findDevices(const device::DeviceModel& device,
                          const std::function<void(const std::string&)>& asking) {
     DeviceSearch search;
     // The simulated device is no port a device may be behind.
-    for (midi::BackendPorts& backend : midi::listPorts()) {
-        if (backend.backend != midi::DriverKind::Sim) {
-            search.ports.push_back(std::move(backend));
+    for (midi::DriverPorts& listed : midi::listPorts()) {
+        if (listed.driver != midi::DriverKind::Sim) {
+            search.ports.push_back(std::move(listed));
         }
     }
     std::uint16_t program = 0;
-    for (midi::BackendPorts& backend : search.ports) {
-        backend.chosenInput.reset();
-        backend.chosenOutput.reset();
-        const std::string key(midi::driverRow(backend.backend).key);
-        for (std::size_t o = 0; o < backend.outputs.size(); ++o) {
-            const midi::PortInfo& output = backend.outputs[o];
+    for (midi::DriverPorts& listed : search.ports) {
+        listed.chosenInput.reset();
+        listed.chosenOutput.reset();
+        const std::string key(midi::driverRow(listed.driver).key);
+        for (std::size_t o = 0; o < listed.outputs.size(); ++o) {
+            const midi::PortInfo& output = listed.outputs[o];
             if (!askable(output)) {
                 continue;
             }
             if (asking) {
-                asking(std::string(midi::backendName(backend.backend)) + ": asking on " +
-                       output.name);
+                asking(std::string(midi::driverName(listed.driver)) + ": asking on " + output.name);
             }
             // One input at a time, with the output, as a run opens them:
             // the input first, then the output, on one service.
-            for (std::size_t i = 0; i < backend.inputs.size(); ++i) {
-                const midi::PortInfo& input = backend.inputs[i];
+            for (std::size_t i = 0; i < listed.inputs.size(); ++i) {
+                const midi::PortInfo& input = listed.inputs[i];
                 if (!askable(input)) {
                     continue;
                 }
@@ -111,10 +110,10 @@ DeviceSearch findDevices(const device::DeviceModel& device,
                 if (!found) {
                     continue;
                 }
-                search.found.push_back({backend.backend, input.name, output.name});
-                if (!backend.chosenOutput) {
-                    backend.chosenOutput = o;
-                    backend.chosenInput = i;
+                search.found.push_back({listed.driver, input.name, output.name});
+                if (!listed.chosenOutput) {
+                    listed.chosenOutput = o;
+                    listed.chosenInput = i;
                 }
             }
         }
@@ -132,25 +131,25 @@ bool otherPortsMayHoldTheDevice() {
     const std::optional<midi::OpenedPort> output = midi::openedOutput();
     // Ports the selection did not open (a test's own service) say nothing of
     // the others, and the simulated device is behind no port.
-    if (!input || !output || input->backend == midi::DriverKind::Sim ||
-        output->backend == midi::DriverKind::Sim) {
+    if (!input || !output || input->driver == midi::DriverKind::Sim ||
+        output->driver == midi::DriverKind::Sim) {
         return false;
     }
-    for (const midi::BackendPorts& backend : midi::listPorts()) {
-        if (backend.backend == midi::DriverKind::Sim) {
+    for (const midi::DriverPorts& listed : midi::listPorts()) {
+        if (listed.driver == midi::DriverKind::Sim) {
             continue;
         }
         const auto other = [&](const std::vector<midi::PortInfo>& ports,
                                const std::optional<midi::OpenedPort>& opened) {
             for (const midi::PortInfo& port : ports) {
                 if (askable(port) &&
-                    !(opened->backend == backend.backend && opened->name == port.name)) {
+                    !(opened->driver == listed.driver && opened->name == port.name)) {
                     return true;
                 }
             }
             return false;
         };
-        if (other(backend.inputs, input) || other(backend.outputs, output)) {
+        if (other(listed.inputs, input) || other(listed.outputs, output)) {
             return true;
         }
     }

@@ -22,16 +22,16 @@
 namespace kelvara::exchange {
 
 struct FoundDevice {
-    midi::DriverKind backend = midi::DriverKind::Jack;
+    midi::DriverKind driver = midi::DriverKind::Jack;
     std::string input;   // the port the device answered on, as the driver names it
     std::string output;  // the port it was asked on
 };
 
 struct DeviceSearch {
     // The ports there were, as midi::listPorts() gave them (the simulated
-    // device's aside), with each backend's first pair found marked as the
+    // device's aside), with each driver's first pair found marked as the
     // chosen one (and no other).
-    std::vector<midi::BackendPorts> ports;
+    std::vector<midi::DriverPorts> ports;
     std::vector<FoundDevice> found;
 };
 

@@ -85,7 +85,7 @@ constexpr std::array<ControlTemplate, 6> kAboutControls{{
 // answers), OK and Cancel, which a button box puts in the desktop's order; each label's access key
 // focuses the control after it. The dialog is laid out in rows and the user may resize it: the
 // lists share what room it gains, and the labels and the text under the lists wrap, that text
-// always with all its lines (why a backend has no ports, what the environment decides, the last
+// always with all its lines (why a driver has no ports, what the environment decides, the last
 // run's ports). The rects give the lists' size at the dialog's opening size.
 constexpr std::array<ControlTemplate, 12> kPortsControls{{
     {kNoControlId, ControlKind::Static, "&Driver:", {7, 10, 30, 8}},

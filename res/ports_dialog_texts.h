@@ -38,11 +38,10 @@ inline std::string environmentPart(std::string_view what, std::string_view varia
 }
 
 // The ports the last run opened: "Ports of the last run (JACK): input a:out,
-// output a:in", or each with its backend when they differ.
-inline std::string lastRunUsed(std::string_view backend, const std::string& ports) {
+// output a:in", or each with its driver when they differ.
+inline std::string lastRunUsed(std::string_view driver, const std::string& ports) {
     return "Ports of the last run" +
-           (backend.empty() ? std::string() : " (" + std::string(backend) + ")") + ": " + ports +
-           ".";
+           (driver.empty() ? std::string() : " (" + std::string(driver) + ")") + ": " + ports + ".";
 }
 inline std::string usedPort(std::string_view direction, const std::string& name) {
     return std::string(direction) + " " + name;

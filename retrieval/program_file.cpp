@@ -12,9 +12,9 @@ std::string programFileName(const device::FileNamePattern& names, const std::str
 
 bool writeProgramFile(CFile& file, const std::string& fileName, std::span<const std::uint8_t> dump,
                       std::span<const std::uint8_t> packet, CFileException* openError,
-                      FolderSync folderSync) {
+                      platform::FolderSync folderSync) {
     // A failed write never costs the user the backup it was to replace.
-    return safeReplace(
+    return platform::safeReplace(
         file, fileName,
         [&](CFile& content) {
             content.Write(dump.data(), static_cast<unsigned>(dump.size()));

@@ -32,6 +32,6 @@ std::string programFileName(const device::FileNamePattern& names, const std::str
 // held before, and nothing is left behind.
 bool writeProgramFile(CFile& file, const std::string& fileName, std::span<const std::uint8_t> dump,
                       std::span<const std::uint8_t> packet, CFileException* openError = nullptr,
-                      FolderSync folderSync = FolderSync::AfterRename);
+                      platform::FolderSync folderSync = platform::FolderSync::AfterRename);
 
 }  // namespace kelvara::retrieval

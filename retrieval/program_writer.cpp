@@ -13,13 +13,14 @@ namespace kelvara::retrieval {
 bool ProgramWriter::writeDurably(CFile& file, const std::string& fileName,
                                  std::span<const std::uint8_t> dump,
                                  std::span<const std::uint8_t> packet, CFileException* openError) {
-    return writeProgramFile(file, fileName, dump, packet, openError, FolderSync::ByCaller);
+    return writeProgramFile(file, fileName, dump, packet, openError,
+                            platform::FolderSync::ByCaller);
 }
 
 ProgramWriter::ProgramWriter(FileWrite write) : write_(std::move(write)) {
     // First of all its jobs: a handler elsewhere may wait for this thread's
     // steps (abandonReplacement), so it never runs one itself.
-    thread_.post(blockCatchableSignalsInThisThread);
+    thread_.post(platform::blockCatchableSignalsInThisThread);
 }
 
 ProgramWriter::~ProgramWriter() {
@@ -58,7 +59,7 @@ bool ProgramWriter::finish(CFileException* openError) {
 
 void ProgramWriter::syncFolders() {
     for (const std::string& folder : foldersToSync_) {
-        syncFolder(folder);
+        platform::syncFolder(folder);
     }
     foldersToSync_.clear();
 }

@@ -67,7 +67,7 @@ class ProgramWriter {
     // The signals that would end the process are held while a file is put
     // in place; their handlers stand for the writer's life, not one file's.
     // Before the thread, which goes first.
-    StandingSignalHold signalHold_;
+    platform::StandingSignalHold signalHold_;
     platform::WorkerThread thread_;
 };
 

@@ -9,31 +9,32 @@
 namespace kelvara::ui {
 namespace {
 
-using midi::BackendPorts;
+using midi::DriverPorts;
 using midi::PortInfo;
 
-// The backends a driver opens, in the order it tries them; a driver the
-// table does not know, those of the default one.
-std::vector<const BackendPorts*> backendsOf(const std::vector<BackendPorts>& listing,
-                                            const std::string& driver) {
-    const midi::DriverRow* row = midi::findDriver(driver);
+// The drivers' ports the selected driver opens (for auto, several
+// drivers'), in the order it tries them; a driver the table does not know,
+// those of the default one.
+std::vector<const DriverPorts*> driversOpenedBy(const std::vector<DriverPorts>& listing,
+                                                const std::string& selected) {
+    const midi::DriverRow* row = midi::findDriver(selected);
     const midi::DriverRow& used = row != nullptr ? *row : midi::defaultDriver();
-    std::vector<const BackendPorts*> backends;
-    for (const BackendPorts& ports : listing)
-        if (midi::opensPortsOf(used, ports.backend))
-            backends.push_back(&ports);
-    return backends;
+    std::vector<const DriverPorts*> drivers;
+    for (const DriverPorts& ports : listing)
+        if (midi::opensPortsOf(used, ports.driver))
+            drivers.push_back(&ports);
+    return drivers;
 }
 
-const std::vector<PortInfo>& portsOf(const BackendPorts& ports, bool input) {
+const std::vector<PortInfo>& portsOf(const DriverPorts& ports, bool input) {
     return input ? ports.inputs : ports.outputs;
 }
 
 // The port a run would take for `wanted` (empty: the default): for auto the
-// first backend that has one.
-std::optional<std::pair<const BackendPorts*, std::size_t>> taken(
-    const std::vector<const BackendPorts*>& backends, bool input, const std::string& wanted) {
-    for (const BackendPorts* ports : backends) {
+// first driver that has one.
+std::optional<std::pair<const DriverPorts*, std::size_t>> taken(
+    const std::vector<const DriverPorts*>& drivers, bool input, const std::string& wanted) {
+    for (const DriverPorts* ports : drivers) {
         const midi::PortChoice choice = input ? midi::choosePorts(ports->inputs, {}, wanted, {})
                                               : midi::choosePorts({}, ports->outputs, {}, wanted);
         if (const auto index = input ? choice.input : choice.output)
@@ -42,26 +43,25 @@ std::optional<std::pair<const BackendPorts*, std::size_t>> taken(
     return std::nullopt;
 }
 
-// Whether `wanted` names several ports of a backend the driver uses.
-bool namesSeveral(const std::vector<const BackendPorts*>& backends, bool input,
+// Whether `wanted` names several ports of a driver the selected one opens.
+bool namesSeveral(const std::vector<const DriverPorts*>& drivers, bool input,
                   const std::string& wanted) {
-    return std::any_of(backends.begin(), backends.end(), [&](const BackendPorts* ports) {
+    return std::any_of(drivers.begin(), drivers.end(), [&](const DriverPorts* ports) {
         return midi::portsNamed(portsOf(*ports, input), wanted).size() > 1;
     });
 }
 
 }  // namespace
 
-PortRows portRows(const std::vector<BackendPorts>& listing, const std::string& driver, bool input,
+PortRows portRows(const std::vector<DriverPorts>& listing, const std::string& selected, bool input,
                   const std::string& wanted) {
-    const auto backends = backendsOf(listing, driver);
-    // With more than one backend a port says whose it is.
-    const auto shown = [&](const BackendPorts& ports, const PortInfo& port) {
-        return backends.size() > 1
-                   ? std::string(midi::backendName(ports.backend)) + ": " + port.name
-                   : port.name;
+    const auto drivers = driversOpenedBy(listing, selected);
+    // With more than one driver a port says whose it is.
+    const auto shown = [&](const DriverPorts& ports, const PortInfo& port) {
+        return drivers.size() > 1 ? std::string(midi::driverName(ports.driver)) + ": " + port.name
+                                  : port.name;
     };
-    const auto byDefault = taken(backends, input, {});
+    const auto byDefault = taken(drivers, input, {});
 
     PortRows result;
     result.rows.push_back(
@@ -69,9 +69,9 @@ PortRows portRows(const std::vector<BackendPorts>& listing, const std::string& d
                                            portsOf(*byDefault->first, input)[byDefault->second])
                                    : std::string()),
          {}});
-    const auto byWanted = wanted.empty() ? std::nullopt : taken(backends, input, wanted);
+    const auto byWanted = wanted.empty() ? std::nullopt : taken(drivers, input, wanted);
     std::optional<std::size_t> named;
-    for (const BackendPorts* ports : backends) {
+    for (const DriverPorts* ports : drivers) {
         const auto& list = portsOf(*ports, input);
         for (std::size_t i = 0; i < list.size(); ++i) {
             const PortInfo& port = list[i];
@@ -91,15 +91,14 @@ PortRows portRows(const std::vector<BackendPorts>& listing, const std::string& d
         result.selected = *named;
     else {
         result.selected = result.rows.size();
-        result.rows.push_back(
-            {wanted +
-                 (namesSeveral(backends, input, wanted) ? res::kSeveralMark : res::kNotFoundMark),
-             wanted});
+        result.rows.push_back({wanted + (namesSeveral(drivers, input, wanted) ? res::kSeveralMark
+                                                                              : res::kNotFoundMark),
+                               wanted});
     }
     return result;
 }
 
-std::string portsNotice(const std::vector<BackendPorts>& listing, const std::string& driver,
+std::string portsNotice(const std::vector<DriverPorts>& listing, const std::string& selected,
                         const EnvironmentChoice& environment,
                         const std::optional<midi::OpenedPort>& openedInput,
                         const std::optional<midi::OpenedPort>& openedOutput) {
@@ -119,16 +118,16 @@ std::string portsNotice(const std::vector<BackendPorts>& listing, const std::str
     else if (!parts.empty())
         lines.push_back(res::decidedByEnvironment(parts));
 
-    for (const BackendPorts* ports : backendsOf(listing, driver))
+    for (const DriverPorts* ports : driversOpenedBy(listing, selected))
         if (!ports->problem.empty())
-            lines.push_back(std::string(midi::backendName(ports->backend)) + ": " + ports->problem);
+            lines.push_back(std::string(midi::driverName(ports->driver)) + ": " + ports->problem);
 
-    // One backend named once, two each beside its port.
-    const bool oneBackend =
-        openedInput && openedOutput && openedInput->backend == openedOutput->backend;
+    // One driver named once, two each beside its port.
+    const bool oneDriver =
+        openedInput && openedOutput && openedInput->driver == openedOutput->driver;
     const auto used = [&](const char* direction, const midi::OpenedPort& port) {
         const std::string text = res::usedPort(direction, port.name);
-        return oneBackend ? text : text + " (" + midi::backendName(port.backend) + ")";
+        return oneDriver ? text : text + " (" + midi::driverName(port.driver) + ")";
     };
     std::string ports;
     if (openedInput)
@@ -137,7 +136,7 @@ std::string portsNotice(const std::vector<BackendPorts>& listing, const std::str
         ports += (ports.empty() ? "" : ", ") + used("output", *openedOutput);
     if (!ports.empty())
         lines.push_back(
-            res::lastRunUsed(oneBackend ? midi::backendName(openedInput->backend) : "", ports));
+            res::lastRunUsed(oneDriver ? midi::driverName(openedInput->driver) : "", ports));
 
     std::string notice;
     for (const std::string& line : lines) notice += (notice.empty() ? "" : "\n") + line;

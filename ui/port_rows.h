@@ -23,15 +23,15 @@ struct PortRows {
     std::size_t selected = 0;
 };
 
-// One direction's list for `driver` ("auto", "alsa", "jack", "sim"): a
-// default row naming the port Kelvara would take, then the ports of the
-// driver's backends (for auto, ALSA's and JACK's, each named with its
-// backend), never Kelvara's own. `wanted` (a part of a name, any case) picks
+// One direction's list for the `selected` driver ("auto", "alsa", "jack",
+// "sim"): a default row naming the port Kelvara would take, then the ports
+// of the drivers it opens (for auto, ALSA's and JACK's, each named with its
+// driver), never Kelvara's own. `wanted` (a part of a name, any case) picks
 // the row of the port a run would take for it (platform/midi/endpoints/port_choice.h:
 // the whole name first), else a row of its own, marked as not found now (so
 // that a choice made for a device that is unplugged is kept) or as naming
 // several ports.
-PortRows portRows(const std::vector<midi::BackendPorts>& listing, const std::string& driver,
+PortRows portRows(const std::vector<midi::DriverPorts>& listing, const std::string& selected,
                   bool input, const std::string& wanted);
 
 // Which parts of the selection the environment decides, with its values.
@@ -39,9 +39,9 @@ struct EnvironmentChoice {
     std::optional<std::string> driver, input, output;
 };
 
-// The line under the lists: what the environment decides, why the driver's
-// backends have no ports, which ports the last run opened.
-std::string portsNotice(const std::vector<midi::BackendPorts>& listing, const std::string& driver,
+// The line under the lists: what the environment decides, why the drivers
+// the selected one opens have no ports, which ports the last run opened.
+std::string portsNotice(const std::vector<midi::DriverPorts>& listing, const std::string& selected,
                         const EnvironmentChoice& environment,
                         const std::optional<midi::OpenedPort>& openedInput,
                         const std::optional<midi::OpenedPort>& openedOutput);

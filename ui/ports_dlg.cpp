@@ -122,15 +122,14 @@ void CPortsDlg::OnFindDevice() {
         return;
     }
     const kelvara::exchange::FoundDevice& found = search.found.front();
-    m_choice = {std::string(kelvara::midi::driverRow(found.backend).key), found.input,
-                found.output};
+    m_choice = {std::string(kelvara::midi::driverRow(found.driver).key), found.input, found.output};
     // Where the environment decides, it still does.
     m_shown.driver = m_environment.driver ? m_shown.driver : m_choice.driver;
     m_shown.input = m_environment.input ? m_shown.input : m_choice.input;
     m_shown.output = m_environment.output ? m_shown.output : m_choice.output;
     fill();
     setControlText(GetDlgItem(IDC_PORTS_NOTICE),
-                   kelvara::res::deviceFound(kelvara::midi::backendName(found.backend), found.input,
+                   kelvara::res::deviceFound(kelvara::midi::driverName(found.driver), found.input,
                                              found.output));
 }
 

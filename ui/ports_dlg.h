@@ -52,7 +52,7 @@ class CPortsDlg : public kelvara::framework::CDialog {
 
     kelvara::ui::EnvironmentChoice m_environment;
     kelvara::midi::PortSelection m_shown;  // m_choice, with the environment's parts in it
-    std::vector<kelvara::midi::BackendPorts> m_listing;
+    std::vector<kelvara::midi::DriverPorts> m_listing;
     kelvara::ui::PortRows m_inputRows;
     kelvara::ui::PortRows m_outputRows;
     std::unique_ptr<kelvara::midi::PortsWatch> m_watch;  // lists again when ports change

@@ -61,7 +61,7 @@ MIDIStatus WinMIDIIn::initMIDIIn() {
     disconnectionLogged_ = false;
     // Named when the port selection opened it (a test's service may not).
     const auto port = kelvara::midi::openedInput();
-    logMidiEvent(port ? std::string("port opened (") + kelvara::midi::backendName(port->backend) +
+    logMidiEvent(port ? std::string("port opened (") + kelvara::midi::driverName(port->driver) +
                             "): input " + port->name
                       : std::string("port opened: input"));
     return MIDI_OK;

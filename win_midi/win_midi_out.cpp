@@ -49,7 +49,7 @@ MIDIStatus WinMIDIOut::initMIDIOut() {
     disconnectionLogged_ = false;
     // Named when the port selection opened it (a test's service may not).
     const auto port = kelvara::midi::openedOutput();
-    logMidiEvent(port ? std::string("port opened (") + kelvara::midi::backendName(port->backend) +
+    logMidiEvent(port ? std::string("port opened (") + kelvara::midi::driverName(port->driver) +
                             "): output " + port->name
                       : std::string("port opened: output"));
     return MIDI_OK;

@@ -33,23 +33,23 @@ void listDirection(std::string& text, const char* direction,
     }
 }
 
-// The backends' lines; true when one of them has a port marked.
-bool listBackends(std::string& text, const std::vector<midi::BackendPorts>& backends) {
+// The drivers' lines; true when one of them has a port marked.
+bool listDrivers(std::string& text, const std::vector<midi::DriverPorts>& drivers) {
     bool anyChosen = false;
-    for (const midi::BackendPorts& backend : backends) {
-        text += std::string(midi::backendName(backend.backend)) +
-                " (KELVARA_MIDI=" + std::string(midi::driverRow(backend.backend).key) + ")\n";
-        if (backend.inputs.empty() && backend.outputs.empty()) {
-            text += "  no ports" + (backend.problem.empty() ? "" : ": " + backend.problem) + "\n";
+    for (const midi::DriverPorts& ports : drivers) {
+        text += std::string(midi::driverName(ports.driver)) +
+                " (KELVARA_MIDI=" + std::string(midi::driverRow(ports.driver).key) + ")\n";
+        if (ports.inputs.empty() && ports.outputs.empty()) {
+            text += "  no ports" + (ports.problem.empty() ? "" : ": " + ports.problem) + "\n";
             continue;
         }
-        listDirection(text, "input ", backend.inputs, backend.chosenInput);
-        listDirection(text, "output", backend.outputs, backend.chosenOutput);
-        if (backend.inputs.empty() || backend.outputs.empty()) {
-            text += std::string("  no ") + (backend.inputs.empty() ? "inputs" : "outputs") +
-                    (backend.problem.empty() ? "" : ": " + backend.problem) + "\n";
+        listDirection(text, "input ", ports.inputs, ports.chosenInput);
+        listDirection(text, "output", ports.outputs, ports.chosenOutput);
+        if (ports.inputs.empty() || ports.outputs.empty()) {
+            text += std::string("  no ") + (ports.inputs.empty() ? "inputs" : "outputs") +
+                    (ports.problem.empty() ? "" : ": " + ports.problem) + "\n";
         }
-        anyChosen = anyChosen || backend.chosenInput || backend.chosenOutput;
+        anyChosen = anyChosen || ports.chosenInput || ports.chosenOutput;
     }
     return anyChosen;
 }
@@ -65,9 +65,9 @@ std::string quoted(const std::string& name) {
 
 }  // namespace
 
-std::string portListing(const std::vector<midi::BackendPorts>& backends, bool portsNamed) {
+std::string portListing(const std::vector<midi::DriverPorts>& drivers, bool portsNamed) {
     std::string text;
-    if (listBackends(text, backends)) {
+    if (listDrivers(text, drivers)) {
         text += "* the ports a run would open now\n";
     } else if (portsNamed) {
         text += "A run would open no port now: none has a name like the one asked for.\n";
@@ -77,10 +77,10 @@ std::string portListing(const std::vector<midi::BackendPorts>& backends, bool po
     return text;
 }
 
-std::string foundDeviceListing(const std::vector<midi::BackendPorts>& backends,
+std::string foundDeviceListing(const std::vector<midi::DriverPorts>& drivers,
                                const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string text;
-    listBackends(text, backends);
+    listDrivers(text, drivers);
     text += "* where a GSP-2101 answered; loopbacks and Kelvara's own ports are not asked\n";
     for (const auto& [input, output] : pairs) {
         text += "GSP-2101: --in " + quoted(input) + " --out " + quoted(output) + "\n";

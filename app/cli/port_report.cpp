@@ -14,9 +14,9 @@ void choosePorts(const std::string& input, const std::string& output) {
 std::string openedPortsText(const std::optional<midi::OpenedPort>& input,
                             const std::optional<midi::OpenedPort>& output) {
     const auto over = [](const midi::OpenedPort& port) {
-        return std::string(" (") + midi::backendName(port.backend) + ")";
+        return std::string(" (") + midi::driverName(port.driver) + ")";
     };
-    if (input && output && input->backend == output->backend) {
+    if (input && output && input->driver == output->driver) {
         return "MIDI ports" + over(*input) + ": input " + input->name + ", output " + output->name;
     }
     if (input && output) {

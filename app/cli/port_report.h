@@ -16,7 +16,7 @@ namespace kelvara::cli {
 void choosePorts(const std::string& input, const std::string& output);
 
 // "MIDI ports (JACK): input gsp2101:out, output gsp2101:in"; each port's
-// backend after it when they differ; "MIDI port (JACK): output ..." when
+// driver after it when they differ; "MIDI port (JACK): output ..." when
 // only one is open; empty when neither is.
 std::string openedPortsText(const std::optional<midi::OpenedPort>& input,
                             const std::optional<midi::OpenedPort>& output);

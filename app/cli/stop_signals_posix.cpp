@@ -22,7 +22,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 void onStopSignal(int) {
     // Two signals handled at once on two threads: exactly one sees 0.
     if (stopSignals.exchange(1) != 0) {
-        abandonReplacement();
+        platform::abandonReplacement();
         endProgressAtOnce();
         _exit(kExitStopped);
     }

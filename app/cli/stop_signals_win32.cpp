@@ -18,7 +18,7 @@ namespace {
 std::atomic<int> stopSignals{0};
 
 [[noreturn]] void endAtOnce() {
-    abandonReplacement();
+    platform::abandonReplacement();
     endProgressAtOnce();
     std::_Exit(kExitStopped);
 }

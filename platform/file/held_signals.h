@@ -3,6 +3,8 @@
 // file removed), whichever thread they are delivered to.
 #pragma once
 
+namespace kelvara::platform {
+
 // While an object lives, every catchable signal whose action is the default
 // one and ends the process (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
 // SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
@@ -54,3 +56,5 @@ class StandingSignalHold {
 // kernel then hands the process's signals to its other threads. For a thread
 // whose steps a handler elsewhere may wait for (abandonReplacement).
 void blockCatchableSignalsInThisThread();
+
+}  // namespace kelvara::platform

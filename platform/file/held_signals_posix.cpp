@@ -8,6 +8,8 @@
 #include <csignal>
 #include <vector>
 
+namespace kelvara::platform {
+
 namespace {
 
 // The hold as one word, so that a handler on any thread and the thread that
@@ -190,3 +192,5 @@ void blockCatchableSignalsInThisThread() {
     }
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
+
+}  // namespace kelvara::platform

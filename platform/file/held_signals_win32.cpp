@@ -7,6 +7,8 @@
 
 #include "platform/file/replacement_hold.h"
 
+namespace kelvara::platform {
+
 HeldSignals::HeldSignals() {
     outermost_ = beginReplacementHold();
 }
@@ -21,3 +23,5 @@ StandingSignalHold::StandingSignalHold() = default;
 StandingSignalHold::~StandingSignalHold() = default;
 
 void blockCatchableSignalsInThisThread() {}
+
+}  // namespace kelvara::platform

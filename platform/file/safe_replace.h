@@ -8,6 +8,8 @@
 
 #include "platform/file/cfile.h"
 
+namespace kelvara::platform {
+
 // Puts new content in place of the file `fileName`, which is created when
 // missing. `write` writes the content to the file object it is given; `file`
 // is opened on a temporary file beside the target and left closed.
@@ -53,3 +55,5 @@ void syncFolder(const std::string& directory);
 // Windows it waits instead for the replacement in hand to be complete,
 // which leaves nothing beside the file either.
 void abandonReplacement() noexcept;
+
+}  // namespace kelvara::platform

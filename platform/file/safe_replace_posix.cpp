@@ -23,6 +23,8 @@
 #include "platform/file/held_signals.h"
 #include "platform/file/native_path.h"
 
+namespace kelvara::platform {
+
 namespace {
 
 constexpr unsigned kOpenMode = CFile::modeReadWrite | CFile::shareExclusive;
@@ -274,3 +276,5 @@ void abandonReplacement() noexcept {
         ::unlink(abandonableName);
     }
 }
+
+}  // namespace kelvara::platform

@@ -20,6 +20,8 @@
 #include "platform/file/wide_text.h"
 #include "platform/file/win32_error.h"
 
+namespace kelvara::platform {
+
 namespace {
 
 constexpr unsigned kOpenMode = CFile::modeReadWrite | CFile::shareExclusive;
@@ -188,3 +190,5 @@ bool safeReplace(CFile& file, const std::string& fileName, const std::function<v
 void abandonReplacement() noexcept {
     takeReplacementHoldForGood();
 }
+
+}  // namespace kelvara::platform

@@ -187,14 +187,14 @@ TEST_F(ProgramFileWrite, ASignalSentWhileTheWriterWritesWaitsForTheWholeFile) {
     const auto signalledMidWrite = [](CFile& target, const std::string& fileName,
                                       std::span<const std::uint8_t> bytes,
                                       std::span<const std::uint8_t>, CFileException* openError) {
-        return safeReplace(
+        return platform::safeReplace(
             target, fileName,
             [&](CFile& content) {
                 content.Write(bytes.data(), 100);
                 ::kill(::getpid(), SIGTERM);
                 content.Write(bytes.data() + 100, static_cast<unsigned>(bytes.size() - 100));
             },
-            openError, FolderSync::ByCaller);
+            openError, platform::FolderSync::ByCaller);
     };
 
     const auto child = test::runForked([&]() -> std::string {

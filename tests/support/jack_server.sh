@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # jack_server.sh start|stop NAME STATE_DIR [PERIOD]
 #
-# Starts or stops the JACK server NAME (dummy backend, no sound hardware
+# Starts or stops the JACK server NAME (dummy driver, no sound hardware
 # needed) for the integration tests of one build tree. STATE_DIR keeps its
 # pid and log. Leftovers of a crashed server in /dev/shm make the next one
 # fail, so: a server's own files are removed when it stops, and the state

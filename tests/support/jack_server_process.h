@@ -1,4 +1,4 @@
-// A JACK server of a test's own (dummy backend), for what the fixture's
+// A JACK server of a test's own (dummy driver), for what the fixture's
 // server must not go through: being killed. The kernel kills it should the
 // test die first. Its name is fixed per build tree, so that a killed
 // server's entry in JACK's shared registry (which has room for 8 servers)

@@ -2,7 +2,7 @@
 // the default row names the port Kelvara would take and that port is marked,
 // loopbacks are marked, Kelvara's own ports are left out, a choice selects
 // its row (or a row of its own when it is not there now), and the line under
-// the lists says what the environment decides, why a backend has no ports
+// the lists says what the environment decides, why a driver has no ports
 // and what the last run used.
 #include "ui/port_rows.h"
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-using kelvara::midi::BackendPorts;
 using kelvara::midi::DriverKind;
+using kelvara::midi::DriverPorts;
 using kelvara::midi::OpenedPort;
 using kelvara::midi::PortInfo;
 using kelvara::ui::EnvironmentChoice;
@@ -34,26 +34,26 @@ PortInfo port(std::string name, std::string device, bool physical = false, bool 
 
 // A stock desktop: the kernel's loopback first, then a USB interface; no
 // JACK server; the simulated device.
-std::vector<BackendPorts> desktop() {
-    BackendPorts alsa;
-    alsa.backend = DriverKind::Alsa;
+std::vector<DriverPorts> desktop() {
+    DriverPorts alsa;
+    alsa.driver = DriverKind::Alsa;
     alsa.inputs = {port("Midi Through:Midi Through Port-0 14:0", "Midi Through", false, true),
                    port("UMC404HD 192k:UMC404HD 192k MIDI 1 20:0", "UMC404HD 192k", true)};
     alsa.outputs = alsa.inputs;
-    BackendPorts jack;
-    jack.backend = DriverKind::Jack;
+    DriverPorts jack;
+    jack.driver = DriverKind::Jack;
     jack.problem = "no JACK server running";
-    BackendPorts sim;
-    sim.backend = DriverKind::Sim;
+    DriverPorts sim;
+    sim.driver = DriverKind::Sim;
     sim.inputs = sim.outputs = {port("GSP-2101 (simulated)", "GSP-2101 (simulated)")};
     return {alsa, jack, sim};
 }
 
 // A JACK server with a loopback client listed before the device, and
 // Kelvara's own ports from an earlier open.
-std::vector<BackendPorts> jackServer() {
-    BackendPorts jack;
-    jack.backend = DriverKind::Jack;
+std::vector<DriverPorts> jackServer() {
+    DriverPorts jack;
+    jack.driver = DriverKind::Jack;
     jack.inputs = {port("Midi Through:out", "Midi Through", false, true),
                    port("kelvara-in:in", "kelvara", false, false, true),
                    port("gsp2101:out", "gsp2101")};
@@ -63,9 +63,9 @@ std::vector<BackendPorts> jackServer() {
 }
 
 // Two devices, the name of one held in the other's, the longer listed first.
-std::vector<BackendPorts> twoDevices() {
-    BackendPorts jack;
-    jack.backend = DriverKind::Jack;
+std::vector<DriverPorts> twoDevices() {
+    DriverPorts jack;
+    jack.driver = DriverKind::Jack;
     jack.outputs = {port("xgsp2101:in", "xgsp2101"), port("gsp2101:in", "gsp2101")};
     return {jack};
 }
@@ -78,7 +78,7 @@ std::vector<std::string> texts(const kelvara::ui::PortRows& rows) {
 
 struct RowsCase {
     const char* name;
-    std::vector<BackendPorts> listing;
+    std::vector<DriverPorts> listing;
     std::string driver;
     bool input;
     std::string wanted;
@@ -101,7 +101,7 @@ TEST(PortRows, ListsMarkAndSelect) {
         {"a part of a name, any case", desktop(), "auto", false, "umc", desktopRows, 2, umc},
         {"the loopback by its whole name", desktop(), "auto", true, through, desktopRows, 1,
          through},
-        {"ALSA alone names no backend",
+        {"ALSA alone names no driver",
          desktop(),
          "alsa",
          true,
@@ -173,7 +173,7 @@ TEST(PortRows, NoticeSaysWhatDecidesWhatIsMissingAndWhatWasUsed) {
               "the input (KELVARA_MIDI_IN=GSP-2101 (simulated)), the output "
               "(KELVARA_MIDI_OUT=GSP-2101 (simulated)), as make run does to try Kelvara on the "
               "built-in simulated device. Start Kelvara without these variables to choose here.");
-    // Ports of two backends say whose each is; one alone says it too.
+    // Ports of two drivers say whose each is; one alone says it too.
     const OpenedPort alsaOut{DriverKind::Alsa, "UMC404HD 192k:UMC404HD 192k MIDI 1 20:0"};
     EXPECT_EQ(portsNotice(desktop(), "alsa", {}, in, alsaOut),
               "Ports of the last run: input gsp2101:out (JACK), output UMC404HD 192k:UMC404HD 192k "

@@ -145,7 +145,7 @@ class PortsDialogAlsaTest : public QObject {
                  std::vector<std::string>{});
         QCOMPARE(folder.entries().size(), std::size_t{2});
         const auto input = kelvara::midi::openedInput();
-        QVERIFY(input && input->backend == kelvara::midi::DriverKind::Alsa);
+        QVERIFY(input && input->driver == kelvara::midi::DriverKind::Alsa);
         QCOMPARE(QString::fromStdString(input->name), QString(kDevice));
     }
 

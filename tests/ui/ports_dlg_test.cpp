@@ -150,7 +150,7 @@ class PortsDialogTest : public QObject {
                  std::vector<std::string>{});
         QCOMPARE(folder.entries().size(), std::size_t{2});
         const auto input = kelvara::midi::openedInput();
-        QVERIFY(input && input->backend == kelvara::midi::DriverKind::Sim);
+        QVERIFY(input && input->driver == kelvara::midi::DriverKind::Sim);
 
         QString shown;
         PortsDialogScript look([&](CPortsDlg& ports) {

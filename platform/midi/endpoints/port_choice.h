@@ -7,7 +7,7 @@
 // loopback or a synthesizer, never if it is ours: the port whose whole name (or an alias) is
 // the name given, any case, else the one port whose name or alias holds
 // it; a name that several ports hold is refused with their names.
-// The same for every backend; what a port's device is, the backend's own
+// The same for every driver; what a port's device is, the driver's own
 // naming tells (alsa/port_names, jack/port_listing).
 #pragma once
 

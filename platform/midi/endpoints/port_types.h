@@ -19,8 +19,8 @@ enum class DriverKind { Auto, Alsa, Jack, Sim, Winmm };
 
 // "ALSA", "JACK", "simulated device": as reasons and listings name a
 // driver's ports (the automatic choice has none of its own).
-inline const char* backendName(DriverKind backend) {
-    switch (backend) {
+inline const char* driverName(DriverKind driver) {
+    switch (driver) {
         case DriverKind::Auto:
             return "";
         case DriverKind::Alsa:
@@ -35,11 +35,11 @@ inline const char* backendName(DriverKind backend) {
     return "";
 }
 
-// One port of a backend. An input port of Kelvara's is a port the device
+// One port of a driver. An input port of Kelvara's is a port the device
 // sends on (a JACK output, an ALSA readable port), an output one it takes
 // data on.
 struct PortInfo {
-    std::string name;  // as the backend names it, and a user chooses it
+    std::string name;  // as the driver names it, and a user chooses it
     std::vector<std::string>
         aliases;            // JACK's other names (a2j and PipeWire put the device's here)
     bool physical = false;  // stands for hardware
@@ -53,12 +53,12 @@ struct PortInfo {
                          // with the same device are one device's pair
 };
 
-struct BackendPorts {
-    DriverKind backend = DriverKind::Jack;
+struct DriverPorts {
+    DriverKind driver = DriverKind::Jack;
     std::vector<PortInfo> inputs;   // Kelvara's inputs: the device's outputs
     std::vector<PortInfo> outputs;  // Kelvara's outputs: the device's inputs
     // The ones a run would open now (indices into the lists), when it
-    // would use this backend.
+    // would use this driver.
     std::optional<std::size_t> chosenInput;
     std::optional<std::size_t> chosenOutput;
     std::string problem;  // why there are no ports, e.g. "no JACK server running"
@@ -77,7 +77,7 @@ struct PortSelection {
 
 // A port an open used.
 struct OpenedPort {
-    DriverKind backend = DriverKind::Jack;
+    DriverKind driver = DriverKind::Jack;
     std::string name;
 
     bool operator==(const OpenedPort&) const = default;

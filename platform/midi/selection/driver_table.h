@@ -36,7 +36,7 @@ struct DriverRow {
     std::unique_ptr<MidiDriver> (*driver)(const PortSelection& selection);
     // Its ports now; null for one that has none of its own (the automatic
     // choice has those of the drivers it tries).
-    BackendPorts (*listPorts)();
+    DriverPorts (*listPorts)();
     // Whether this build has it; null: always. One it lacks refuses every
     // open with `missing`, and lists nothing.
     bool (*available)();

@@ -14,12 +14,12 @@ const std::string& first(const std::string& a, const std::string& b, const std::
 
 // Marks, for one direction, what a run would open: for auto the first of
 // the drivers it tries that has a port for it, else the chosen driver's.
-void markChosen(std::vector<BackendPorts>& all, const PortSelection& selection, bool input) {
-    const DriverRow* driver = findDriver(selection.driver);
-    if (driver == nullptr)
+void markChosen(std::vector<DriverPorts>& all, const PortSelection& selection, bool input) {
+    const DriverRow* selected = findDriver(selection.driver);
+    if (selected == nullptr)
         return;
-    for (BackendPorts& ports : all) {
-        if (!opensPortsOf(*driver, ports.backend))
+    for (DriverPorts& ports : all) {
+        if (!opensPortsOf(*selected, ports.driver))
             continue;
         const PortChoice choice =
             choosePorts(ports.inputs, ports.outputs, selection.input, selection.output);
@@ -32,12 +32,12 @@ void markChosen(std::vector<BackendPorts>& all, const PortSelection& selection, 
 
 }  // namespace
 
-std::vector<BackendPorts> listPorts() {
+std::vector<DriverPorts> listPorts() {
     const PortSelection selection = effectiveSelection();
-    std::vector<BackendPorts> all;
+    std::vector<DriverPorts> all;
     for (const DriverRow& row : driverTable()) {
         if (!isAvailable(row))
-            all.push_back(BackendPorts{row.kind, {}, {}, {}, {}, row.missing});
+            all.push_back(DriverPorts{row.kind, {}, {}, {}, {}, row.missing});
         else if (row.listPorts != nullptr)
             all.push_back(row.listPorts());
     }

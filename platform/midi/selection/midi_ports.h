@@ -20,11 +20,11 @@
 
 namespace kelvara::midi {
 
-// Every backend's ports now (ALSA when this build has it, JACK, the
+// Every driver's ports now (ALSA when this build has it, JACK, the
 // simulated device), as the current selection sees them, with the ones a run
 // would open marked. Opens no port: the listing uses short-lived clients of
 // its own.
-std::vector<BackendPorts> listPorts();
+std::vector<DriverPorts> listPorts();
 
 // While it lives, `changed` is called (on a thread of the watch's, never
 // inside a call of the caller's) when the ports listPorts() gives may have

@@ -58,8 +58,8 @@ const midi::PortInfo* chosen(const std::vector<midi::PortInfo>& ports,
 TEST_F(DefaultPortsOverJack, TheListingShowsBothAndMarksTheDevice) {
     midi::setPortSelection({"jack", "", ""});
     const auto all = midi::listPorts();
-    const auto jack = std::find_if(all.begin(), all.end(), [](const midi::BackendPorts& b) {
-        return b.backend == midi::DriverKind::Jack;
+    const auto jack = std::find_if(all.begin(), all.end(), [](const midi::DriverPorts& b) {
+        return b.driver == midi::DriverKind::Jack;
     });
     ASSERT_NE(jack, all.end());
     ASSERT_EQ(jack->problem, "");

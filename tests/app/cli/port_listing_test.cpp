@@ -6,8 +6,8 @@
 namespace kelvara::cli {
 namespace {
 
-using midi::BackendPorts;
 using midi::DriverKind;
+using midi::DriverPorts;
 using midi::PortInfo;
 
 PortInfo port(std::string name, bool loopback = false) {
@@ -17,15 +17,15 @@ PortInfo port(std::string name, bool loopback = false) {
     return info;
 }
 
-TEST(PortListing, MarksTheChosenPortsAndSaysWhyABackendHasNone) {
-    BackendPorts alsa{DriverKind::Alsa, {}, {}, {}, {}, "cannot open the ALSA sequencer"};
-    BackendPorts jack{DriverKind::Jack,
-                      {port("a2j:Midi Through [14] (capture): Midi Through Port-0", true),
-                       port("a2j:UMC1820 [20] (capture): UMC1820 MIDI 1")},
-                      {port("a2j:UMC1820 [20] (playback): UMC1820 MIDI 1")},
-                      1,
-                      0,
-                      ""};
+TEST(PortListing, MarksTheChosenPortsAndSaysWhyADriverHasNone) {
+    DriverPorts alsa{DriverKind::Alsa, {}, {}, {}, {}, "cannot open the ALSA sequencer"};
+    DriverPorts jack{DriverKind::Jack,
+                     {port("a2j:Midi Through [14] (capture): Midi Through Port-0", true),
+                      port("a2j:UMC1820 [20] (capture): UMC1820 MIDI 1")},
+                     {port("a2j:UMC1820 [20] (playback): UMC1820 MIDI 1")},
+                     1,
+                     0,
+                     ""};
     jack.inputs[1].aliases = {"system:midi_capture_2"};
     EXPECT_EQ(portListing({alsa, jack}, false),
               "ALSA (KELVARA_MIDI=alsa)\n"
@@ -38,9 +38,9 @@ TEST(PortListing, MarksTheChosenPortsAndSaysWhyABackendHasNone) {
 }
 
 TEST(PortListing, SaysWhenARunWouldOpenNothing) {
-    const BackendPorts noServer{
+    const DriverPorts noServer{
         DriverKind::Jack, {}, {}, {}, {}, "no server answers (is a JACK server running?)"};
-    const BackendPorts listenerOnly{DriverKind::Jack, {}, {port("synth:in")}, {}, {}, ""};
+    const DriverPorts listenerOnly{DriverKind::Jack, {}, {port("synth:in")}, {}, {}, ""};
     EXPECT_EQ(portListing({noServer}, false),
               "JACK (KELVARA_MIDI=jack)\n"
               "  no ports: no server answers (is a JACK server running?)\n"

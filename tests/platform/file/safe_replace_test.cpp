@@ -29,6 +29,9 @@
 
 namespace {
 
+using kelvara::platform::abandonReplacement;
+using kelvara::platform::safeReplace;
+using kelvara::platform::StandingSignalHold;
 using kelvara::test::runForked;
 using kelvara::test::ScratchDirectory;
 

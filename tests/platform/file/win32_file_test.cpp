@@ -20,6 +20,7 @@
 
 namespace {
 
+using kelvara::platform::safeReplace;
 using kelvara::test::ScratchDirectory;
 
 void writeText(CFile& file, const std::string& text) {

@@ -48,9 +48,9 @@ ListedPorts listPortsOf(snd_seq_t* seq) {
     return listed;
 }
 
-BackendPorts listPorts() {
-    BackendPorts ports;
-    ports.backend = DriverKind::Alsa;
+DriverPorts listPorts() {
+    DriverPorts ports;
+    ports.driver = DriverKind::Alsa;
     auto client = SeqClient::open(kAlsaClientName, ports.problem);
     if (!client)
         return ports;

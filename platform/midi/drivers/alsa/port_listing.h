@@ -28,7 +28,7 @@ ListedPorts listPortsOf(snd_seq_t* seq);
 
 // The ports for the front ends; a problem when the sequencer cannot be
 // opened or has no MIDI ports.
-BackendPorts listPorts();
+DriverPorts listPorts();
 
 // The name of the port at `address` now; empty when it is not there.
 std::string portNameAt(snd_seq_t* seq, snd_seq_addr_t address);

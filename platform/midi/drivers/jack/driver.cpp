@@ -76,7 +76,7 @@ bool JackDriver::openClient(Direction<Side>& direction, const char* suffix, unsi
 
 std::optional<std::string> JackDriver::connect(jack_client_t* client, jack_port_t* ours, bool input,
                                                std::string& reason) {
-    const BackendPorts ports = jack::backendPorts(jack::listJackMidiPorts(client, clientName_));
+    const DriverPorts ports = jack::driverPorts(jack::listJackMidiPorts(client, clientName_));
     const PortChoice choice = choosePorts(ports.inputs, ports.outputs, inputName_, outputName_);
     const std::optional<std::size_t> index = input ? choice.input : choice.output;
     if (!index) {

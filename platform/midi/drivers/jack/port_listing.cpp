@@ -57,24 +57,24 @@ PortInfo portInfo(const JackMidiPort& port) {
     return info;
 }
 
-BackendPorts backendPorts(const JackMidiPorts& listing) {
-    BackendPorts ports;
-    ports.backend = DriverKind::Jack;
+DriverPorts driverPorts(const JackMidiPorts& listing) {
+    DriverPorts ports;
+    ports.driver = DriverKind::Jack;
     for (const JackMidiPort& port : listing.sources) ports.inputs.push_back(portInfo(port));
     for (const JackMidiPort& port : listing.destinations) ports.outputs.push_back(portInfo(port));
     return ports;
 }
 
-BackendPorts listPorts() {
+DriverPorts listPorts() {
     std::string reason;
     const auto listing = listJackMidiPorts(kJackClientBase, reason);
     if (!listing) {
-        BackendPorts none;
-        none.backend = DriverKind::Jack;
+        DriverPorts none;
+        none.driver = DriverKind::Jack;
         none.problem = reason;
         return none;
     }
-    BackendPorts ports = backendPorts(*listing);
+    DriverPorts ports = driverPorts(*listing);
     if (ports.inputs.empty() && ports.outputs.empty())
         ports.problem = "no JACK MIDI ports";
     return ports;

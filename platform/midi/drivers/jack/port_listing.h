@@ -16,11 +16,11 @@ namespace kelvara::midi::jack {
 PortInfo portInfo(const JackMidiPort& port);
 
 // The listing as PortInfo, Kelvara's inputs being JACK's sources.
-BackendPorts backendPorts(const JackMidiPorts& listing);
+DriverPorts driverPorts(const JackMidiPorts& listing);
 
 // JACK's ports now, through a short-lived client that opens no port; the
 // ports of Kelvara's own clients (kJackClientBase) are marked as ours. A
 // problem when no server answers.
-BackendPorts listPorts();
+DriverPorts listPorts();
 
 }  // namespace kelvara::midi::jack

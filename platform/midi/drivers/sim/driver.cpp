@@ -63,7 +63,7 @@ std::string SimDriver::nameProblem(bool input) const {
     // The device's one input and one output, as listings show them.
     PortInfo port;
     port.name = port.device = portName_;
-    BackendPorts ports;
+    DriverPorts ports;
     ports.inputs = {port};
     ports.outputs = {port};
     const PortChoice choice = input ? choosePorts(ports.inputs, {}, inputName_, {})
@@ -73,7 +73,7 @@ std::string SimDriver::nameProblem(bool input) const {
 
 MMRESULT SimDriver::openInput(MidiInputSink& sink) {
     if (const std::string problem = nameProblem(true); !problem.empty()) {
-        refuse(true, std::string(backendName(DriverKind::Sim)) + ": " + problem);
+        refuse(true, std::string(driverName(DriverKind::Sim)) + ": " + problem);
         return MMSYSERR_BADDEVICEID;
     }
     {
@@ -112,7 +112,7 @@ void SimDriver::closeInput() {
 
 MMRESULT SimDriver::openOutput() {
     if (const std::string problem = nameProblem(false); !problem.empty()) {
-        refuse(false, std::string(backendName(DriverKind::Sim)) + ": " + problem);
+        refuse(false, std::string(driverName(DriverKind::Sim)) + ": " + problem);
         return MMSYSERR_BADDEVICEID;
     }
     {

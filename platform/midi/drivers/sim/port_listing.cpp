@@ -4,9 +4,9 @@
 
 namespace kelvara::midi::simulated {
 
-BackendPorts listPorts() {
-    BackendPorts ports;
-    ports.backend = DriverKind::Sim;
+DriverPorts listPorts() {
+    DriverPorts ports;
+    ports.driver = DriverKind::Sim;
     if (const auto kind = sim::offeredSimulatedDevice()) {
         PortInfo port;
         port.name = kind->portName;

@@ -7,6 +7,6 @@
 
 namespace kelvara::midi::simulated {
 
-BackendPorts listPorts();
+DriverPorts listPorts();
 
 }  // namespace kelvara::midi::simulated

@@ -5,8 +5,8 @@
 
 namespace kelvara::midi::winmm {
 
-BackendPorts listPorts() {
-    return backendPorts(inputDevices(), outputDevices());
+DriverPorts listPorts() {
+    return driverPorts(inputDevices(), outputDevices());
 }
 
 }  // namespace kelvara::midi::winmm

@@ -5,6 +5,6 @@
 
 namespace kelvara::midi::winmm {
 
-BackendPorts listPorts();
+DriverPorts listPorts();
 
 }  // namespace kelvara::midi::winmm

@@ -14,10 +14,10 @@ PortInfo portInfo(const DeviceCaps& device) {
     return info;
 }
 
-BackendPorts backendPorts(const std::vector<DeviceCaps>& inputs,
-                          const std::vector<DeviceCaps>& outputs) {
-    BackendPorts ports;
-    ports.backend = DriverKind::Winmm;
+DriverPorts driverPorts(const std::vector<DeviceCaps>& inputs,
+                        const std::vector<DeviceCaps>& outputs) {
+    DriverPorts ports;
+    ports.driver = DriverKind::Winmm;
     for (const DeviceCaps& device : inputs) ports.inputs.push_back(portInfo(device));
     for (const DeviceCaps& device : outputs) ports.outputs.push_back(portInfo(device));
     if (ports.inputs.empty() && ports.outputs.empty())

@@ -20,7 +20,7 @@ inline constexpr const char* kSoftwareSynthName = "Microsoft GS Wavetable Synth"
 PortInfo portInfo(const DeviceCaps& device);
 
 // The devices as the front ends see them, a problem when there are none.
-BackendPorts backendPorts(const std::vector<DeviceCaps>& inputs,
-                          const std::vector<DeviceCaps>& outputs);
+DriverPorts driverPorts(const std::vector<DeviceCaps>& inputs,
+                        const std::vector<DeviceCaps>& outputs);
 
 }  // namespace kelvara::midi::winmm

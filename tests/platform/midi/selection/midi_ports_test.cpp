@@ -70,7 +70,7 @@ TEST_F(MidiPorts, ANewSelectionTakesEffectAtTheNextOpenWhileOpenPortsStayOnTheir
     EXPECT_EQ(lastOpenFailure(true), "JACK: no server answers (is a JACK server running?)");
 }
 
-TEST_F(MidiPorts, AutomaticSaysWhatEachBackendFoundInOneLine) {
+TEST_F(MidiPorts, AutomaticSaysWhatEachDriverFoundInOneLine) {
     testing::internal::CaptureStderr();
     WinMIDIIn in;
     EXPECT_EQ(in.initMIDIIn(), MIDI_ERROR);
@@ -90,18 +90,18 @@ TEST_F(MidiPorts, AutomaticSaysWhatEachBackendFoundInOneLine) {
               "MIDI driver 'coreaudio' is not one of auto, alsa, jack, sim");
 }
 
-TEST_F(MidiPorts, TheListingShowsEveryBackendAndMarksWhatARunWouldOpen) {
+TEST_F(MidiPorts, TheListingShowsEveryDriverAndMarksWhatARunWouldOpen) {
     setPortSelection({"sim", "", ""});
     testing::internal::CaptureStderr();
-    const std::vector<BackendPorts> all = listPorts();
+    const std::vector<DriverPorts> all = listPorts();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_GE(all.size(), 2u);
-    const BackendPorts& sim = all.back();
-    EXPECT_EQ(sim.backend, DriverKind::Sim);
+    const DriverPorts& sim = all.back();
+    EXPECT_EQ(sim.driver, DriverKind::Sim);
     EXPECT_EQ(sim.chosenInput, 0u);
     EXPECT_EQ(sim.chosenOutput, 0u);
-    const BackendPorts& jack = all[all.size() - 2];
-    EXPECT_EQ(jack.backend, DriverKind::Jack);
+    const DriverPorts& jack = all[all.size() - 2];
+    EXPECT_EQ(jack.driver, DriverKind::Jack);
     EXPECT_TRUE(jack.inputs.empty());
     EXPECT_EQ(jack.problem, "no server answers (is a JACK server running?)");
     EXPECT_FALSE(jack.chosenInput);

@@ -60,14 +60,14 @@ TEST_F(MissingDrivers, TheAutomaticChoiceWithNothingToTrySaysSo) {
 
 TEST_F(MissingDrivers, TheListingShowsEachWithTheReason) {
     setPortSelection({"sim", "", ""}, SelectionLayer::CommandLine);
-    const std::vector<BackendPorts> all = listPorts();
+    const std::vector<DriverPorts> all = listPorts();
     std::vector<std::string> problems;
-    for (const BackendPorts& ports : all) {
-        if (ports.backend == DriverKind::Alsa || ports.backend == DriverKind::Jack) {
+    for (const DriverPorts& ports : all) {
+        if (ports.driver == DriverKind::Alsa || ports.driver == DriverKind::Jack) {
             EXPECT_TRUE(ports.inputs.empty() && ports.outputs.empty());
             problems.push_back(ports.problem);
         }
-        if (ports.backend == DriverKind::Sim) {
+        if (ports.driver == DriverKind::Sim) {
             EXPECT_EQ(ports.chosenInput, 0u);
             EXPECT_EQ(ports.chosenOutput, 0u);
         }

@@ -29,7 +29,7 @@ TEST(AlsaDriver, RefusesWithOneLineAndSaysNothingWhereThereIsNoSequencer) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(driver.openInput(sink), MMSYSERR_NODRIVER);
     EXPECT_EQ(driver.openOutput(), MMSYSERR_NODRIVER);
-    const BackendPorts listed = alsa::listPorts();
+    const DriverPorts listed = alsa::listPorts();
     const bool watched = alsa::watchPorts([] {}) != nullptr;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(refusals.size(), 2u);

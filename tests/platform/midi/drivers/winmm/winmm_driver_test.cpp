@@ -237,7 +237,7 @@ TEST_F(WinmmDriverTest, TheDefaultsAreTheDevicesNeverTheSynthesizerNorALoopback)
                                         "GS Wavetable Synth, Midi Through Port-0); name one to "
                                         "use it",
                                         "WinMM: no ports"}));
-    const BackendPorts ports = winmm::listPorts();
+    const DriverPorts ports = winmm::listPorts();
     ASSERT_EQ(ports.outputs.size(), 2u);
     EXPECT_TRUE(ports.outputs[0].synthesizer);
     EXPECT_FALSE(ports.outputs[0].physical);
