@@ -42,7 +42,7 @@ bool BankRecorder::write(const std::string& path, std::string& error) const {
     try {
         CFile file;
         CFileException openError;
-        const bool opened = safeReplace(
+        const bool opened = platform::safeReplace(
             file, path,
             [&](CFile& content) {
                 for (const auto* bytes : ordered) {
