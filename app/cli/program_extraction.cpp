@@ -1,6 +1,7 @@
 #include "app/cli/program_extraction.h"
 
 #include "app/cli/diagnostic.h"
+#include "app/cli/planned_programs.h"
 #include "device/gsp2101/gsp2101_model.h"
 #include "platform/file/cfile.h"
 #include "platform/file/system_error.h"
@@ -33,18 +34,8 @@ int extractPrograms(const std::vector<std::string>& files, const std::string& fo
                     std::uint32_t asProgram, std::FILE* out, std::FILE* err) {
     const device::DeviceModel& device = device::gsp2101::model();
     const std::string directory = withSeparator(folder);
-    int status = 0;
-    for (const std::string& path : files) {
-        const restore::FilePlan plan = restore::planFile(device, path, asProgram);
-        if (!plan.planned) {
-            printDiagnostic(err, plan.reason);
-            status = 1;
-            continue;
-        }
-        if (plan.otherMakers != 0) {
-            printDiagnostic(err, restore::texts::otherMakersSkipped(path, plan.otherMakers));
-        }
-        for (const restore::PlannedFile& program : plan.programs) {
+    const int status =
+        forEachPlannedProgram(files, asProgram, err, [&](const restore::PlannedFile& program) {
             const restore::Bytes& dump = program.messages.front();
             const restore::Bytes noPacket;
             const restore::Bytes& packet =
@@ -56,17 +47,15 @@ int extractPrograms(const std::vector<std::string>& files, const std::string& fo
                 CFileException openError;
                 if (!retrieval::writeProgramFile(file, fileName, dump, packet, &openError)) {
                     printDiagnostic(err, openFailure(openError));
-                    status = 1;
-                    continue;
+                    return 1;
                 }
             } catch (const CFileException& error) {
                 printDiagnostic(err, error.reportText());
-                status = 1;
-                continue;
+                return 1;
             }
             std::fprintf(out, "%s\n", retrieval::texts::saved(fileName).c_str());
-        }
-    }
+            return 0;
+        });
     std::fflush(out);
     return status;
 }

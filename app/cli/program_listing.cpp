@@ -1,8 +1,6 @@
 #include "app/cli/program_listing.h"
 
-#include "app/cli/diagnostic.h"
-#include "device/gsp2101/gsp2101_model.h"
-#include "restore/send_texts.h"
+#include "app/cli/planned_programs.h"
 
 namespace kelvara::cli {
 namespace {
@@ -36,21 +34,10 @@ std::string programLine(const restore::PlannedFile& program) {
 
 int listPrograms(const std::vector<std::string>& files, std::uint32_t asProgram, std::FILE* out,
                  std::FILE* err) {
-    int status = 0;
-    for (const std::string& path : files) {
-        const restore::FilePlan plan = restore::planFile(device::gsp2101::model(), path, asProgram);
-        if (!plan.planned) {
-            printDiagnostic(err, plan.reason);
-            status = 1;
-            continue;
-        }
-        if (plan.otherMakers != 0) {
-            printDiagnostic(err, restore::texts::otherMakersSkipped(path, plan.otherMakers));
-        }
-        for (const restore::PlannedFile& program : plan.programs) {
-            std::fprintf(out, "%s\n", programLine(program).c_str());
-        }
-    }
+    const int status = forEachPlannedProgram(files, asProgram, err, [&](const auto& program) {
+        std::fprintf(out, "%s\n", programLine(program).c_str());
+        return 0;
+    });
     std::fflush(out);
     return status;
 }
