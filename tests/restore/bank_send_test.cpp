@@ -12,12 +12,6 @@
 namespace kelvara::test {
 namespace {
 
-Bytes joined(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 class BankSend : public SendFixture {};
 
 // Programs 1 and 3 have no user algorithm, program 2 has one.

@@ -21,11 +21,6 @@ Bytes dumpOf(int number) {
 Bytes packetOf(int number) {
     return sim::algorithmPacket(number - 1);
 }
-Bytes joined(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 Bytes withByteAt(Bytes bytes, std::size_t at, std::uint8_t byte) {
     bytes[at] = byte;
     return bytes;

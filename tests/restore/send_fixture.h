@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,13 @@
 #include "tests/support/virtual_midi_fixture.h"
 
 namespace kelvara::test {
+
+// The messages back to back, as a file holds them.
+inline Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 namespace sendTexts = restore::texts;
 using restore::SendOutcome;
