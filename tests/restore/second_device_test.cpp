@@ -80,7 +80,13 @@ class SecondDevice : public SendFixture {
 
     ScratchDirectory folder;
     std::mutex mutex;
-    std::vector<Bytes> received;  // by the device, in order
+    std::vector<Bytes> received;  // by the device, in order, under `mutex`
+
+    // What the device received so far; it is written on the service's thread.
+    std::vector<Bytes> receivedSoFar() {
+        std::lock_guard lock(mutex);
+        return received;
+    }
 };
 
 TEST_F(SecondDevice, ItsProgramsAreSavedAsItsFilesComparedAndSentBack) {
@@ -90,7 +96,7 @@ TEST_F(SecondDevice, ItsProgramsAreSavedAsItsFilesComparedAndSentBack) {
 
     EXPECT_EQ(saved.ending, retrieval::RunOutcome::Ending::Completed);
     EXPECT_EQ(saved.programsSaved, 2u);
-    EXPECT_EQ(received,
+    EXPECT_EQ(receivedSoFar(),
               (std::vector<Bytes>{{0xF0, 0x7D, 0x11, 0x01, 0xF7}, {0xF0, 0x7D, 0x11, 0x02, 0xF7}}));
     for (const int program : {2, 3}) {
         EXPECT_EQ(readFile(fileOf(program)), savedFor(program)) << program;
@@ -110,18 +116,22 @@ TEST_F(SecondDevice, ItsProgramsAreSavedAsItsFilesComparedAndSentBack) {
     EXPECT_EQ(compared.programsSame, 2u);
     EXPECT_EQ(comparing.statuses.back(), texts::sameAs(3, fileOf(3)));
 
-    received.clear();
+    {
+        std::lock_guard lock(mutex);
+        received.clear();
+    }
     restore::SendRequest request;
     request.files = {fileOf(2), fileOf(3)};
     request.asProgram = 9;
     const auto sent = restore::runSend(frontEnd, request, px7::model());
     EXPECT_EQ(sent.sentCount(), 2u);
     EXPECT_EQ(frontEnd.statuses.back(), sendTexts::sent(fileOf(3), 9));
-    ASSERT_EQ(received.size(), 3u);  // Lead's dump and packet, then Pad's dump
+    const std::vector<Bytes> messages = receivedSoFar();
+    ASSERT_EQ(messages.size(), 3u);  // Lead's dump and packet, then Pad's dump
     Bytes renumbered = px7::dump(2, "Lead", true);
     renumbered[3] = 8;  // program 9
-    EXPECT_EQ(received[0], renumbered);
-    EXPECT_EQ(received[1], px7::packet(2));
+    EXPECT_EQ(messages[0], renumbered);
+    EXPECT_EQ(messages[1], px7::packet(2));
 }
 
 // Its rules, not the GSP-2101's, judge a file: a GSP-2101 file is no PX-7
@@ -139,7 +149,7 @@ TEST_F(SecondDevice, ItsRulesJudgeTheFilesSent) {
     EXPECT_EQ(
         outcome.files[1].reason,
         sendTexts::unableToSend(outOfRange, sendTexts::noSuchSlot({1, 64}, "number byte 3 is 64")));
-    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(receivedSoFar().empty());
 }
 
 }  // namespace
