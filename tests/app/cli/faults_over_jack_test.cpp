@@ -82,11 +82,14 @@ class FaultsOverJack : public ::testing::Test {
     // The run ended by itself at once when the device went: its last status
     // says so and names one of the device's ports, and no program waited for
     // a reply's time-out (which ends in "No response"); unless `lossFirst`,
-    // no program was asked for again either. The destination holds exactly
-    // the files it reported saved, each as the device sent it, and the
-    // summary agrees; returns the programs saved.
+    // no program was asked for again either, from `faultAt` on when it is
+    // given (a line the run printed as the fault came: before it, a loaded
+    // machine may have cost a program its bytes, which is asked for again).
+    // The destination holds exactly the files it reported saved, each as the
+    // device sent it, and the summary agrees; returns the programs saved.
     std::set<int> expectEndedWithNothingLost(const RunResult& result, int end,
-                                             const std::string& why, bool lossFirst = false) {
+                                             const std::string& why, bool lossFirst = false,
+                                             const std::string& faultAt = "") {
         EXPECT_NE(result.exitStatus, -1) << "kelvara-retrieve hung and was killed";
         EXPECT_EQ(result.exitStatus, 1) << result.err;
         EXPECT_FALSE(result.out.empty());
@@ -94,9 +97,12 @@ class FaultsOverJack : public ::testing::Test {
             EXPECT_EQ(result.out.back().rfind(texts::disconnected(why), 0), 0u)
                 << result.out.back();
         }
+        bool faultCame = faultAt.empty();
         for (const auto& line : result.out) {
+            faultCame = faultCame || line == faultAt;
             EXPECT_NE(line, texts::kNoResponse);
-            EXPECT_TRUE(lossFirst || !line.starts_with(texts::kRetryingPrefix)) << line;
+            EXPECT_TRUE(lossFirst || !faultCame || !line.starts_with(texts::kRetryingPrefix))
+                << line;
         }
 
         std::map<std::string, int> programOf;
@@ -355,8 +361,8 @@ TEST_F(FaultsOverDyingServer, ServerKilledInTheMiddleOfARunEndsItAtOnce) {
     });
 
     ASSERT_TRUE(killed) << result.err;
-    const std::set<int> saved =
-        expectEndedWithNothingLost(result, 200, "JACK: the JACK server has gone away");
+    const std::set<int> saved = expectEndedWithNothingLost(
+        result, 200, "JACK: the JACK server has gone away", false, texts::retrieving(20));
     EXPECT_EQ(saved, firstPrograms(19));
 }
 
